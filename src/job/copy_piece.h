@@ -1,0 +1,18 @@
+// Moves the piece from the source to the destination in blocks, coding
+// each byte, with a key press between two blocks aborting the job.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/disk.h"
+
+inline constexpr size_t BlockSize = 32768;
+
+// Every byte of the block XOR the value.
+void CodeBlock(uint8_t* block, uint8_t value);
+
+// `count` bytes from `start` of the source onto the destination's position.
+// `code` is the XOR byte, or -1 for none.
+void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
+               int32_t code);

@@ -1,0 +1,24 @@
+// The parameters of one run, filled from the command line or the dialogue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Job {
+  std::string ORIGEN;
+  std::string DESTINO;
+  int32_t POS_ORIGEN = 0;
+  // A 32-bit count as given (0 to the end, -X up to X bytes before it),
+  // then the resolved byte count, which a large source can take past 32 bits.
+  int64_t CUANTO = 0;
+  int32_t BYTE_CODIF = 0;  // 0 to 255, or -1 for no coding
+  bool replaceSourceSilently = false;
+  bool askIfDestinationExists = true;
+  bool appendToDestination = false;
+};
+
+extern Job TheJob;
+
+// The count of bytes to copy, exactly, for a source of `size` bytes; below
+// 0 when the piece does not lie inside the source.
+int64_t ResolveCount(int64_t size, int64_t start, int64_t count);

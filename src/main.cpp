@@ -1,0 +1,27 @@
+// zuplan: cuts a piece out of one file and writes it into another.
+#include "job/job.h"
+#include "job/run_job.h"
+#include "messages/language.h"
+#include "messages/screen_reports.h"
+#include "params/command_line.h"
+#include "params/dialogue.h"
+#include "platform/console.h"
+#include "platform/disk.h"
+#include "platform/parameters.h"
+
+int main(int argc, char** argv) {
+  SetParameters(argc, argv);
+  StartDisk();
+  StartConsole();
+  LoadLanguage();
+  TheJob.replaceSourceSilently = false;
+  TheJob.askIfDestinationExists = true;
+  TheJob.appendToDestination = false;
+  ShowTitle();
+  if (ParamCount() >= 1) ParseCommandLine();
+  else AskParameters();
+  WriteLineEnd();
+  WriteLineEnd();
+  WriteLineEnd();
+  RunJob();
+}

@@ -1,0 +1,20 @@
+// The title line, centred lines, and the two reports that end the program.
+#pragma once
+
+#include <string_view>
+
+// Colours of the reports.
+inline constexpr int kNormalColor = 7;
+inline constexpr int kTitleColor = 10;
+inline constexpr int kErrorColor = 14;
+inline constexpr int kReportColor = 15;
+
+// The text centred on the cursor's row, then a line end.
+void WriteCentered(std::string_view text);
+// A cleared screen with the title on row 2; the cursor left at column 1 of
+// row 5 in the normal colour.
+void ShowTitle();
+// "Abortado por el usuario.", exit code 1.
+[[noreturn]] void AbortByUser();
+// The error report for error 1 to 7, whose number is the exit code.
+[[noreturn]] void FailWith(int number);

@@ -1,0 +1,72 @@
+// The text console the program draws on and reads keys from: an 80-column
+// screen kept in a ScreenModel, and the PC's key codes. A POSIX terminal and
+// an in-memory screen for tests implement the few hooks at the bottom.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "platform/screen_model.h"
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  void ClearScreen();
+  void SetTextColor(uint8_t color);
+  void MoveCursor(int column, int row);
+  int CursorColumn() const { return model_.Column(); }
+  int CursorRow() const { return model_.Row(); }
+  void WriteText(std::string_view bytes);
+  void WriteLineEnd();
+  // Waits for a key; an extended key gives 0 and then its scan code.
+  uint8_t ReadKeyCode();
+  // Whether a code is waiting, without waiting for one.
+  bool KeyWaiting();
+  void SetCursorShape(uint8_t startLine, uint8_t endLine);
+
+  // The program ends: the terminal gets its own modes back. After a
+  // run-time error the cursor first goes to a fresh line.
+  virtual void Finish(bool afterError) = 0;
+
+  const ScreenModel& Screen() const { return model_; }
+
+ protected:
+  explicit Console(int rows) : model_(rows) {}
+
+  // Called first in every operation, and after every write or move.
+  virtual void BeginOperation() {}
+  virtual void Flush() {}
+  // Moves the codes of keys that have arrived into `codes`. With `wait`, it
+  // blocks until some arrive or a signal interrupts. False at end of input.
+  virtual bool FetchKeys(bool wait, std::deque<uint8_t>& codes) = 0;
+  virtual void ShowCursorShape(uint8_t startLine, uint8_t endLine) = 0;
+
+  ScreenModel model_;
+
+ private:
+  // Ctrl-Break: "^C", a line end, exit code 255.
+  void TakeBreak();
+  void CheckBreak();
+
+  std::deque<uint8_t> codes_;
+};
+
+// The process-wide console.
+void UseConsole(Console* console);
+Console* ActiveConsole();
+// Opens the real console: the controlling terminal, or standard input and
+// output when there is none.
+void StartConsole();
+
+void ClearScreen();
+void SetTextColor(uint8_t color);
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
+void WriteText(std::string_view bytes);
+void WriteLineEnd();
+uint8_t ReadKeyCode();
+bool KeyWaiting();
+void SetCursorShape(uint8_t startLine, uint8_t endLine);

@@ -1,0 +1,88 @@
+// The file services the program needs, behind one narrow interface: a POSIX
+// implementation for the program and an in-memory one for tests. Every
+// operation that can fail returns the system's error number (errno), 0 on
+// success; what to do about a failure is the caller's decision.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using FileHandle = int;
+
+// The PC's attribute bits.
+enum Attribute : uint16_t {
+  kReadOnly = 1,
+  kHidden = 2,
+  kSystem = 4,
+  kDirectory = 16,
+  kArchive = 32,
+};
+
+// A file's last-change time, to the nanosecond.
+struct FileTime {
+  bool known = false;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  bool operator==(const FileTime&) const = default;
+};
+
+// Which file a name leads to, for telling two names of one file apart.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool SameFileAs(const FileIdentity& other) const {
+    return exists && other.exists && device == other.device && inode == other.inode;
+  }
+};
+
+enum class OpenMode {
+  kReadWrite,
+  // Read and write, or reading only where writing is refused.
+  kReadWriteOrReadOnly,
+  kReadOnly,
+};
+
+// Names are used whole. A name opened without following links fails when
+// it is a symbolic link.
+enum class Links { kFollow, kDoNotFollow };
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // 0 when the file cannot be examined.
+  virtual uint16_t ReadAttributes(const std::string& name, Links links) = 0;
+  // A failure is silent.
+  virtual void SetAttributes(const std::string& name, uint16_t attributes, Links links) = 0;
+
+  virtual int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) = 0;
+  // A new empty file for reading and writing; an existing one is emptied.
+  virtual int Create(const std::string& name, Links links, FileHandle* file) = 0;
+  // Fewer bytes than asked only at the end of the file.
+  virtual int Read(FileHandle file, void* buffer, size_t count, size_t* done) = 0;
+  virtual int Write(FileHandle file, const void* buffer, size_t count, size_t* done) = 0;
+  virtual int Seek(FileHandle file, int64_t position) = 0;
+  virtual int Size(FileHandle file, int64_t* size) = 0;
+  // The file ends at its current position.
+  virtual int Truncate(FileHandle file) = 0;
+  // Everything written is on the medium.
+  virtual int Sync(FileHandle file) = 0;
+  virtual int Close(FileHandle file) = 0;
+  virtual int Remove(const std::string& name) = 0;
+  // Replaces a file that already has the new name, in one step.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+
+  // Unknown when it cannot be read.
+  virtual FileTime ReadTime(FileHandle file) = 0;
+  // A failure is silent; an unknown time is never set.
+  virtual void SetTime(const std::string& name, const FileTime& time) = 0;
+  virtual FileIdentity Identify(const std::string& name) = 0;
+};
+
+// The process-wide file services.
+void UseDisk(Disk* disk);
+Disk& TheDisk();
+// The real file system.
+void StartDisk();

@@ -1,0 +1,168 @@
+#include "platform/key_decoder.h"
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+
+void Extended(std::deque<uint8_t>& codes, uint8_t scan) {
+  codes.push_back(0);
+  codes.push_back(scan);
+}
+
+// The PC's Alt scan code of a letter, either case.
+uint8_t AltScanCode(char letter) {
+  static constexpr uint8_t kScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
+  return kScans[lower - 'a'];
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The key of a final letter shared by CSI and SS3 forms; 0 for none.
+uint8_t LetterKey(char final) {
+  switch (final) {
+    case 'A': return static_cast<uint8_t>(ScanCode::kUp);
+    case 'B': return static_cast<uint8_t>(ScanCode::kDown);
+    case 'C': return static_cast<uint8_t>(ScanCode::kRight);
+    case 'D': return static_cast<uint8_t>(ScanCode::kLeft);
+    case 'H': return static_cast<uint8_t>(ScanCode::kHome);
+    case 'F': return static_cast<uint8_t>(ScanCode::kEnd);
+    case 'P': return 59;
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    default: return 0;
+  }
+}
+
+// The key of a VT220 "ESC [ n ~" sequence; 0 for none.
+uint8_t NumberKey(int n) {
+  switch (n) {
+    case 1: case 7: return static_cast<uint8_t>(ScanCode::kHome);
+    case 2: return static_cast<uint8_t>(ScanCode::kInsert);
+    case 3: return static_cast<uint8_t>(ScanCode::kDelete);
+    case 4: case 8: return static_cast<uint8_t>(ScanCode::kEnd);
+    case 5: return static_cast<uint8_t>(ScanCode::kPageUp);
+    case 6: return static_cast<uint8_t>(ScanCode::kPageDown);
+    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(59 + n - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(64 + n - 17);
+    case 23: return static_cast<uint8_t>(ScanCode::kF11);
+    case 24: return static_cast<uint8_t>(ScanCode::kF12);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, std::deque<uint8_t>& codes) {
+  pending_.append(bytes);
+  while (!pending_.empty()) {
+    size_t taken = DecodeFront(false, codes);
+    if (taken == 0) return;
+    pending_.erase(0, taken);
+  }
+}
+
+void KeyDecoder::Settle(std::deque<uint8_t>& codes) {
+  while (!pending_.empty()) {
+    size_t taken = DecodeFront(true, codes);
+    pending_.erase(0, taken == 0 ? pending_.size() : taken);
+  }
+}
+
+size_t KeyDecoder::DecodeFront(bool settling, std::deque<uint8_t>& codes) {
+  const auto first = static_cast<uint8_t>(pending_[0]);
+  bool wasCarriageReturn = afterCarriageReturn_;
+  afterCarriageReturn_ = false;
+  if (first == kEsc) return DecodeEscape(settling, codes);
+  if (first == 13) {
+    afterCarriageReturn_ = true;
+    codes.push_back(13);
+    return 1;
+  }
+  if (first == 10) {
+    if (!lineMode_) codes.push_back(10);
+    else if (!wasCarriageReturn) codes.push_back(13);
+    return 1;
+  }
+  if (first == 127 || first == 8) {
+    codes.push_back(8);
+    return 1;
+  }
+  if (first < 0x80) {
+    codes.push_back(first);
+    return 1;
+  }
+  char32_t cp;
+  int n = cp437::DecodeUtf8(pending_, &cp);
+  if (n == 0) return settling ? pending_.size() : 0;  // unfinished: wait for the rest
+  if (n < 0) return 1;                                 // not UTF-8: no key
+  int byte = cp437::ByteFor(cp);
+  if (byte >= 0) codes.push_back(static_cast<uint8_t>(byte));
+  return static_cast<size_t>(n);
+}
+
+size_t KeyDecoder::DecodeEscape(bool settling, std::deque<uint8_t>& codes) {
+  if (pending_.size() < 2) {
+    if (!settling) return 0;
+    codes.push_back(kEsc);
+    return 1;
+  }
+  char second = pending_[1];
+  if (second == '[') return DecodeCsi(settling, codes);
+  if (second == 'O') {
+    if (pending_.size() < 3) {
+      if (!settling) return 0;
+      Extended(codes, AltScanCode('O'));  // Alt+O, not the start of SS3
+      return 2;
+    }
+    if (uint8_t key = LetterKey(pending_[2])) Extended(codes, key);
+    return 3;
+  }
+  if (IsLetter(second)) {
+    Extended(codes, AltScanCode(second));
+    return 2;
+  }
+  if (static_cast<uint8_t>(second) == kEsc) {
+    codes.push_back(kEsc);  // the first Esc stood alone
+    return 1;
+  }
+  return 2;  // Alt with anything else: no key
+}
+
+size_t KeyDecoder::DecodeCsi(bool settling, std::deque<uint8_t>& codes) {
+  // The Linux console's F1 to F5: ESC [ [ A to E.
+  if (pending_.size() >= 3 && pending_[2] == '[') {
+    if (pending_.size() < 4) return settling ? pending_.size() : 0;
+    char key = pending_[3];
+    if (key >= 'A' && key <= 'E') Extended(codes, static_cast<uint8_t>(59 + key - 'A'));
+    return 4;
+  }
+  int number = -1;  // the first parameter, -1 when there is none
+  bool inFirst = true;
+  for (size_t i = 2; i < pending_.size(); ++i) {
+    auto c = static_cast<uint8_t>(pending_[i]);
+    if (c >= '0' && c <= '9') {
+      if (inFirst) number = (number < 0 ? 0 : number) * 10 % 100000 + (c - '0');
+      continue;
+    }
+    if (c >= 0x3A && c <= 0x3F) {  // ; and other parameter bytes end the first parameter
+      inFirst = false;
+      continue;
+    }
+    bool rxvtModified = (c == '$' || c == '^' || c == '@') && number >= 0;
+    if (c >= 0x20 && c <= 0x2F && !rxvtModified) continue;  // intermediate bytes
+    if (c == '~' || rxvtModified) {
+      if (uint8_t key = NumberKey(number)) Extended(codes, key);
+    } else if (c >= 0x40 && c <= 0x7E) {
+      if (uint8_t key = LetterKey(static_cast<char>(c))) Extended(codes, key);
+    } else {
+      return i;  // a byte that cannot belong to the sequence ends it: no key
+    }
+    return i + 1;
+  }
+  return settling ? pending_.size() : 0;
+}

@@ -1,0 +1,51 @@
+// Turns the bytes a terminal sends into the PC's key codes: a character of
+// code page 437, or 0 followed by a scan code for an extended key.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+// Scan codes of the extended keys, as they follow a 0 code.
+enum class ScanCode : uint8_t {
+  kF1 = 59,
+  kF10 = 68,
+  kHome = 71,
+  kUp = 72,
+  kPageUp = 73,
+  kLeft = 75,
+  kRight = 77,
+  kEnd = 79,
+  kDown = 80,
+  kPageDown = 81,
+  kInsert = 82,
+  kDelete = 83,
+  kF11 = 133,
+  kF12 = 134,
+};
+
+class KeyDecoder {
+ public:
+  // In line mode (input that is no terminal) a line feed, alone or after a
+  // carriage return, is Enter.
+  explicit KeyDecoder(bool lineMode = false) : lineMode_(lineMode) {}
+
+  // Decodes what it can and keeps the bytes of an unfinished sequence.
+  void Feed(std::string_view bytes, std::deque<uint8_t>& codes);
+  // No more bytes follow soon: what is kept is settled (a lone Esc gives 27).
+  void Settle(std::deque<uint8_t>& codes);
+  // Whether bytes of an unfinished sequence are kept.
+  bool Pending() const { return !pending_.empty(); }
+
+ private:
+  // Decodes one key at the front of pending_; returns the bytes taken, or 0
+  // when the sequence is not whole yet.
+  size_t DecodeFront(bool settling, std::deque<uint8_t>& codes);
+  size_t DecodeEscape(bool settling, std::deque<uint8_t>& codes);
+  size_t DecodeCsi(bool settling, std::deque<uint8_t>& codes);
+
+  bool lineMode_;
+  bool afterCarriageReturn_ = false;
+  std::string pending_;
+};

@@ -1,0 +1,64 @@
+// A console with no terminal behind it, for tests: keys come from a script,
+// and the screen can be read cell by cell.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/console.h"
+
+class MemoryConsole : public Console {
+ public:
+  MemoryConsole() : Console(25) { model_.SetListener(&bellCounter_); }
+
+  // Key codes to be read, in order; an extended key is 0 and its scan code.
+  void AddKeys(std::string_view codes);
+  void AddKeys(std::initializer_list<uint8_t> codes);
+  // Runs before every KeyWaiting, so a test can make a key arrive mid-copy.
+  void OnKeyPoll(std::function<void()> poll) { onKeyPoll_ = std::move(poll); }
+
+  int KeyPolls() const { return keyPolls_; }
+  int Bells() const { return bells_; }
+  bool Finished() const { return finished_; }
+  bool FinishedAfterError() const { return finishedAfterError_; }
+  std::pair<uint8_t, uint8_t> CursorShape() const { return cursorShape_; }
+  const std::vector<std::pair<uint8_t, uint8_t>>& CursorShapesSet() const { return shapesSet_; }
+
+  // The row's text with its trailing blanks removed.
+  std::string Row(int row) const;
+  uint8_t ColorAt(int column, int row) const { return Screen().At(column, row).color; }
+
+  void Finish(bool afterError) override;
+
+ protected:
+  bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
+  void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
+
+ private:
+  class BellCounter : public ScreenListener {
+   public:
+    explicit BellCounter(int& bells) : bells_(bells) {}
+    void CellChanged(int, int) override {}
+    void ScrolledUp() override {}
+    void Cleared() override {}
+    void Bell() override { ++bells_; }
+
+   private:
+    int& bells_;
+  };
+
+  std::deque<uint8_t> script_;
+  std::function<void()> onKeyPoll_;
+  int keyPolls_ = 0;
+  int bells_ = 0;
+  BellCounter bellCounter_{bells_};
+  bool finished_ = false;
+  bool finishedAfterError_ = false;
+  std::pair<uint8_t, uint8_t> cursorShape_{13, 14};
+  std::vector<std::pair<uint8_t, uint8_t>> shapesSet_;
+};

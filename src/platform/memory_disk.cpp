@@ -1,0 +1,241 @@
+#include "platform/memory_disk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+MemoryDisk::File& MemoryDisk::AddFile(const std::string& name, std::string data,
+                                      uint16_t attributes) {
+  auto file = std::make_shared<File>();
+  file->data = std::move(data);
+  file->attributes = attributes;
+  file->time = Tick();
+  files_[name] = file;
+  return *file;
+}
+
+void MemoryDisk::AddDirectory(const std::string& name) {
+  AddFile(name, "", kDirectory).directory = true;
+}
+
+void MemoryDisk::AddLink(const std::string& name, const std::string& target) {
+  AddFile(name, "", 0).linkTarget = target;
+}
+
+std::vector<std::string> MemoryDisk::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : files_) names.push_back(entry.first);
+  return names;
+}
+
+void MemoryDisk::FailOn(DiskOp op, int error, int skip) { faults_.push_back({op, error, 0, skip}); }
+
+void MemoryDisk::CutShort(DiskOp op, size_t limit, int skip) {
+  faults_.push_back({op, 0, limit, skip});
+}
+
+bool MemoryDisk::TakeFault(DiskOp op, int* error, size_t* limit) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->op != op) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      continue;
+    }
+    *error = it->error;
+    *limit = it->limit;
+    faults_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+std::shared_ptr<MemoryDisk::File> MemoryDisk::Find(const std::string& name, Links links) const {
+  auto it = files_.find(name);
+  if (it == files_.end()) return nullptr;
+  if (!it->second->linkTarget.empty() && links == Links::kFollow) {
+    auto target = files_.find(it->second->linkTarget);
+    return target == files_.end() ? nullptr : target->second;
+  }
+  return it->second;
+}
+
+MemoryDisk::Handle* MemoryDisk::Lookup(FileHandle file) {
+  auto it = handles_.find(file);
+  return it == handles_.end() ? nullptr : &it->second;
+}
+
+uint16_t MemoryDisk::ReadAttributes(const std::string& name, Links links) {
+  auto file = Find(name, links);
+  if (!file || !file->linkTarget.empty()) return 0;
+  return file->attributes;
+}
+
+void MemoryDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
+  auto file = Find(name, links);
+  if (!file || !file->linkTarget.empty() || file->directory) return;
+  file->attributes = attributes & (kReadOnly | kHidden | kSystem | kArchive);
+}
+
+int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) {
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kOpen, &error, &limit)) return error;
+  auto it = files_.find(name);
+  if (it == files_.end()) return ENOENT;
+  if (!it->second->linkTarget.empty() && links == Links::kDoNotFollow) return ELOOP;
+  auto file = Find(name, links);
+  if (!file) return ENOENT;
+  if (file->directory) return EISDIR;
+  bool writable = mode != OpenMode::kReadOnly;
+  if (writable && (file->attributes & kReadOnly)) {
+    if (mode != OpenMode::kReadWriteOrReadOnly) return EACCES;
+    writable = false;
+  }
+  *handle = nextHandle_++;
+  handles_[*handle] = Handle{file, 0, writable};
+  return 0;
+}
+
+int MemoryDisk::Create(const std::string& name, Links links, FileHandle* handle) {
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kCreate, &error, &limit)) return error;
+  auto it = files_.find(name);
+  if (it != files_.end()) {
+    if (!it->second->linkTarget.empty() && links == Links::kDoNotFollow) return ELOOP;
+    auto file = Find(name, links);
+    if (!file) return ENOENT;
+    if (file->directory) return EISDIR;
+    if (file->attributes & kReadOnly) return EACCES;
+    file->data.clear();
+    file->time = Tick();
+    *handle = nextHandle_++;
+    handles_[*handle] = Handle{file, 0, true};
+    return 0;
+  }
+  AddFile(name, "", 0);
+  *handle = nextHandle_++;
+  handles_[*handle] = Handle{files_[name], 0, true};
+  return 0;
+}
+
+int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
+  *done = 0;
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  int error;
+  size_t limit = count;
+  if (TakeFault(DiskOp::kRead, &error, &limit) && error) return error;
+  count = std::min(count, limit);
+  int64_t size = static_cast<int64_t>(h->file->data.size());
+  if (h->position < size) {
+    *done = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - h->position));
+    std::memcpy(buffer, h->file->data.data() + h->position, *done);
+    h->position += static_cast<int64_t>(*done);
+  }
+  return 0;
+}
+
+int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* done) {
+  *done = 0;
+  Handle* h = Lookup(file);
+  if (!h || !h->writable) return EBADF;
+  int error;
+  size_t limit = count;
+  if (TakeFault(DiskOp::kWrite, &error, &limit) && error) return error;
+  count = std::min(count, limit);
+  auto end = static_cast<size_t>(h->position) + count;
+  if (h->file->data.size() < end) h->file->data.resize(end, '\0');
+  std::memcpy(h->file->data.data() + h->position, buffer, count);
+  h->position += static_cast<int64_t>(count);
+  h->file->time = Tick();
+  *done = count;
+  return 0;
+}
+
+int MemoryDisk::Seek(FileHandle file, int64_t position) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kSeek, &error, &limit)) return error;
+  if (position < 0) return EINVAL;
+  h->position = position;
+  return 0;
+}
+
+int MemoryDisk::Size(FileHandle file, int64_t* size) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kSize, &error, &limit)) return error;
+  *size = static_cast<int64_t>(h->file->data.size());
+  return 0;
+}
+
+int MemoryDisk::Truncate(FileHandle file) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kTruncate, &error, &limit)) return error;
+  if (!h->writable) return EBADF;
+  if (static_cast<int64_t>(h->file->data.size()) != h->position) {
+    h->file->data.resize(static_cast<size_t>(h->position), '\0');
+    h->file->time = Tick();
+  }
+  return 0;
+}
+
+int MemoryDisk::Sync(FileHandle file) {
+  if (!Lookup(file)) return EBADF;
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kSync, &error, &limit)) return error;
+  return 0;
+}
+
+int MemoryDisk::Close(FileHandle file) {
+  if (!Lookup(file)) return EBADF;
+  handles_.erase(file);
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kClose, &error, &limit)) return error;
+  return 0;
+}
+
+int MemoryDisk::Remove(const std::string& name) {
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kRemove, &error, &limit)) return error;
+  return files_.erase(name) ? 0 : ENOENT;
+}
+
+int MemoryDisk::Rename(const std::string& from, const std::string& to) {
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kRename, &error, &limit)) return error;
+  auto it = files_.find(from);
+  if (it == files_.end()) return ENOENT;
+  auto file = it->second;
+  files_.erase(it);
+  files_[to] = file;
+  return 0;
+}
+
+FileTime MemoryDisk::ReadTime(FileHandle file) {
+  Handle* h = Lookup(file);
+  return h ? h->file->time : FileTime{};
+}
+
+void MemoryDisk::SetTime(const std::string& name, const FileTime& time) {
+  if (!time.known) return;
+  if (auto file = Find(name, Links::kFollow)) file->time = time;
+}
+
+FileIdentity MemoryDisk::Identify(const std::string& name) {
+  auto file = Find(name, Links::kFollow);
+  if (!file) return {};
+  return FileIdentity{true, 1, reinterpret_cast<uint64_t>(file.get())};
+}

@@ -1,0 +1,79 @@
+// File services in memory, for tests: files by exact name, and failures
+// injected into any operation, so that every road of the job can be run.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+
+enum class DiskOp { kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kSync, kClose, kRemove, kRename };
+
+class MemoryDisk : public Disk {
+ public:
+  struct File {
+    std::string data;
+    uint16_t attributes = kArchive;  // read-only, hidden, system, archive
+    FileTime time;
+    bool directory = false;
+    std::string linkTarget;  // a symbolic link when not empty
+  };
+
+  File& AddFile(const std::string& name, std::string data, uint16_t attributes = kArchive);
+  void AddDirectory(const std::string& name);
+  void AddLink(const std::string& name, const std::string& target);
+  bool Exists(const std::string& name) const { return files_.count(name) != 0; }
+  // The file by name; it must exist.
+  const File& Get(const std::string& name) const { return *files_.at(name); }
+  std::vector<std::string> Names() const;
+  int OpenHandles() const { return static_cast<int>(handles_.size()); }
+
+  // The (skip + 1)th call of `op` from now on fails with `error`.
+  void FailOn(DiskOp op, int error, int skip = 0);
+  // The (skip + 1)th read or write from now on moves at most `limit` bytes.
+  void CutShort(DiskOp op, size_t limit, int skip = 0);
+
+  uint16_t ReadAttributes(const std::string& name, Links links) override;
+  void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
+  int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
+  int Create(const std::string& name, Links links, FileHandle* file) override;
+  int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
+  int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
+  int Seek(FileHandle file, int64_t position) override;
+  int Size(FileHandle file, int64_t* size) override;
+  int Truncate(FileHandle file) override;
+  int Sync(FileHandle file) override;
+  int Close(FileHandle file) override;
+  int Remove(const std::string& name) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  FileTime ReadTime(FileHandle file) override;
+  void SetTime(const std::string& name, const FileTime& time) override;
+  FileIdentity Identify(const std::string& name) override;
+
+ private:
+  struct Handle {
+    std::shared_ptr<File> file;
+    int64_t position = 0;
+    bool writable = false;
+  };
+  struct Fault {
+    DiskOp op;
+    int error;
+    size_t limit;
+    int skip;
+  };
+
+  // The injected failure for this call of `op`: an error, or a byte limit.
+  bool TakeFault(DiskOp op, int* error, size_t* limit);
+  std::shared_ptr<File> Find(const std::string& name, Links links) const;
+  Handle* Lookup(FileHandle file);
+  FileTime Tick() { return FileTime{true, ++clock_, 0}; }
+
+  std::map<std::string, std::shared_ptr<File>> files_;
+  std::map<FileHandle, Handle> handles_;
+  std::vector<Fault> faults_;
+  FileHandle nextHandle_ = 3;
+  int64_t clock_ = 1000;
+};

@@ -1,0 +1,51 @@
+// The console on a POSIX system: the controlling terminal when there is
+// one, drawn with explicit cursor control so that it always agrees with the
+// model; otherwise standard input and output, with the final screen written
+// out as text when the program ends.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+
+class PosixConsole : public Console, private ScreenListener {
+ public:
+  // Opens /dev/tty; without one, works on standard input and output.
+  static PosixConsole* Open();
+
+  void Finish(bool afterError) override;
+
+ protected:
+  void BeginOperation() override;
+  void Flush() override;
+  bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
+  void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
+
+ private:
+  PosixConsole(int rows, int outputFd, int inputFd, bool onTerminal);
+
+  void CellChanged(int column, int row) override;
+  void ScrolledUp() override;
+  void Cleared() override;
+  void Bell() override;
+
+  void MoveTerminalCursor(int column, int row);
+  void SendColor(uint8_t color);
+  void Repaint();
+  void WriteOutAll(const std::string& bytes);
+  void WriteFinalScreen();
+
+  int outputFd_;
+  int inputFd_;
+  bool onTerminal_;
+  bool finished_ = false;
+  bool outputBroken_ = false;
+  bool endOfInput_ = false;
+  KeyDecoder decoder_;
+  std::string out_;
+  // Where the terminal's cursor is, as far as known, and its colour.
+  int terminalColumn_ = 0;
+  int terminalRow_ = 0;
+  int terminalColor_ = -1;
+};

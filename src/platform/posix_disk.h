@@ -1,0 +1,27 @@
+// The file services on a POSIX file system. The PC's attributes map onto
+// it as: read-only, no write permission bit at all; hidden and system, the
+// extended attribute user.DOSATTRIB ("0x" and hexadecimal digits, as Samba
+// and Wine write it); archive, every regular file; directory, a directory.
+#pragma once
+
+#include "platform/disk.h"
+
+class PosixDisk : public Disk {
+ public:
+  uint16_t ReadAttributes(const std::string& name, Links links) override;
+  void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
+  int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
+  int Create(const std::string& name, Links links, FileHandle* file) override;
+  int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
+  int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
+  int Seek(FileHandle file, int64_t position) override;
+  int Size(FileHandle file, int64_t* size) override;
+  int Truncate(FileHandle file) override;
+  int Sync(FileHandle file) override;
+  int Close(FileHandle file) override;
+  int Remove(const std::string& name) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  FileTime ReadTime(FileHandle file) override;
+  void SetTime(const std::string& name, const FileTime& time) override;
+  FileIdentity Identify(const std::string& name) override;
+};
