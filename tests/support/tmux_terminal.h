@@ -1,0 +1,46 @@
+// A real terminal for tests: a tmux server of its own, one 80 x 25 window
+// running a plain shell in a given directory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TmuxTerminal {
+ public:
+  explicit TmuxTerminal(const std::string& directory, int columns = 80, int rows = 25);
+  ~TmuxTerminal();
+  TmuxTerminal(const TmuxTerminal&) = delete;
+  TmuxTerminal& operator=(const TmuxTerminal&) = delete;
+
+  // Text typed as it stands.
+  void Type(const std::string& text);
+  // tmux key names: Enter, Escape, Home, BSpace, DC, IC, C-c ...
+  void Keys(const std::vector<std::string>& names);
+  // Raw bytes, as another terminal would send them (an escape sequence).
+  void SendBytes(const std::string& bytes);
+
+  // The screen's rows as text; with colours, tmux's SGR codes kept.
+  std::string Screen() const;
+  std::string ScreenWithColors() const;
+  std::string Row(int row) const;  // 1-based, trailing blanks removed
+
+  // Waits until the screen holds `text`; false after the timeout.
+  bool WaitFor(const std::string& text, int timeoutMs = 10000) const;
+
+  // Runs a command line in the shell and, once it ends, its exit code
+  // appears on the screen as "EXIT=n".
+  void RunCommand(const std::string& commandLine);
+  // Waits for the "EXIT=n" of RunCommand; -1 after the timeout.
+  int WaitForExit(int timeoutMs = 20000) const;
+  // Whether the terminal is back in canonical mode with echo: asked of stty
+  // in the shell, after the program has ended.
+  bool TerminalIsCooked();
+
+ private:
+  std::string Tmux(const std::string& arguments) const;
+
+  std::string socket_;
+};
+
+// Whether tmux can be run here.
+bool TmuxAvailable();
