@@ -44,8 +44,9 @@ void Console::WriteText(std::string_view bytes) {
 void Console::WriteLineEnd() { WriteText("\r\n"); }
 
 uint8_t Console::ReadKeyCode() {
-  BeginOperation();
   for (;;) {
+    // A stop and resume while waiting repaints at once, not at the next key.
+    BeginOperation();
     CheckBreak();
     if (!codes_.empty()) {
       uint8_t code = codes_.front();

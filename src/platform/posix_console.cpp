@@ -127,7 +127,10 @@ void PosixConsole::Repaint() {
 }
 
 void PosixConsole::BeginOperation() {
-  if (onTerminal_ && TakeResumeNotice()) Repaint();
+  if (onTerminal_ && TakeResumeNotice()) {
+    Repaint();
+    Flush();
+  }
 }
 
 void PosixConsole::WriteOutAll(const std::string& bytes) {
