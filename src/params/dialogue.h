@@ -1,4 +1,13 @@
-// Asks for the five parameters of the job on the screen.
+// Asks for the five parameters of the job on the screen, one below the other.
 #pragma once
 
+#include <cstdint>
+
+// Fills ORIGEN, DESTINO, POS_ORIGEN, CUANTO and BYTE_CODIF from the user's
+// answers; an empty source, start or count abandons the program.
 void AskParameters();
+
+// Reads a number in a field of `fieldWidth` columns at the cursor, asking
+// again in the same place until the answer is empty or a number from `min`
+// to `max`; an empty answer gives min - 1. `min` must lie above INT32_MIN.
+void ReadNumber(int32_t& value, uint8_t fieldWidth, int32_t min, int32_t max);

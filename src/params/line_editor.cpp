@@ -1,0 +1,148 @@
+#include "params/line_editor.h"
+
+#include <algorithm>
+
+#include "messages/screen_reports.h"
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/screen_model.h"
+
+namespace {
+
+// The plain key codes the editor acts on; an extended key comes as kExtended
+// followed by its scan code.
+enum KeyCode : uint8_t {
+  kExtended = 0,
+  kBackspace = 8,
+  kEnter = 13,
+  kEscape = 27,
+  kFirstTextByte = 33,
+  kLastTextByte = 254,
+};
+
+enum class Mode { kInsert, kOverwrite };
+
+// The working values of one call.
+struct Field {
+  std::string& text;
+  int width;
+  int startColumn;
+  int row;
+  Mode mode;
+};
+
+void ShowInsertShape() { SetCursorShape(13, 14); }
+void ShowOverwriteShape() { SetCursorShape(0, 15); }
+
+// Where the text's end is on the screen: just after its last byte.
+int EndColumn(const Field& field) { return field.startColumn + static_cast<int>(field.text.size()); }
+
+// The byte under the cursor, counted from 0.
+size_t CursorIndex(const Field& field) {
+  return static_cast<size_t>(CursorColumn() - field.startColumn);
+}
+
+void MoveInRow(const Field& field, int column) { MoveCursor(column, field.row); }
+
+void WriteBlanks(int count) {
+  if (count > 0) WriteText(std::string(static_cast<size_t>(count), ' '));
+}
+
+void Home(Field& field) { MoveInRow(field, field.startColumn); }
+
+void End(Field& field) { MoveInRow(field, EndColumn(field)); }
+
+void Left(Field& field) {
+  if (CursorColumn() > field.startColumn) MoveInRow(field, CursorColumn() - 1);
+}
+
+void Right(Field& field) {
+  if (CursorColumn() < EndColumn(field)) MoveInRow(field, CursorColumn() + 1);
+}
+
+void Backspace(Field& field) {
+  int column = CursorColumn();
+  if (column <= field.startColumn) return;
+  field.text.erase(CursorIndex(field) - 1, 1);
+  MoveInRow(field, field.startColumn);
+  WriteBlanks(field.width);
+  MoveInRow(field, field.startColumn);
+  WriteText(field.text);
+  MoveInRow(field, column - 1);
+}
+
+void Delete(Field& field) {
+  int column = CursorColumn();
+  size_t index = CursorIndex(field);
+  if (index >= field.text.size()) return;
+  field.text.erase(index, 1);
+  WriteText(std::string_view(field.text).substr(index));
+  WriteBlanks(1);  // over the column the last byte left
+  MoveInRow(field, column);
+}
+
+void ToggleMode(Field& field) {
+  if (field.mode == Mode::kInsert) {
+    field.mode = Mode::kOverwrite;
+    ShowOverwriteShape();
+  } else {
+    field.mode = Mode::kInsert;
+    ShowInsertShape();
+  }
+}
+
+void InsertByte(Field& field, uint8_t byte) {
+  if (static_cast<int>(field.text.size()) >= field.width) return;
+  int column = CursorColumn();
+  field.text.insert(CursorIndex(field), 1, static_cast<char>(byte));
+  MoveInRow(field, field.startColumn);
+  WriteText(field.text);
+  MoveInRow(field, column + 1);
+}
+
+void OverwriteByte(Field& field, uint8_t byte) {
+  if (CursorColumn() > field.startColumn + field.width - 1) return;
+  size_t index = CursorIndex(field);
+  if (index == field.text.size()) field.text += static_cast<char>(byte);
+  else field.text[index] = static_cast<char>(byte);
+  WriteText(std::string(1, static_cast<char>(byte)));
+}
+
+void ExtendedKey(Field& field, uint8_t scan) {
+  switch (static_cast<ScanCode>(scan)) {
+    case ScanCode::kHome: Home(field); break;
+    case ScanCode::kLeft: Left(field); break;
+    case ScanCode::kRight: Right(field); break;
+    case ScanCode::kEnd: End(field); break;
+    case ScanCode::kInsert: ToggleMode(field); break;
+    case ScanCode::kDelete: Delete(field); break;
+    default: break;  // no use for it
+  }
+}
+
+}  // namespace
+
+void EditLine(std::string& text, uint8_t width, size_t capacity) {
+  text.clear();
+  ShowInsertShape();
+  int startColumn = CursorColumn();
+  // The field, and the column a full text leaves the cursor on, stay on the row.
+  int fits = std::max(0, ScreenModel::kColumns - startColumn);
+  int narrowed = std::min({static_cast<int>(width), fits, static_cast<int>(capacity)});
+  Field field{text, narrowed, startColumn, CursorRow(), Mode::kInsert};
+
+  WriteBlanks(field.width);
+  Home(field);
+
+  for (;;) {
+    uint8_t key = ReadKeyCode();
+    if (key == kEnter) return;
+    if (key == kEscape) AbortByUser();
+    if (key == kExtended) ExtendedKey(field, ReadKeyCode());
+    else if (key == kBackspace) Backspace(field);
+    else if (key >= kFirstTextByte && key <= kLastTextByte) {
+      if (field.mode == Mode::kInsert) InsertByte(field, key);
+      else OverwriteByte(field, key);
+    }
+  }
+}

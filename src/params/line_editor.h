@@ -1,0 +1,16 @@
+// The editor of one field of the dialogue: the user types a value on the
+// cursor's row, in insert or overwrite mode, and ends it with Enter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The most bytes any text variable of the dialogue holds.
+inline constexpr size_t kTextCapacity = 255;
+
+// Clears `width` columns from the cursor and lets the user type up to
+// `width` bytes (33 to 254) there; returns on Enter with the text in `text`
+// and the cursor where Enter was pressed. Esc abandons the program. A field
+// wider than what is left of the row, or than the capacity, is narrowed.
+void EditLine(std::string& text, uint8_t width, size_t capacity = kTextCapacity);

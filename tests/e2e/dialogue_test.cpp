@@ -1,0 +1,64 @@
+// The dialogue's answers as lines of standard input, as a script gives them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/child_process.h"
+#include "support/files.h"
+
+namespace {
+
+std::string Xor(std::string data, char byte) {
+  for (char& c : data) c = static_cast<char>(c ^ byte);
+  return data;
+}
+
+TEST(PipedDialogue, RunsTheTypicalJob) {
+  TempDir dir;
+  std::string source = PatternBytes(5000);
+  WriteFile(dir / "big.dat", source);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), "big.dat\npart.dat\n1000\n-500\n$2A\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Xor(source.substr(1000, 3500), 0x2A));
+  EXPECT_NE(run.out.find("Se han copiado 3500 bytes."), std::string::npos) << run.out;
+}
+
+TEST(PipedDialogue, EndOfInputBeforeTheLastAnswerIsABreak) {
+  TempDir dir;
+  WriteFile(dir / "big.dat", PatternBytes(5000));
+  RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), "big.dat\npart.dat\n1000\n-500\n");
+  EXPECT_EQ(run.exitCode, 255) << run.out << run.err;
+  EXPECT_NE(run.out.find("^C"), std::string::npos) << run.out;
+  EXPECT_FALSE(FileExists(dir / "part.dat"));
+}
+
+TEST(PipedDialogue, NamesBeyondAsciiAreTheSystemsNames) {
+  TempDir dir;
+  std::string source = PatternBytes(300);
+  WriteFile(dir / "a\xC3\xB1o.dat", source);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(),
+                             "a\xC3\xB1o.dat\nse\xC3\xB1" "al.bin\n100\n0\n\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(dir / "se\xC3\xB1" "al.bin"), source.substr(100));
+}
+
+TEST(PipedDialogue, AppendSwitchAloneThenTheDialogueAppendsWithoutAQuestion) {
+  TempDir dir;
+  std::string source = PatternBytes(1000);
+  WriteFile(dir / "big.dat", source);
+  WriteFile(dir / "part.dat", "existing");
+  // No answer is left for a question about the destination.
+  RunResult run = RunProgram(ZUPLAN_BINARY, {"/A"}, dir.path(), "big.dat\npart.dat\n10\n20\n\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(dir / "part.dat"), "existing" + source.substr(10, 20));
+  EXPECT_EQ(run.out.find("ya existe"), std::string::npos) << run.out;
+}
+
+TEST(PipedDialogue, EmptySourceAborts) {
+  TempDir dir;
+  RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), "\n");
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("Abortado por el usuario."), std::string::npos) << run.out;
+}
+
+}  // namespace
