@@ -73,6 +73,9 @@ class Disk {
   virtual int Remove(const std::string& name) = 0;
   // Replaces a file that already has the new name, in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // A second name for an existing file; fails with EEXIST when the new name
+  // is taken, so a file put in place this way never replaces another.
+  virtual int Link(const std::string& existing, const std::string& newName) = 0;
 
   // Unknown when it cannot be read.
   virtual FileTime ReadTime(FileHandle file) = 0;

@@ -224,6 +224,17 @@ int MemoryDisk::Rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+int MemoryDisk::Link(const std::string& existing, const std::string& newName) {
+  int error;
+  size_t limit;
+  if (TakeFault(DiskOp::kLink, &error, &limit)) return error;
+  auto it = files_.find(existing);
+  if (it == files_.end()) return ENOENT;
+  if (files_.count(newName)) return EEXIST;
+  files_[newName] = it->second;
+  return 0;
+}
+
 FileTime MemoryDisk::ReadTime(FileHandle file) {
   Handle* h = Lookup(file);
   return h ? h->file->time : FileTime{};

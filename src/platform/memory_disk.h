@@ -9,7 +9,7 @@
 
 #include "platform/disk.h"
 
-enum class DiskOp { kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kSync, kClose, kRemove, kRename };
+enum class DiskOp { kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kSync, kClose, kRemove, kRename, kLink };
 
 class MemoryDisk : public Disk {
  public:
@@ -48,6 +48,7 @@ class MemoryDisk : public Disk {
   int Close(FileHandle file) override;
   int Remove(const std::string& name) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& newName) override;
   FileTime ReadTime(FileHandle file) override;
   void SetTime(const std::string& name, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;

@@ -167,6 +167,10 @@ int PosixDisk::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int PosixDisk::Link(const std::string& existing, const std::string& newName) {
+  return ::link(existing.c_str(), newName.c_str()) == 0 ? 0 : errno;
+}
+
 FileTime PosixDisk::ReadTime(FileHandle file) {
   struct stat info;
   if (::fstat(file, &info) != 0) return {};

@@ -21,6 +21,7 @@ class PosixDisk : public Disk {
   int Close(FileHandle file) override;
   int Remove(const std::string& name) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& newName) override;
   FileTime ReadTime(FileHandle file) override;
   void SetTime(const std::string& name, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;

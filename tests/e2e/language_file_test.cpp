@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/files.h"
+
+namespace {
+
+const std::string kEnglish =
+    "[1 Help]\r\nzuplan SOURCE DEST POS COUNT\r\n;\r\n"
+    "[2 Interface]\r\nCutter\r\nAborted.\r\nSource: \r\nDest: \r\nPos: \r\nCount: \r\nXor: \r\n"
+    "Same file. Replace (Y/N)? \r\nExists. Overwrite or Extend (O/E)? \r\nWriting...\r\nCopied \r\n"
+    "[3 Errors]\r\nError!\r\nBad numbers.\r\nNo source \r\nToo many.\r\nNo dest \r\nClose src \r\n"
+    "Close dst \r\nTemp file\r\n[4 Keys]\r\nY\r\nQ\r\nO\r\nE\r\nW\r\n";
+
+std::string Fixture() { return ReadFile(ZUPLAN_FIXTURES "/zuplan.LNG"); }
+
+// The program copied into the directory, so that its language file is the
+// directory's own.
+std::string CopyProgram(const TempDir& dir) {
+  std::string program = dir / "zuplan";
+  std::filesystem::copy_file(ZUPLAN_BINARY, program);
+  chmod(program.c_str(), 0755);
+  return program;
+}
+
+std::vector<std::string> Entries(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
+  TempDir dir;
+  std::string program = CopyProgram(dir);
+  RunResult first = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(Contains(first.out, "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]"));
+  EXPECT_TRUE(Contains(first.out, "O simplemente, ejecútalo sin parámetros.")) << first.out;
+  EXPECT_FALSE(Contains(first.out, "Aquí acaba la ayuda"));
+  ASSERT_EQ(ReadFile(dir / "zuplan.LNG"), Fixture());
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+
+  struct stat before, after;
+  ASSERT_EQ(stat((dir / "zuplan.LNG").c_str(), &before), 0);
+  RunResult second = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  ASSERT_EQ(stat((dir / "zuplan.LNG").c_str(), &after), 0);
+  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), Fixture());
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
+  TempDir dir;
+  std::string program = CopyProgram(dir);
+  std::vector<RunResult> runs(12);
+  std::vector<std::thread> threads;
+  for (auto& run : runs) {
+    threads.emplace_back([&run, &program, &dir] { run = RunProgram(program, {"/?"}, dir.path()); });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& run : runs) {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "O simplemente, ejecútalo sin parámetros.")) << run.out;
+  }
+  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), Fixture());
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+}
+
+TEST(LanguageFile, NoFileInADirectoryThatCannotBeWrittenIsARunTimeError) {
+  TempDir dir;
+  std::string program = CopyProgram(dir);
+  std::string binary = program;
+  std::vector<std::string> arguments = {"/?"};
+  if (geteuid() == 0) {
+    // Permissions do not hold for root: the program runs as nobody in a
+    // directory that root owns.
+    chmod(dir.path().c_str(), 0755);
+    const char* setpriv = "/usr/bin/setpriv";
+    std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "running as root without setpriv";
+    std::vector<std::string> probe = asNobody;
+    probe.push_back("/bin/true");
+    if (RunProgram(setpriv, probe, dir.path()).exitCode != 0) {
+      GTEST_SKIP() << "running as root and cannot run a program as nobody";
+    }
+    binary = setpriv;
+    arguments = asNobody;
+    arguments.push_back(program);
+    arguments.push_back("/?");
+  } else {
+    chmod(dir.path().c_str(), 0555);
+  }
+  RunResult run = RunProgram(binary, arguments, dir.path());
+  chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "Runtime error 5: access denied")) << run.err;
+  EXPECT_EQ(run.out.find_first_not_of(" \r\n"), std::string::npos) << "shown: " << run.out;
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"zuplan"});
+}
+
+class EditedLanguageFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = CopyProgram(dir);
+    WriteFile(dir / "zuplan.LNG", kEnglish);
+    chmod((dir / "zuplan.LNG").c_str(), 0444);  // read all the same
+  }
+  void TearDown() override { EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), kEnglish); }
+
+  RunResult Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    return RunProgram(program, arguments, dir.path(), input);
+  }
+
+  TempDir dir;
+  std::string program;
+};
+
+TEST_F(EditedLanguageFile, ChangesTheTextsShown) {
+  RunResult help = Run({"/?"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(Contains(help.out, "Cutter - v 1.8")) << help.out;
+  EXPECT_TRUE(Contains(help.out, "zuplan SOURCE DEST POS COUNT"));
+  EXPECT_FALSE(Contains(help.out, "Zuplanero"));
+
+  RunResult missing = Run({"nosuch.dat", "out.dat", "0", "0"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_TRUE(Contains(missing.out, "Error!")) << missing.out;
+  EXPECT_TRUE(Contains(missing.out, "No source"));
+
+  WriteFile(dir / "a.dat", "0123456789");
+  RunResult copied = Run({"a.dat", "b.dat", "2", "0"});
+  EXPECT_EQ(copied.exitCode, 0);
+  EXPECT_TRUE(Contains(copied.out, "Copied 8 bytes.")) << copied.out;
+}
+
+TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
+  WriteFile(dir / "a.dat", "0123456789");
+  // N and S are no answers now; Y is yes.
+  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "NSY");
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.out;
+  EXPECT_EQ(ReadFile(dir / "a.dat"), "23456789");
+
+  RunResult quit = Run({"a.dat", "a.dat", "2", "0"}, "Q");
+  EXPECT_EQ(quit.exitCode, 1);
+  EXPECT_TRUE(Contains(quit.out, "Aborted.")) << quit.out;
+
+  WriteFile(dir / "b.dat", "old");
+  // A is no answer now; O overwrites.
+  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "AO");
+  EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "23456789");
+}
+
+TEST_F(EditedLanguageFile, ItsLettersAreTheSwitches) {
+  WriteFile(dir / "a.dat", "0123456789");
+  WriteFile(dir / "b.dat", "old");
+  RunResult appended = Run({"a.dat", "b.dat", "0", "3", "/E"});
+  EXPECT_EQ(appended.exitCode, 0) << appended.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "old012");
+
+  // /A is no switch now, so the question is asked; E answers it.
+  RunResult asked = Run({"a.dat", "b.dat", "0", "1", "/A"}, "E");
+  EXPECT_EQ(asked.exitCode, 0) << asked.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "old0120");
+
+  RunResult overwritten = Run({"a.dat", "b.dat", "0", "2", "-W"});
+  EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "01");
+
+  // O replaces the source without the same-file question; the destination
+  // question follows, and O answers it.
+  RunResult silent = Run({"a.dat", "a.dat", "5", "0", "/O"}, "O");
+  EXPECT_EQ(silent.exitCode, 0) << silent.out;
+  EXPECT_EQ(ReadFile(dir / "a.dat"), "56789");
+}
+
+TEST(LanguageFile, Utf8FileIsShownInItsOwnLetters) {
+  TempDir dir;
+  std::string program = CopyProgram(dir);
+  const std::string file = "[1 Ayuda]\r\nAyuda en español: ¿sí?\r\n;\r\n";
+  WriteFile(dir / "zuplan.LNG", file);
+  RunResult run = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Contains(run.out, "Ayuda en español: ¿sí?")) << run.out;
+  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), file);
+}
+
+TEST(LanguageFile, EscapeByteInTheHelpNeverReachesTheOutput) {
+  TempDir dir;
+  std::string program = CopyProgram(dir);
+  WriteFile(dir / "zuplan.LNG", "[1]\r\n\x1B[31mred\r\n;\r\n");
+  RunResult run = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+  EXPECT_TRUE(Contains(run.out, "←[31mred")) << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "messages/language.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "messages/catalogue.h"
+#include "platform/own_program.h"
+#include "support/files.h"
+#include "support/program_trap.h"
+
+namespace {
+
+std::string Fixture() { return ReadFile(ZUPLAN_FIXTURES "/zuplan.LNG"); }
+
+std::vector<std::string> FixtureLines() {
+  std::string file = Fixture();
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < file.size();) {
+    size_t end = file.find("\r\n", start);
+    lines.push_back(file.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+const std::string kEnglish =
+    "[1 Help]\r\nzuplan SOURCE DEST POS COUNT\r\n;\r\n"
+    "[2 Interface]\r\nCutter\r\nAborted.\r\nSource: \r\nDest: \r\nPos: \r\nCount: \r\nXor: \r\n"
+    "Same file. Replace (Y/N)? \r\nExists. Overwrite or Extend (O/E)? \r\nWriting...\r\nCopied \r\n"
+    "[3 Errors]\r\nError!\r\nBad numbers.\r\nNo source \r\nToo many.\r\nNo dest \r\nClose src \r\n"
+    "Close dst \r\nTemp file\r\n[4 Keys]\r\nY\r\nQ\r\nO\r\nE\r\nW\r\n";
+
+class LanguageTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    std::string executable;
+    ASSERT_EQ(ExecutablePath(&executable), 0);
+    name = LanguageFileName(executable);
+  }
+
+  bool ScreenIsEmpty() const {
+    for (int row = 1; row <= 25; ++row) {
+      if (!console.Row(row).empty()) return false;
+    }
+    return true;
+  }
+
+  std::string name;
+};
+
+TEST_F(LanguageTest, MissingFileIsWrittenWithTheBuiltInContentAndRead) {
+  Catalogue.InterfaceText[1] = "stale";
+  Ending end = RunToEnd([] { LoadLanguage(); });
+  ASSERT_FALSE(end.ended) << end.report;
+  ASSERT_TRUE(disk.Exists(name));
+  EXPECT_EQ(disk.Get(name).data, Fixture());
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{name});  // no temporary left
+  EXPECT_EQ(disk.OpenHandles(), 1);                          // stays open
+  auto lines = FixtureLines();
+  for (int slot = 1; slot <= 11; ++slot) EXPECT_EQ(Catalogue.InterfaceText[slot], lines[20 + slot]);
+  for (int slot = 0; slot <= 7; ++slot) EXPECT_EQ(Catalogue.ErrorText[slot], lines[34 + slot]);
+  for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(Catalogue.KeyLetter[slot], lines[43 + slot][0]);
+  EXPECT_TRUE(ScreenIsEmpty());
+}
+
+TEST_F(LanguageTest, SecondRunLeavesTheFileUnchanged) {
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  FileTime written = disk.Get(name).time;
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(disk.Get(name).data, Fixture());
+  EXPECT_EQ(disk.Get(name).time, written);
+}
+
+TEST_F(LanguageTest, ExistingReadOnlyFileIsReadAndNeverRewritten) {
+  disk.AddFile(name, kEnglish, kArchive | kReadOnly);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(disk.Get(name).data, kEnglish);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  EXPECT_EQ(Catalogue.ErrorText[7], "Temp file");
+  EXPECT_EQ(std::string(Catalogue.KeyLetter.begin() + 1, Catalogue.KeyLetter.end()), "YQOEW");
+}
+
+TEST_F(LanguageTest, FilePutInPlaceByAnotherRunMeanwhileIsKept) {
+  disk.AddFile(name, kEnglish);
+  disk.FailOn(DiskOp::kOpen, ENOENT);  // as if it appeared after the first look
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(disk.Get(name).data, kEnglish);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
+}
+
+TEST_F(LanguageTest, WithoutLinksTheFileIsMovedIntoPlace) {
+  disk.FailOn(DiskOp::kLink, EPERM);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(disk.Get(name).data, Fixture());
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
+}
+
+struct FailureCase {
+  const char* name;
+  DiskOp op;
+  int error;  // 0: the operation moves fewer bytes than asked
+  int skip;
+  int code;
+  const char* report;
+  bool fileLeft;
+  bool noLinks = false;
+};
+
+class LanguageFailureTest : public LanguageTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(LanguageFailureTest, EndsWithTheRunTimeErrorBeforeAnythingIsShown) {
+  const FailureCase& c = GetParam();
+  if (c.error == 0) disk.CutShort(c.op, 100, c.skip);
+  else disk.FailOn(c.op, c.error, c.skip);
+  if (c.noLinks) disk.FailOn(DiskOp::kLink, EPERM);
+  // A second attempt at writing would end otherwise.
+  disk.FailOn(DiskOp::kCreate, ENOSPC, 1);
+  Ending end = RunToEnd([] { LoadLanguage(); });
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.code, c.code);
+  EXPECT_NE(end.report.find(c.report), std::string::npos) << end.report;
+  EXPECT_TRUE(ScreenIsEmpty());
+  EXPECT_EQ(disk.Names(), c.fileLeft ? std::vector<std::string>{name} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageFailureTest,
+    ::testing::Values(
+        FailureCase{"CreateDenied", DiskOp::kCreate, EACCES, 0, 5, "Runtime error 5: access denied", false},
+        FailureCase{"WriteProtected", DiskOp::kCreate, EROFS, 0, 150, "Runtime error 150", false},
+        FailureCase{"DiskFull", DiskOp::kWrite, ENOSPC, 0, 101, "Runtime error 101", false},
+        FailureCase{"ShortWrite", DiskOp::kWrite, 0, 0, 101, "fewer bytes written", false},
+        FailureCase{"SyncFails", DiskOp::kSync, EIO, 0, 101, "Runtime error 101", false},
+        FailureCase{"CloseFails", DiskOp::kClose, EIO, 0, 101, "Runtime error 101", false},
+        FailureCase{"LinkAndRenameFail", DiskOp::kRename, EACCES, 0, 5, "Runtime error 5", false, true},
+        // The first open finds nothing; the file just written cannot be opened.
+        FailureCase{"ReopenFailsAndNothingIsWrittenTwice", DiskOp::kOpen, EIO, 1, 5, "Runtime error 5", true},
+        FailureCase{"ReadFails", DiskOp::kRead, EIO, 0, 100, "Runtime error 100", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LanguageTest, HelpShowsSection1OnRows5To21) {
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  Ending end = RunToEnd([] { ShowHelp(); });
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_TRUE(end.report.empty());
+  auto lines = FixtureLines();
+  EXPECT_EQ(console.Row(1), "");
+  EXPECT_NE(console.Row(2).find("Zuplanero"), std::string::npos);
+  for (int row = 5; row <= 21; ++row) {
+    // Rows lose their trailing blanks; the help lines have none.
+    EXPECT_EQ(console.Row(row), lines[static_cast<size_t>(row - 4)]) << "row " << row;
+  }
+  EXPECT_EQ(console.Row(22), "");
+  EXPECT_EQ(console.Row(7).size(), 74u);   // line 4
+  EXPECT_EQ(console.Row(18).size(), 72u);  // line 15
+  EXPECT_EQ(console.ColorAt(1, 7), 7);
+}
+
+TEST_F(LanguageTest, HelpWritesControlBytesAsCharactersAndEndsAtTheEndOfText) {
+  disk.AddFile(name, "[1]\r\n\x1B[31mred\r\nlast");
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  Ending end = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(console.Screen().At(1, 5).character, 27);
+  EXPECT_EQ(console.Row(5), "\x1B[31mred");
+  EXPECT_EQ(console.Row(6), "last");
+  EXPECT_EQ(console.Row(7), "");
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include "messages/language_text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "messages/language.h"
+#include "support/files.h"
+
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string file;
+  for (const auto& line : lines) file += line + "\r\n";
+  return file;
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int first, int last) {
+  std::vector<std::string> texts;
+  for (int i = first; i <= last; ++i) texts.push_back(prefix + std::to_string(i));
+  return texts;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Sections 2 and 3 with texts I1..I11 and E0..E7.
+const std::vector<std::string> kTexts = Join({{"[2 Texts]"}, Numbered("I", 1, 11), {"[3 Errors]"}, Numbered("E", 0, 7)});
+
+void FileTexts(MessageCatalogue& c) {
+  for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
+  for (int i = 0; i <= 7; ++i) c.ErrorText[i] = "E" + std::to_string(i);
+}
+
+std::vector<std::string> FixtureLines() {
+  std::string file = ReadFile(ZUPLAN_FIXTURES "/zuplan.LNG");
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < file.size();) {
+    size_t end = file.find("\r\n", start);
+    lines.push_back(file.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+struct LoaderCase {
+  const char* name;
+  std::string file;
+  std::function<void(MessageCatalogue&)> changes;  // from the built-in catalogue
+};
+
+class LoaderTest : public ::testing::TestWithParam<LoaderCase> {};
+
+TEST_P(LoaderTest, GivesTheCatalogue) {
+  MessageCatalogue expected = BuiltinCatalogue();
+  GetParam().changes(expected);
+  MessageCatalogue got = CatalogueFromLanguageFile(GetParam().file);
+  EXPECT_EQ(got.InterfaceText, expected.InterfaceText);
+  EXPECT_EQ(got.ErrorText, expected.ErrorText);
+  EXPECT_EQ(got.KeyLetter, expected.KeyLetter);
+}
+
+const std::string k75 = "  " + std::string(71, 'x') + "  ";
+const std::string kE75 = [] {
+  std::string s;
+  for (int i = 0; i < 75; ++i) s += "é";
+  return s;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderTest,
+    ::testing::Values(
+        LoaderCase{"WholeFile", Lines(Join({{"[1 Help]", "help", ";"}, kTexts, {"[4 Keys]", "Y", "Q", "O", "E", "W"}})),
+                   [](MessageCatalogue& c) {
+                     FileTexts(c);
+                     c.KeyLetter = {0, 'Y', 'Q', 'O', 'E', 'W'};
+                   }},
+        LoaderCase{"TextsPassOverSemicolonAloneAndEmptyLines", Lines({"[2]", ";", "", ";x", "   ", "B"}),
+                   [](MessageCatalogue& c) {
+                     c.InterfaceText[1] = ";x";
+                     c.InterfaceText[2] = "   ";
+                     c.InterfaceText[3] = "B";
+                   }},
+        LoaderCase{"KeysPassOverSemicolonLinesAndEmptyLines",
+                   Lines(Join({kTexts, {"[4]", ";", ";Y", "", "K"}})),
+                   [](MessageCatalogue& c) {
+                     FileTexts(c);
+                     c.KeyLetter[1] = 'K';
+                   }},
+        LoaderCase{"TextOf75CharactersGivesItsFirst70", Lines({"[2]", k75}),
+                   [](MessageCatalogue& c) { c.InterfaceText[1] = "  " + std::string(68, 'x'); }},
+        LoaderCase{"KeyLineGivesItsFirstCharacterBlankToo", Lines(Join({kTexts, {"[4]", "Y", "Si", " x"}})),
+                   [](MessageCatalogue& c) {
+                     FileTexts(c);
+                     c.KeyLetter[1] = 'Y';
+                     c.KeyLetter[2] = 'S';
+                     c.KeyLetter[3] = ' ';
+                   }},
+        LoaderCase{"TwelfthTextIsPassedOver",
+                   Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"extra", "[3]"}, Numbered("E", 0, 7)})),
+                   FileTexts},
+        LoaderCase{"TwelfthTextWithThreeSecondIsTheHeader",
+                   Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"x3", "[3 Errores]", "A"}})),
+                   [](MessageCatalogue& c) {
+                     for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
+                     c.ErrorText[0] = "[3 Errores]";
+                     c.ErrorText[1] = "A";
+                   }},
+        LoaderCase{"HelpLineWithTwoSecondIsTheHeader", Lines({"[1 Help]", "12 lines", "first", "second"}),
+                   [](MessageCatalogue& c) {
+                     c.InterfaceText[1] = "first";
+                     c.InterfaceText[2] = "second";
+                   }},
+        LoaderCase{"OneCharacterLineIsNoHeader", Lines({"2", "A", "[2]", "B"}),
+                   [](MessageCatalogue& c) { c.InterfaceText[1] = "B"; }},
+        LoaderCase{"LoneLineFeedIsAnOrdinaryByte", "[2]\r\nA\nB\r\nC",
+                   [](MessageCatalogue& c) {
+                     c.InterfaceText[1] = "A\nB";
+                     c.InterfaceText[2] = "C";
+                   }},
+        LoaderCase{"LinesEndedByLineFeedAloneAreOneLine", "[2]\nI1\nI2\n[3]\nE0\n", [](MessageCatalogue&) {}},
+        LoaderCase{"CtrlZEndsTheText", Lines({"[2]", std::string("AB\x1A") + "CD", "EF"}),
+                   [](MessageCatalogue& c) { c.InterfaceText[1] = "AB"; }},
+        LoaderCase{"EmptyFile", "", [](MessageCatalogue&) {}},
+        LoaderCase{"CutShortInHelp", Lines({"[1 Help]", "help"}), [](MessageCatalogue&) {}},
+        LoaderCase{"CutShortInTexts", Lines({"[2]", "A", "B"}),
+                   [](MessageCatalogue& c) {
+                     c.InterfaceText[1] = "A";
+                     c.InterfaceText[2] = "B";
+                   }},
+        LoaderCase{"CutShortBeforeErrors", Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"", "trailing"}})),
+                   [](MessageCatalogue& c) {
+                     for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
+                   }},
+        LoaderCase{"CutShortInErrors", Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"[3]", "X0", "X1"}})),
+                   [](MessageCatalogue& c) {
+                     for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
+                     c.ErrorText[0] = "X0";
+                     c.ErrorText[1] = "X1";
+                   }},
+        LoaderCase{"CutShortInKeysLastLineWithoutLineEnd", Lines(Join({kTexts, {"[4]", "Y"}})) + "Q",
+                   [](MessageCatalogue& c) {
+                     FileTexts(c);
+                     c.KeyLetter[1] = 'Y';
+                     c.KeyLetter[2] = 'Q';
+                   }},
+        LoaderCase{"Utf8FileIsTurnedIntoCodePage437BeforeTheLimit",
+                   Lines({"[2 Interfaz]", "Título", kE75, "€uro", "[3]", "¡Error!", "[4]", "Ñ"}),
+                   [](MessageCatalogue& c) {
+                     c.InterfaceText[1] = "T\xA1tulo";
+                     c.InterfaceText[2] = std::string(70, '\x82');
+                     c.InterfaceText[3] = "?uro";
+                     c.InterfaceText[4] = "[3]";
+                     c.InterfaceText[5] = "\xAD" "Error!";
+                     c.InterfaceText[6] = "[4]";
+                     c.InterfaceText[7] = "\xA5";
+                   }},
+        LoaderCase{"Utf8ByteOrderMarkIsNoCharacter", "\xEF\xBB\xBF" + Lines({"[2]", "Año"}),
+                   [](MessageCatalogue& c) { c.InterfaceText[1] = "A\xA4o"; }},
+        LoaderCase{"CodePage437FileIsReadAsItStands", Lines({"[2]", "Posici\xA2n", "\xC3\xA1"}),
+                   [](MessageCatalogue& c) {
+                     c.InterfaceText[1] = "Posici\xA2n";
+                     c.InterfaceText[2] = "\xC3\xA1";  // not UTF-8 as a whole
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefaultLanguageFile, IsTheFixtureByteForByte) {
+  EXPECT_EQ(DefaultLanguageFile(), ReadFile(ZUPLAN_FIXTURES "/zuplan.LNG"));
+}
+
+TEST(DefaultLanguageFile, GivesTheBuiltInTexts) {
+  auto lines = FixtureLines();
+  ASSERT_EQ(lines.size(), 49u);
+  MessageCatalogue c = CatalogueFromLanguageFile(DefaultLanguageFile());
+  for (int slot = 1; slot <= 11; ++slot) EXPECT_EQ(c.InterfaceText[slot], lines[20 + slot]);
+  for (int slot = 0; slot <= 7; ++slot) EXPECT_EQ(c.ErrorText[slot], lines[34 + slot]);
+  for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(c.KeyLetter[slot], lines[43 + slot][0]);
+}
+
+struct HelpCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> help;
+};
+
+class HelpTextTest : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpTextTest, GivesTheLines) { EXPECT_EQ(HelpFromLanguageFile(GetParam().file), GetParam().help); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpTextTest,
+    ::testing::Values(
+        HelpCase{"EndsAtALineBeginningWithSemicolon", Lines({"[1]", "a", "", "b", "; end", "c"}), {"a", "", "b"}},
+        HelpCase{"EndsAtTheEndOfTheText", Lines({"[1]", "a", "[2]", "b"}), {"a", "[2]", "b"}},
+        HelpCase{"HeaderIsTheFirstLineWithOneSecond", Lines({"x", "a1", "shown", ";"}), {"shown"}},
+        HelpCase{"NoHeaderNoHelp", Lines({"[2]", "a"}), {}},
+        HelpCase{"LineCutAt255", Lines({"[1]", std::string(300, 'h')}), {std::string(255, 'h')}},
+        HelpCase{"Utf8IsTurnedIntoCodePage437", Lines({"[1]", "Ayuda en español", ";"}), {"Ayuda en espa\xA4ol"}},
+        HelpCase{"ControlBytesStayInTheLine", Lines({"[1]", "\x1B[31mred\x07"}), {"\x1B[31mred\x07"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HelpText, BuiltInContentGivesLines2To18) {
+  auto lines = FixtureLines();
+  std::vector<std::string> expected(lines.begin() + 1, lines.begin() + 18);
+  EXPECT_EQ(HelpFromLanguageFile(DefaultLanguageFile()), expected);
+}
+
+TEST(LanguageFileName, ReplacesAThreeCharacterExtensionOrAddsOne) {
+  struct {
+    const char* executable;
+    const char* language;
+  } cases[] = {
+      {"/usr/local/bin/zuplan", "/usr/local/bin/zuplan.LNG"},
+      {"/dos/ZUPLAN.EXE", "/dos/ZUPLAN.LNG"},
+      {"/opt/zuplan.sh", "/opt/zuplan.sh.LNG"},
+      {"/opt/v1.0/zuplan", "/opt/v1.0/zuplan.LNG"},
+      {"/opt/a.b.c", "/opt/a.b.c.LNG"},
+      {"/opt/.abc", "/opt/.abc.LNG"},
+      {"zuplan.bin", "zuplan.LNG"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LanguageFileName(c.executable), c.language) << c.executable;
+}
+
+}  // namespace
