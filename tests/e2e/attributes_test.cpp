@@ -21,8 +21,7 @@ TEST(Attributes, ReadOnlySourceIsUsedAndStaysReadOnly) {
   EXPECT_EQ(ModificationTime(dir / "big.dat").tv_nsec, 987654321);
 }
 
-struct ReadOnlyDestinationCase {
-  std::string name;
+struct ReadOnlyDestinationCase : NamedCase {
   std::string switchText;
   bool appended;
 };
@@ -55,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Attributes, ReadOnlyDestination,
                                            ReadOnlyDestinationCase{"Appended", "/A", true}),
                          [](const auto& info) { return info.param.name; });
 
-struct TimeStampCase {
-  std::string name;
+struct TimeStampCase : NamedCase {
   std::vector<std::string> switches;
   std::string input;
   bool keepsTime;

@@ -8,8 +8,7 @@ namespace {
 
 enum class Outcome { kOverwritten, kAppended, kAborted, kBroken };
 
-struct DestinationCase {
-  std::string name;
+struct DestinationCase : NamedCase {
   std::vector<std::string> switches;
   std::string input;
   Outcome outcome;

@@ -13,9 +13,7 @@ struct CountCase {
   int64_t from;    // where the piece starts in the source
 };
 
-std::ostream& operator<<(std::ostream& out, const CountCase& c) {
-  return out << "POS_ORIGEN " << c.start << ", CUANTO " << c.count;
-}
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.start << "_" << c.count; }
 
 class Counts : public ::testing::TestWithParam<CountCase> {};
 

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <concepts>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,17 @@
 inline RunResult Zuplan(const TempDir& dir, const std::vector<std::string>& arguments,
                         const std::string& input = "") {
   return RunProgram(ZUPLAN_BINARY, arguments, dir.path(), input);
+}
+
+// A row of a table of cases, shown in test names and failures by its name.
+struct NamedCase {
+  std::string name;
+};
+
+template <typename Case>
+  requires std::derived_from<Case, NamedCase>
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
 }
 
 inline const std::string kErrorHeader = "¡¡¡ Se ha producido un error !!!";
@@ -32,6 +45,7 @@ inline std::string ErrorText(int number) {
     case 2: return "Error abriendo el fichero de origen ";
     case 3: return "Quieres copiar más bytes de los que hay en el fichero origen.";
     case 4: return "Error abriendo fichero destino ";
+    case 7: return "Error en el fichero temporal ZUPLAN.$$$";
     default: return "?";
   }
 }
@@ -72,7 +86,10 @@ inline void ExpectAborted(const RunResult& run) {
 // question still on the screen.
 inline void ExpectBrokenAt(const RunResult& run, const std::string& question) {
   EXPECT_EQ(run.exitCode, 255) << Shown(run);
-  EXPECT_NE(run.out.find(question + "^C"), std::string::npos) << Shown(run);
+  // The question may wrap at the last column: read the screen as one line.
+  std::string screen = run.out;
+  std::erase(screen, '\n');
+  EXPECT_NE(screen.find(question + "^C"), std::string::npos) << Shown(run);
 }
 
 inline mode_t Mode(const std::string& path) {
