@@ -92,6 +92,18 @@ TEST_F(Terminal, Error3IsReportedInYellowOnRowsFiveAndSix) {
   EXPECT_TRUE(terminal_->TerminalIsCooked());
 }
 
+TEST_F(Terminal, RunTimeErrorIsReportedOnAFreshLine) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  WriteFile(dir_ / "big.dat", PatternBytes(1000));
+  terminal_->RunCommand(Command("big.dat /dev/full 0 0 /P"));
+  ASSERT_EQ(terminal_->WaitForExit(), 101) << terminal_->Screen();
+  // The status line stays on row 8; the report goes below it.
+  EXPECT_EQ(terminal_->Row(8), std::string(15, ' ') +
+                                   "Grabando... Pulse cualquier tecla para abortar...");
+  EXPECT_EQ(terminal_->Row(9).rfind("Runtime error 101: ", 0), 0u) << terminal_->Screen();
+  EXPECT_TRUE(terminal_->TerminalIsCooked());
+}
+
 // Without its trailing blank: the capture drops the blanks at a row's end.
 const std::string kSameFileQuestion = "¿Sobreescribir (S/N)?";
 
