@@ -1,10 +1,8 @@
 // A medium that fills up while the piece is written: a run-time error, never
 // the completion report, and a source that stays whole.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include "e2e/job_run.h"
+#include "e2e/small_disk.h"
 
 namespace {
 
@@ -22,26 +20,6 @@ TEST(FullDisk, DeviceThatIsAlwaysFullGivesRunTimeError101) {
   ExpectWriteError(Zuplan(dir, {"big.dat", "/dev/full", "0", "0", "/P"}));
   EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
 }
-
-// A file system of 64 KiB of its own, mounted for the test.
-class SmallDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-    ASSERT_EQ(mkdir(small().c_str(), 0755), 0);
-    if (mount("tmpfs", small().c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "cannot mount a tmpfs here";
-    }
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) umount2(small().c_str(), MNT_DETACH);
-  }
-  std::string small() const { return dir_ / "small"; }
-
-  TempDir dir_;
-  bool mounted_ = false;
-};
 
 TEST_F(SmallDisk, DestinationTooSmallForThePieceGivesRunTimeError101) {
   const std::string source = PatternBytes(200000);
