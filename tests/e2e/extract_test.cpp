@@ -54,12 +54,31 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"2147483647", "0", -1, 0}, CountCase{"2147483647", "2147483647", -1, 0},
         CountCase{"0", "-2147483647", -1, 0}, CountCase{"999", "-2147483647", -1, 0}));
 
-TEST(Extract, MissingSourceIsError2AndCreatesNoDestination) {
+struct UnopenableCase {
+  std::string source;
+  std::string destination;
+  int error;
+};
+
+void PrintTo(const UnopenableCase& c, std::ostream* out) { *out << c.source << "_" << c.destination; }
+
+class Unopenable : public ::testing::TestWithParam<UnopenableCase> {};
+
+TEST_P(Unopenable, SourceIsError2AndDestinationError4) {
+  const UnopenableCase& c = GetParam();
   TempDir dir;
-  RunResult run = Zuplan(dir, {"none.dat", "part.dat", "0", "0"});
-  ExpectError(run, 2);
+  WriteFile(dir / "big.dat", PatternBytes(100));
+  ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+  RunResult run = Zuplan(dir, {c.source, c.destination, "0", "0"});
+  ExpectError(run, c.error);
   EXPECT_FALSE(FileExists(dir / "part.dat"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Extract, Unopenable,
+                         ::testing::Values(UnopenableCase{"none.dat", "part.dat", 2},
+                                           UnopenableCase{"folder", "part.dat", 2},
+                                           UnopenableCase{"big.dat", "folder", 4},
+                                           UnopenableCase{"big.dat", "none/part.dat", 4}));
 
 TEST(Extract, Error3LeavesAnExistingDestinationAlone) {
   TempDir dir;
