@@ -1,0 +1,42 @@
+// A medium that fills up while the piece is written: a run-time error, never
+// the completion report, and a source that stays whole.
+#include <gtest/gtest.h>
+#include "e2e/job_run.h"
+#include "e2e/small_disk.h"
+
+namespace {
+
+void ExpectWriteError(const RunResult& run) {
+  EXPECT_EQ(run.exitCode, 101) << Shown(run);
+  EXPECT_EQ(run.err.rfind("Runtime error 101: ", 0), 0u) << Shown(run);
+  EXPECT_EQ(run.out.find("Se han copiado"), std::string::npos) << Shown(run);
+}
+
+TEST(FullDisk, DeviceThatIsAlwaysFullGivesRunTimeError101) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  const std::string source = PatternBytes(100000);
+  WriteFile(dir / "big.dat", source);
+  ExpectWriteError(Zuplan(dir, {"big.dat", "/dev/full", "0", "0", "/P"}));
+  EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
+}
+
+TEST_F(SmallDisk, DestinationTooSmallForThePieceGivesRunTimeError101) {
+  const std::string source = PatternBytes(200000);
+  WriteFile(dir_ / "big.dat", source);
+  ExpectWriteError(Zuplan(dir_, {"big.dat", "small/part.dat", "0", "0"}));
+  EXPECT_TRUE(ReadFile(dir_ / "big.dat") == source);
+}
+
+TEST_F(SmallDisk, ReplacingJobThatDoesNotFitLeavesTheSourceWhole) {
+  // The source fits; a second copy of it beside it does not.
+  const std::string source = PatternBytes(40000);
+  WriteFile(small() + "/a.dat", source);
+  SetModificationTime(small() + "/a.dat", 1500000000, 13579);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "0"}, small(), "S");
+  ExpectWriteError(run);
+  EXPECT_TRUE(ReadFile(small() + "/a.dat") == source);
+  EXPECT_EQ(ModificationTime(small() + "/a.dat").tv_nsec, 13579);
+}
+
+}  // namespace
