@@ -9,17 +9,9 @@
 
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/language_fixture.h"
 
 namespace {
-
-const std::string kEnglish =
-    "[1 Help]\r\nzuplan SOURCE DEST POS COUNT\r\n;\r\n"
-    "[2 Interface]\r\nCutter\r\nAborted.\r\nSource: \r\nDest: \r\nPos: \r\nCount: \r\nXor: \r\n"
-    "Same file. Replace (Y/N)? \r\nExists. Overwrite or Extend (O/E)? \r\nWriting...\r\nCopied \r\n"
-    "[3 Errors]\r\nError!\r\nBad numbers.\r\nNo source \r\nToo many.\r\nNo dest \r\nClose src \r\n"
-    "Close dst \r\nTemp file\r\n[4 Keys]\r\nY\r\nQ\r\nO\r\nE\r\nW\r\n";
-
-std::string Fixture() { return ReadFile(ZUPLAN_FIXTURES "/zuplan.LNG"); }
 
 // The program copied into the directory, so that its language file is the
 // directory's own.
@@ -49,7 +41,7 @@ TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
   EXPECT_TRUE(Contains(first.out, "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]"));
   EXPECT_TRUE(Contains(first.out, "O simplemente, ejecútalo sin parámetros.")) << first.out;
   EXPECT_FALSE(Contains(first.out, "Aquí acaba la ayuda"));
-  ASSERT_EQ(ReadFile(dir / "zuplan.LNG"), Fixture());
+  ASSERT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 
   struct stat before, after;
@@ -57,7 +49,7 @@ TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
   RunResult second = RunProgram(program, {"/?"}, dir.path());
   EXPECT_EQ(second.exitCode, 0) << second.err;
   ASSERT_EQ(stat((dir / "zuplan.LNG").c_str(), &after), 0);
-  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), Fixture());
+  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -76,7 +68,7 @@ TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "O simplemente, ejecútalo sin parámetros.")) << run.out;
   }
-  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), Fixture());
+  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 }
 
@@ -116,10 +108,10 @@ class EditedLanguageFile : public ::testing::Test {
  protected:
   void SetUp() override {
     program = CopyProgram(dir);
-    WriteFile(dir / "zuplan.LNG", kEnglish);
+    WriteFile(dir / "zuplan.LNG", kEnglishLanguageFile);
     chmod((dir / "zuplan.LNG").c_str(), 0444);  // read all the same
   }
-  void TearDown() override { EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), kEnglish); }
+  void TearDown() override { EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), kEnglishLanguageFile); }
 
   RunResult Run(const std::vector<std::string>& arguments, const std::string& input = "") {
     return RunProgram(program, arguments, dir.path(), input);

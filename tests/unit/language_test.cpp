@@ -9,29 +9,10 @@
 #include "messages/catalogue.h"
 #include "platform/own_program.h"
 #include "support/files.h"
+#include "support/language_fixture.h"
 #include "support/program_trap.h"
 
 namespace {
-
-std::string Fixture() { return ReadFile(ZUPLAN_FIXTURES "/zuplan.LNG"); }
-
-std::vector<std::string> FixtureLines() {
-  std::string file = Fixture();
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < file.size();) {
-    size_t end = file.find("\r\n", start);
-    lines.push_back(file.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-const std::string kEnglish =
-    "[1 Help]\r\nzuplan SOURCE DEST POS COUNT\r\n;\r\n"
-    "[2 Interface]\r\nCutter\r\nAborted.\r\nSource: \r\nDest: \r\nPos: \r\nCount: \r\nXor: \r\n"
-    "Same file. Replace (Y/N)? \r\nExists. Overwrite or Extend (O/E)? \r\nWriting...\r\nCopied \r\n"
-    "[3 Errors]\r\nError!\r\nBad numbers.\r\nNo source \r\nToo many.\r\nNo dest \r\nClose src \r\n"
-    "Close dst \r\nTemp file\r\n[4 Keys]\r\nY\r\nQ\r\nO\r\nE\r\nW\r\n";
 
 class LanguageTest : public ProgramTest {
  protected:
@@ -57,10 +38,10 @@ TEST_F(LanguageTest, MissingFileIsWrittenWithTheBuiltInContentAndRead) {
   Ending end = RunToEnd([] { LoadLanguage(); });
   ASSERT_FALSE(end.ended) << end.report;
   ASSERT_TRUE(disk.Exists(name));
-  EXPECT_EQ(disk.Get(name).data, Fixture());
+  EXPECT_EQ(disk.Get(name).data, DefaultLanguageFixture());
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});  // no temporary left
   EXPECT_EQ(disk.OpenHandles(), 1);                          // stays open
-  auto lines = FixtureLines();
+  auto lines = DefaultLanguageFixtureLines();
   for (int slot = 1; slot <= 11; ++slot) EXPECT_EQ(Catalogue.InterfaceText[slot], lines[20 + slot]);
   for (int slot = 0; slot <= 7; ++slot) EXPECT_EQ(Catalogue.ErrorText[slot], lines[34 + slot]);
   for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(Catalogue.KeyLetter[slot], lines[43 + slot][0]);
@@ -71,24 +52,24 @@ TEST_F(LanguageTest, SecondRunLeavesTheFileUnchanged) {
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
   FileTime written = disk.Get(name).time;
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
-  EXPECT_EQ(disk.Get(name).data, Fixture());
+  EXPECT_EQ(disk.Get(name).data, DefaultLanguageFixture());
   EXPECT_EQ(disk.Get(name).time, written);
 }
 
 TEST_F(LanguageTest, ExistingReadOnlyFileIsReadAndNeverRewritten) {
-  disk.AddFile(name, kEnglish, kArchive | kReadOnly);
+  disk.AddFile(name, kEnglishLanguageFile, kArchive | kReadOnly);
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
-  EXPECT_EQ(disk.Get(name).data, kEnglish);
+  EXPECT_EQ(disk.Get(name).data, kEnglishLanguageFile);
   EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
   EXPECT_EQ(Catalogue.ErrorText[7], "Temp file");
   EXPECT_EQ(std::string(Catalogue.KeyLetter.begin() + 1, Catalogue.KeyLetter.end()), "YQOEW");
 }
 
 TEST_F(LanguageTest, FilePutInPlaceByAnotherRunMeanwhileIsKept) {
-  disk.AddFile(name, kEnglish);
+  disk.AddFile(name, kEnglishLanguageFile);
   disk.FailOn(DiskOp::kOpen, ENOENT);  // as if it appeared after the first look
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
-  EXPECT_EQ(disk.Get(name).data, kEnglish);
+  EXPECT_EQ(disk.Get(name).data, kEnglishLanguageFile);
   EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
 }
@@ -96,7 +77,7 @@ TEST_F(LanguageTest, FilePutInPlaceByAnotherRunMeanwhileIsKept) {
 TEST_F(LanguageTest, WithoutLinksTheFileIsMovedIntoPlace) {
   disk.FailOn(DiskOp::kLink, EPERM);
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
-  EXPECT_EQ(disk.Get(name).data, Fixture());
+  EXPECT_EQ(disk.Get(name).data, DefaultLanguageFixture());
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
 }
 
@@ -149,7 +130,7 @@ TEST_F(LanguageTest, HelpShowsSection1OnRows5To21) {
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.code, 0);
   EXPECT_TRUE(end.report.empty());
-  auto lines = FixtureLines();
+  auto lines = DefaultLanguageFixtureLines();
   EXPECT_EQ(console.Row(1), "");
   EXPECT_NE(console.Row(2).find("Zuplanero"), std::string::npos);
   for (int row = 5; row <= 21; ++row) {

@@ -8,6 +8,7 @@
 
 #include "messages/language.h"
 #include "support/files.h"
+#include "support/language_fixture.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ const std::vector<std::string> kTexts = Join({{"[2 Texts]"}, Numbered("I", 1, 11
 void FileTexts(MessageCatalogue& c) {
   for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
   for (int i = 0; i <= 7; ++i) c.ErrorText[i] = "E" + std::to_string(i);
-}
-
-std::vector<std::string> FixtureLines() {
-  std::string file = ReadFile(ZUPLAN_FIXTURES "/zuplan.LNG");
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < file.size();) {
-    size_t end = file.find("\r\n", start);
-    lines.push_back(file.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 struct LoaderCase {
@@ -170,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DefaultLanguageFile, IsTheFixtureByteForByte) {
-  EXPECT_EQ(DefaultLanguageFile(), ReadFile(ZUPLAN_FIXTURES "/zuplan.LNG"));
+  EXPECT_EQ(DefaultLanguageFile(), DefaultLanguageFixture());
 }
 
 TEST(DefaultLanguageFile, GivesTheBuiltInTexts) {
-  auto lines = FixtureLines();
+  auto lines = DefaultLanguageFixtureLines();
   ASSERT_EQ(lines.size(), 49u);
   MessageCatalogue c = CatalogueFromLanguageFile(DefaultLanguageFile());
   for (int slot = 1; slot <= 11; ++slot) EXPECT_EQ(c.InterfaceText[slot], lines[20 + slot]);
@@ -205,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpText, BuiltInContentGivesLines2To18) {
-  auto lines = FixtureLines();
+  auto lines = DefaultLanguageFixtureLines();
   std::vector<std::string> expected(lines.begin() + 1, lines.begin() + 18);
   EXPECT_EQ(HelpFromLanguageFile(DefaultLanguageFile()), expected);
 }
