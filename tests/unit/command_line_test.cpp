@@ -1,0 +1,183 @@
+#include "params/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "job/job.h"
+#include "messages/catalogue.h"
+#include "platform/parameters.h"
+#include "support/program_trap.h"
+
+namespace {
+
+constexpr int kReturns = -1;  // ParseCommandLine came back with the job filled
+
+struct CommandLineCase {
+  std::vector<std::string> parameters;
+  int code;      // the exit code, or kReturns
+  Job expected;  // compared only when it returns
+};
+
+std::string Joined(const std::vector<std::string>& parameters) {
+  std::string text;
+  for (const auto& p : parameters) text += (text.empty() ? "" : " ") + p;
+  return text;
+}
+
+class CommandLineTest : public ProgramTest,
+                        public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, FillsTheJobOrEnds) {
+  const CommandLineCase& c = GetParam();
+  SetParameters(c.parameters);
+  Ending end = RunToEnd([] { ParseCommandLine(); });
+  SCOPED_TRACE(Joined(c.parameters));
+  if (c.code != kReturns) {
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, c.code);
+    if (c.code == 1) {
+      // The error report of a wrong format, not an abort.
+      EXPECT_NE(console.Row(6).find(Catalogue.ErrorText[1]), std::string::npos) << console.Row(6);
+    }
+    return;
+  }
+  ASSERT_FALSE(end.ended) << "ended with " << end.code;
+  const Job& e = c.expected;
+  EXPECT_EQ(TheJob.ORIGEN, e.ORIGEN);
+  EXPECT_EQ(TheJob.DESTINO, e.DESTINO);
+  EXPECT_EQ(TheJob.POS_ORIGEN, e.POS_ORIGEN);
+  EXPECT_EQ(TheJob.CUANTO, e.CUANTO);
+  EXPECT_EQ(TheJob.BYTE_CODIF, e.BYTE_CODIF);
+  EXPECT_EQ(TheJob.replaceSourceSilently, e.replaceSourceSilently);
+  EXPECT_EQ(TheJob.askIfDestinationExists, e.askIfDestinationExists);
+  EXPECT_EQ(TheJob.appendToDestination, e.appendToDestination);
+}
+
+// A job on a.dat and b.dat with the given numbers and flags.
+Job AB(int32_t pos, int64_t count, int32_t code = 0, bool replace = false, bool ask = true,
+       bool append = false) {
+  return Job{"a.dat", "b.dat", pos, count, code, replace, ask, append};
+}
+
+using V = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineTest,
+    ::testing::Values(
+        // Parameter 1 asks for the help; nothing behind it is looked at.
+        CommandLineCase{V{"/?"}, 0, {}}, CommandLineCase{V{"-?"}, 0, {}},
+        CommandLineCase{V{"?"}, 0, {}}, CommandLineCase{V{"/"}, 0, {}},
+        CommandLineCase{V{"-", "a.dat", "b.dat", "0", "0"}, 0, {}},
+        CommandLineCase{V{"/?", "x", "y"}, 0, {}},
+        // At a switch position /? is no switch.
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/?"}, kReturns, AB(0, 0)},
+        CommandLineCase{V{"a.dat", "b.dat", "100", "50"}, kReturns, AB(100, 50)},
+        CommandLineCase{V{"a.dat", "b.dat", "$10", "-$10", "$ff"}, kReturns, AB(16, -16, 255)},
+        CommandLineCase{V{"a.dat", "b.dat", "+7", "-0"}, kReturns, AB(7, 0)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "-1", "/S"}, kReturns, AB(0, 0, -1, true)},
+        // Names are taken as they stand.
+        CommandLineCase{V{"A.Dat", "a.dat", "0", "0"}, kReturns,
+                        Job{"A.Dat", "a.dat", 0, 0, 0, false, true, false}},
+        // Numbers that are no numbers.
+        CommandLineCase{V{"a.dat", "b.dat", "x", "0"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "1e3"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "2147483648", "0"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "$100000000"}, 1, {}},
+        // Numbers the job cannot use.
+        CommandLineCase{V{"a.dat", "b.dat", "-1", "0"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "$FFFFFFFF", "0"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "-2147483648"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "$80000000"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "256"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "-2"}, 1, {}},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "$100"}, 1, {}},
+        // ... and the limits they can.
+        CommandLineCase{V{"a.dat", "b.dat", "2147483647", "-2147483647", "255"}, kReturns,
+                        AB(INT32_MAX, -INT32_MAX, 255)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "2147483647", "0"}, kReturns, AB(0, INT32_MAX)},
+        // Three parameters are neither a job nor the dialogue.
+        CommandLineCase{V{"a.dat", "b.dat", "0"}, 1, {}},
+        CommandLineCase{V{"/S", "/A", "/P"}, 1, {}},
+        // Switches.
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/S", "/A"}, kReturns,
+                        AB(0, 0, 0, true, false, true)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "9", "/S", "/A"}, kReturns,
+                        AB(0, 0, 9, true, false, true)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/S", "/A", "/P"}, kReturns,
+                        AB(0, 0, 0, true, false, true)},
+        // A third switch position is passed over.
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/S", "/S", "/P"}, kReturns,
+                        AB(0, 0, 0, true)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "7", "/P", "x", "/S"}, kReturns,
+                        AB(0, 0, 7, false, false)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/P", "/A"}, kReturns,
+                        AB(0, 0, 0, false, false, true)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/P"}, kReturns, AB(0, 0, 0, false, false)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "-P"}, kReturns, AB(0, 0, 0, false, false)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "A"}, kReturns,
+                        AB(0, 0, 0, false, false, true)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "S"}, kReturns, AB(0, 0, 0, true)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/s"}, kReturns, AB(0, 0)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/S/A"}, kReturns, AB(0, 0)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "-"}, kReturns,
+                        AB(0, 0, 0, true, false, true)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/"}, kReturns,
+                        AB(0, 0, 0, true, false, true)},
+        // Parameter 5 that is no number is the first switch position.
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "S", "/A"}, kReturns,
+                        AB(0, 0, 0, true, false, true)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "xyz", "/S"}, kReturns,
+                        AB(0, 0, 0, true)}));
+
+// Switch letters come from the catalogue and are compared as they stand.
+class SwitchLetterTest : public ProgramTest {};
+
+TEST_F(SwitchLetterTest, SwitchLettersComeFromTheCatalogue) {
+  Catalogue.KeyLetter[3] = 'R';
+  Catalogue.KeyLetter[4] = 'x';
+  SetParameters({"a.dat", "b.dat", "0", "0", "/R", "-x"});
+  ASSERT_FALSE(RunToEnd([] { ParseCommandLine(); }).ended);
+  EXPECT_TRUE(TheJob.replaceSourceSilently);
+  EXPECT_TRUE(TheJob.appendToDestination);
+  EXPECT_FALSE(TheJob.askIfDestinationExists);
+
+  TheJob = Job{};
+  SetParameters({"a.dat", "b.dat", "0", "0", "/S", "-X"});
+  ASSERT_FALSE(RunToEnd([] { ParseCommandLine(); }).ended);
+  EXPECT_FALSE(TheJob.replaceSourceSilently);
+  EXPECT_FALSE(TheJob.appendToDestination);
+  EXPECT_TRUE(TheJob.askIfDestinationExists);
+}
+
+// One or two parameters go to the dialogue, which is not there yet and ends
+// with error 1; the switches among them are applied before it runs.
+struct DialogueRoadCase {
+  std::vector<std::string> parameters;
+  bool replace, ask, append;
+};
+
+class DialogueRoadTest : public ProgramTest,
+                         public ::testing::WithParamInterface<DialogueRoadCase> {};
+
+TEST_P(DialogueRoadTest, AppliesSwitchesThenHandsOver) {
+  const DialogueRoadCase& c = GetParam();
+  SetParameters(c.parameters);
+  Ending end = RunToEnd([] { ParseCommandLine(); });
+  SCOPED_TRACE(Joined(c.parameters));
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(TheJob.ORIGEN, "");
+  EXPECT_EQ(TheJob.replaceSourceSilently, c.replace);
+  EXPECT_EQ(TheJob.askIfDestinationExists, c.ask);
+  EXPECT_EQ(TheJob.appendToDestination, c.append);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneOrTwo, DialogueRoadTest,
+                         ::testing::Values(DialogueRoadCase{{"/A"}, false, false, true},
+                                           DialogueRoadCase{{"x.dat"}, false, true, false},
+                                           DialogueRoadCase{{"/S", "x.dat"}, true, true, false},
+                                           DialogueRoadCase{{"x.dat", "-P"}, false, false, false}));
+
+}  // namespace

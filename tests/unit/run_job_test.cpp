@@ -1,0 +1,646 @@
+#include "job/run_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "job/job.h"
+#include "messages/catalogue.h"
+#include "platform/console.h"
+#include "support/files.h"
+#include "support/program_trap.h"
+
+namespace {
+
+constexpr uint16_t kAllBits = kArchive | kReadOnly | kHidden | kSystem;
+
+std::string Coded(std::string bytes, int code) {
+  if (code > 0) {
+    for (char& c : bytes) c = static_cast<char>(c ^ code);
+  }
+  return bytes;
+}
+
+class RunJobTest : public ProgramTest {
+ protected:
+  Ending Run() { return RunToEnd([] { RunJob(); }); }
+
+  void SetJob(const std::string& origen, const std::string& destino, int32_t pos, int64_t count,
+              int32_t code = -1) {
+    TheJob.ORIGEN = origen;
+    TheJob.DESTINO = destino;
+    TheJob.POS_ORIGEN = pos;
+    TheJob.CUANTO = count;
+    TheJob.BYTE_CODIF = code;
+  }
+
+  // The default letters S N S A P, or others.
+  void SetLetters(const std::string& letters) {
+    for (size_t i = 0; i < letters.size(); ++i) Catalogue.KeyLetter[i + 1] = letters[i];
+  }
+
+  bool ScreenShows(const std::string& text) const {
+    for (int row = 1; row <= 25; ++row) {
+      if (console.Row(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  void ExpectCompletion(const Ending& end, int64_t count) {
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 0) << end.report;
+    const std::string line = std::string(27, ' ') + "Se han copiado " + std::to_string(count) + " bytes.";
+    EXPECT_EQ(console.Row(5), line);
+    for (int c = 28; c <= static_cast<int>(line.size()); ++c) EXPECT_EQ(console.ColorAt(c, 5), 15);
+    EXPECT_NE(console.Row(2), "");  // the title
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 7);
+    EXPECT_EQ(console.Screen().Color(), 7);
+    EXPECT_EQ(TheJob.CUANTO, count);
+  }
+
+  void ExpectError(const Ending& end, int code) {
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, code) << end.report;
+    const std::string& text = Catalogue.ErrorText[code];
+    EXPECT_NE(console.Row(6).find(text.substr(0, text.find_last_not_of(' ') + 1)),
+              std::string::npos)
+        << console.Row(6);
+  }
+
+  void ExpectAbort(const Ending& end) {
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 1) << end.report;
+    EXPECT_EQ(console.Row(5), std::string(28, ' ') + Catalogue.InterfaceText[2]);
+  }
+
+  const std::string source = PatternBytes(1000);
+};
+
+// ---- Counts and the boundaries of error 3 ----
+
+struct CountCase {
+  int32_t pos;
+  int64_t cuanto;
+  int64_t copied;  // -1: error 3
+};
+
+class CountTest : public RunJobTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountTest, ResolvesCuantoAgainstTheSize) {
+  const CountCase& c = GetParam();
+  disk.AddFile("a.dat", source, kAllBits);
+  SetJob("a.dat", "b.dat", c.pos, c.cuanto);
+  Ending end = Run();
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+  if (c.copied < 0) {
+    ExpectError(end, 3);
+    EXPECT_FALSE(disk.Exists("b.dat"));
+    EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+    return;
+  }
+  ExpectCompletion(end, c.copied);
+  EXPECT_EQ(disk.Get("b.dat").data, source.substr(c.pos, c.copied));
+  EXPECT_EQ(disk.Get("a.dat").attributes, kAllBits);
+  EXPECT_EQ(disk.OpenHandles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, CountTest,
+    ::testing::Values(CountCase{200, 0, 800}, CountCase{200, -100, 700}, CountCase{200, 50, 50},
+                      CountCase{0, 0, 1000}, CountCase{1000, 0, 0}, CountCase{1001, 0, -1},
+                      CountCase{0, -1000, 0}, CountCase{0, -1001, -1}, CountCase{500, -500, 0},
+                      CountCase{500, -501, -1}, CountCase{200, 800, 800}, CountCase{200, 801, -1},
+                      CountCase{1000, 1, -1}, CountCase{0, 2147483647, -1},
+                      CountCase{2147483647, -2147483647, -1}, CountCase{2147483647, 0, -1}));
+
+// ---- Blocks and coding ----
+
+struct BlockCase {
+  size_t size;
+  int32_t pos;
+  int64_t cuanto;
+  int32_t code;
+  int polls;  // one per block
+};
+
+class BlockTest : public RunJobTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(BlockTest, CopiesEveryBlockCoded) {
+  const BlockCase& c = GetParam();
+  const std::string big = PatternBytes(c.size, 7);
+  disk.AddFile("a.dat", big);
+  SetJob("a.dat", "b.dat", c.pos, c.cuanto, c.code);
+  Ending end = Run();
+  const int64_t copied = TheJob.CUANTO;
+  ExpectCompletion(end, copied);
+  EXPECT_EQ(disk.Get("b.dat").data, Coded(big.substr(c.pos, copied), c.code));
+  EXPECT_EQ(console.KeyPolls(), c.polls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BlockTest,
+    ::testing::Values(BlockCase{32768, 0, 0, -1, 1}, BlockCase{32769, 0, 0, 255, 2},
+                      BlockCase{65536, 0, 0, 42, 2}, BlockCase{70000, 5, -7, 0, 3},
+                      BlockCase{70000, 3, 65537, 129, 3}, BlockCase{100, 0, 0, 255, 1},
+                      BlockCase{40000, 39999, 0, 1, 1}, BlockCase{1000, 1000, 0, 42, 0}));
+
+// ---- The same-file question ----
+
+enum class Outcome { kDone, kAborted, kBreak };
+
+struct SameFileCase {
+  const char* name;
+  std::vector<uint8_t> keys;
+  std::string letters;  // KeyLetter 1 to 5, empty for the built-in ones
+  Outcome outcome;
+};
+
+class SameFileTest : public RunJobTest, public ::testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(SameFileTest, AsksBeforeReplacingTheSource) {
+  const SameFileCase& c = GetParam();
+  const FileTime sourceTime = disk.AddFile("a.dat", source, kArchive | kReadOnly).time;
+  SetLetters(c.letters);
+  for (uint8_t key : c.keys) console.AddKeys({key});
+  SetJob("a.dat", "a.dat", 100, 50);
+  Ending end = Run();
+  EXPECT_FALSE(disk.Exists(kTemporaryName));
+  switch (c.outcome) {
+    case Outcome::kDone:
+      ExpectCompletion(end, 50);
+      EXPECT_EQ(disk.Get("a.dat").data, source.substr(100, 50));
+      EXPECT_EQ(disk.Get("a.dat").time, sourceTime);
+      EXPECT_EQ(TheJob.DESTINO, "a.dat");
+      break;
+    case Outcome::kAborted:
+      ExpectAbort(end);
+      EXPECT_EQ(disk.Get("a.dat").data, source);
+      break;
+    case Outcome::kBreak:
+      ASSERT_TRUE(end.ended);
+      EXPECT_EQ(end.code, 255);
+      EXPECT_EQ(console.Row(1), Catalogue.InterfaceText[8] + "^C");
+      EXPECT_EQ(disk.Get("a.dat").data, source);
+      break;
+  }
+  // Replaced or untouched, the source keeps its attributes.
+  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kReadOnly);
+}
+
+using K = std::vector<uint8_t>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SameFileTest,
+    ::testing::Values(SameFileCase{"Yes", K{'S'}, "", Outcome::kDone},
+                      SameFileCase{"LowerYes", K{'s'}, "", Outcome::kDone},
+                      SameFileCase{"No", K{'N'}, "", Outcome::kAborted},
+                      SameFileCase{"LowerNo", K{'n'}, "", Outcome::kAborted},
+                      SameFileCase{"EscIgnored", K{27, 'S'}, "", Outcome::kDone},
+                      SameFileCase{"OthersIgnored", K{'x', 'A', 13, '0', 'N'}, "", Outcome::kAborted},
+                      SameFileCase{"DelIsS", K{0, 83}, "", Outcome::kDone},
+                      SameFileCase{"ExtendedZeroIgnored", K{0, 72, 'N'}, "", Outcome::kAborted},
+                      SameFileCase{"NoAnswer", K{}, "", Outcome::kBreak},
+                      SameFileCase{"OnlyEsc", K{27, 27}, "", Outcome::kBreak},
+                      SameFileCase{"SameLetterAborts", K{'S'}, "SSSAP", Outcome::kAborted},
+                      SameFileCase{"LowerLetterNeverGiven", K{'s', 'S'}, "sNSAP", Outcome::kBreak},
+                      SameFileCase{"LowerLetterThenNo", K{'s', 'S', 'N'}, "sNSAP", Outcome::kAborted},
+                      SameFileCase{"OtherLetters", K{'S', 'j'}, "JNSAP", Outcome::kDone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The destination question and the switches A and P ----
+
+enum class Dest { kOverwritten, kAppended, kAborted, kBreak };
+
+struct DestinationCase {
+  const char* name;
+  std::vector<uint8_t> keys;
+  std::string letters;
+  bool ask, append;
+  Dest outcome;
+};
+
+class DestinationTest : public RunJobTest,
+                        public ::testing::WithParamInterface<DestinationCase> {};
+
+TEST_P(DestinationTest, OverwritesAppendsOrAborts) {
+  const DestinationCase& c = GetParam();
+  const std::string old(2000, 'o');
+  const uint16_t oldAttributes = kArchive | kReadOnly | kHidden;
+  disk.AddFile("a.dat", source, kArchive | kSystem);
+  const FileTime oldTime = disk.AddFile("b.dat", old, oldAttributes).time;
+  SetLetters(c.letters);
+  for (uint8_t key : c.keys) console.AddKeys({key});
+  SetJob("a.dat", "b.dat", 10, 100);
+  TheJob.askIfDestinationExists = c.ask;
+  TheJob.appendToDestination = c.append;
+  Ending end = Run();
+  const auto& b = disk.Get("b.dat");
+  switch (c.outcome) {
+    case Dest::kOverwritten:
+      ExpectCompletion(end, 100);
+      EXPECT_EQ(b.data, source.substr(10, 100));
+      EXPECT_EQ(b.attributes, kArchive);  // no longer read-only
+      EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kSystem);
+      break;
+    case Dest::kAppended:
+      ExpectCompletion(end, 100);
+      EXPECT_EQ(b.data, old + source.substr(10, 100));
+      EXPECT_EQ(b.attributes, oldAttributes);
+      EXPECT_EQ(b.time, oldTime);
+      EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kSystem);
+      break;
+    case Dest::kAborted:
+      ExpectAbort(end);
+      EXPECT_EQ(b.data, old);
+      EXPECT_EQ(b.attributes, kArchive);
+      EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+      break;
+    case Dest::kBreak:
+      ASSERT_TRUE(end.ended);
+      EXPECT_EQ(end.code, 255);
+      EXPECT_EQ(console.Row(1), Catalogue.InterfaceText[9] + "^C");
+      EXPECT_EQ(b.data, old);
+      break;
+  }
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DestinationTest,
+    ::testing::Values(
+        DestinationCase{"Overwrite", K{'S'}, "", true, false, Dest::kOverwritten},
+        DestinationCase{"LowerOverwrite", K{'s'}, "", true, false, Dest::kOverwritten},
+        DestinationCase{"Append", K{'A'}, "", true, false, Dest::kAppended},
+        DestinationCase{"LowerAppend", K{'a'}, "", true, false, Dest::kAppended},
+        DestinationCase{"Esc", K{27}, "", true, false, Dest::kAborted},
+        DestinationCase{"OthersIgnored", K{'N', 'x', 13, 'S'}, "", true, false, Dest::kOverwritten},
+        DestinationCase{"F7IsA", K{0, 65}, "", true, false, Dest::kAppended},
+        DestinationCase{"DelIsS", K{0, 83}, "", true, false, Dest::kOverwritten},
+        DestinationCase{"NoAnswer", K{'N'}, "", true, false, Dest::kBreak},
+        DestinationCase{"SameLetterAppends", K{'A'}, "SNAAP", true, false, Dest::kAppended},
+        DestinationCase{"SwitchP", K{}, "", false, false, Dest::kOverwritten},
+        DestinationCase{"SwitchA", K{}, "", false, true, Dest::kAppended}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunJobTest, ANewDestinationUnderSwitchAEndsWithAttribute0) {
+  disk.AddFile("a.dat", source);
+  SetJob("a.dat", "b.dat", 0, 0);
+  TheJob.askIfDestinationExists = false;
+  TheJob.appendToDestination = true;
+  ExpectCompletion(Run(), 1000);
+  EXPECT_EQ(disk.Get("b.dat").data, source);
+  EXPECT_EQ(disk.Get("b.dat").attributes, 0);
+}
+
+// ---- One file in place (switch S) ----
+
+struct InPlaceCase {
+  const char* name;
+  std::vector<uint8_t> keys;
+  bool ask, append;
+};
+
+class InPlaceTest : public RunJobTest, public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(InPlaceTest, WorksOnTheOneFileWithoutATemporary) {
+  const InPlaceCase& c = GetParam();
+  const std::string big = PatternBytes(70000, 3);
+  disk.AddFile("a.dat", big, kArchive | kReadOnly);
+  disk.FailOn(DiskOp::kCreate, EACCES);  // no file is created
+  for (uint8_t key : c.keys) console.AddKeys({key});
+  SetJob("a.dat", "a.dat", 100, 0);
+  TheJob.replaceSourceSilently = true;
+  TheJob.askIfDestinationExists = c.ask;
+  TheJob.appendToDestination = c.append;
+  ExpectCompletion(Run(), 69900);
+  const bool appended = c.append || (!c.keys.empty() && c.keys[0] == 'A');
+  if (appended) {
+    EXPECT_EQ(disk.Get("a.dat").data, big + big.substr(100));
+    EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+  } else {
+    EXPECT_EQ(disk.Get("a.dat").data, big.substr(100));
+    EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kReadOnly);
+  }
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{"a.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, InPlaceTest,
+                         ::testing::Values(InPlaceCase{"AskedOverwrite", K{'S'}, true, false},
+                                           InPlaceCase{"AskedAppend", K{'A'}, true, false},
+                                           InPlaceCase{"SwitchP", K{}, false, false},
+                                           InPlaceCase{"SwitchA", K{}, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Replacing through the temporary file ----
+
+class LeftoverTest : public RunJobTest {
+ protected:
+  // A replacing job that finds "ZUPLAN.$$$" left by an earlier one.
+  void Replace(uint8_t answer) {
+    sourceTime = disk.AddFile("a.dat", source, kArchive | kReadOnly).time;
+    leftTime = disk.AddFile(kTemporaryName, "LEFT", kArchive | kHidden).time;
+    console.AddKeys({'S', answer});
+    SetJob("a.dat", "a.dat", 0, 10);
+    ExpectCompletion(Run(), 10);
+    EXPECT_FALSE(disk.Exists(kTemporaryName));
+  }
+  FileTime sourceTime, leftTime;
+};
+
+TEST_F(LeftoverTest, OverwrittenItHoldsThePieceAlone) {
+  Replace('S');
+  const auto& a = disk.Get("a.dat");
+  EXPECT_EQ(a.data, source.substr(0, 10));
+  EXPECT_EQ(a.attributes, kArchive | kReadOnly);
+  EXPECT_EQ(a.time, sourceTime);
+}
+
+TEST_F(LeftoverTest, AppendedToItReplacesTheSourceWhole) {
+  Replace('A');
+  // The appended-to leftover keeps its own attributes and time stamp.
+  const auto& a = disk.Get("a.dat");
+  EXPECT_EQ(a.data, "LEFT" + source.substr(0, 10));
+  EXPECT_EQ(a.attributes, kArchive | kHidden);
+  EXPECT_EQ(a.time, leftTime);
+}
+
+TEST_F(RunJobTest, SwitchAInAReplacingJobLeavesAttribute0) {
+  disk.AddFile("a.dat", source, kArchive | kReadOnly);
+  console.AddKeys("S");
+  SetJob("a.dat", "a.dat", 990, 0);
+  TheJob.askIfDestinationExists = false;
+  TheJob.appendToDestination = true;
+  ExpectCompletion(Run(), 10);
+  EXPECT_EQ(disk.Get("a.dat").data, source.substr(990));
+  EXPECT_EQ(disk.Get("a.dat").attributes, 0);
+  EXPECT_FALSE(disk.Exists(kTemporaryName));
+}
+
+TEST_F(RunJobTest, ALinkPlantedAsTheTemporaryIsNeverFollowed) {
+  disk.AddFile("a.dat", source);
+  disk.AddFile("victim", "precious", kArchive | kHidden);
+  disk.AddLink(kTemporaryName, "victim");
+  console.AddKeys("S");
+  SetJob("a.dat", "a.dat", 0, 0);
+  ExpectError(Run(), 4);
+  EXPECT_EQ(disk.Get("victim").data, "precious");
+  EXPECT_EQ(disk.Get("victim").attributes, kArchive | kHidden);
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+}
+
+// The temporary name must not name the source, by name or by a link.
+class SourceIsTemporaryTest : public RunJobTest,
+                              public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SourceIsTemporaryTest, IsError7BeforeAnyFileIsTouched) {
+  const FileTime time = disk.AddFile(kTemporaryName, source, kArchive | kReadOnly).time;
+  disk.AddLink("alias", kTemporaryName);
+  console.AddKeys("S");
+  SetJob(GetParam(), GetParam(), 0, 10);
+  ExpectError(Run(), 7);
+  EXPECT_EQ(disk.Get(kTemporaryName).data, source);
+  EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive | kReadOnly);
+  EXPECT_EQ(disk.Get(kTemporaryName).time, time);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SourceIsTemporaryTest,
+                         ::testing::Values(std::string(kTemporaryName), std::string("alias")));
+
+TEST_F(RunJobTest, ADestinationNamedLikeTheTemporaryIsOrdinary) {
+  disk.AddFile("a.dat", source);
+  SetJob("a.dat", kTemporaryName, 0, 5);
+  ExpectCompletion(Run(), 5);
+  EXPECT_EQ(disk.Get(kTemporaryName).data, source.substr(0, 5));
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+}
+
+// ---- A key pressed while copying ----
+
+TEST_F(RunJobTest, AKeyWaitingBeforeTheFirstBlockLeavesTheDestinationUnchanged) {
+  disk.AddFile("a.dat", source, kArchive | kHidden);
+  disk.AddFile("b.dat", "old bytes");
+  console.AddKeys("x");
+  SetJob("a.dat", "b.dat", 0, 0);
+  TheJob.askIfDestinationExists = false;
+  ExpectAbort(Run());
+  EXPECT_EQ(disk.Get("b.dat").data, "old bytes");
+  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+}
+
+TEST_F(RunJobTest, NothingToCopyDoesNotLookAtTheKeyboard) {
+  disk.AddFile("a.dat", source);
+  console.AddKeys("x");
+  SetJob("a.dat", "b.dat", 1000, 0);
+  ExpectCompletion(Run(), 0);
+  EXPECT_EQ(console.KeyPolls(), 0);
+  EXPECT_EQ(disk.Get("b.dat").data, "");
+}
+
+TEST_F(RunJobTest, AKeyMidCopyKeepsTheBlocksWrittenAndDoesNotCut) {
+  const std::string big = PatternBytes(100000, 5);
+  const std::string old(200000, 'o');
+  disk.AddFile("a.dat", big);
+  disk.AddFile("b.dat", old);
+  console.OnKeyPoll([this] {
+    if (console.KeyPolls() == 3) console.AddKeys("x");
+  });
+  SetJob("a.dat", "b.dat", 7, 0, 255);
+  TheJob.askIfDestinationExists = false;
+  ExpectAbort(Run());
+  EXPECT_EQ(disk.Get("b.dat").data, Coded(big.substr(7, 65536), 255) + old.substr(65536));
+}
+
+TEST_F(RunJobTest, AKeyMidCopyInAReplacingJobLeavesTheSourceAndTheTemporary) {
+  const std::string big = PatternBytes(100000, 5);
+  disk.AddFile("a.dat", big);
+  console.AddKeys("S");
+  console.OnKeyPoll([this] {
+    if (console.KeyPolls() == 2) console.AddKeys("x");
+  });
+  SetJob("a.dat", "a.dat", 0, 0);
+  ExpectAbort(Run());
+  EXPECT_EQ(disk.Get("a.dat").data, big);
+  EXPECT_EQ(disk.Get(kTemporaryName).data, big.substr(0, 32768));
+}
+
+// ---- The status line ----
+
+TEST_F(RunJobTest, TheStatusLineBlinksOverTheQuestionRow) {
+  disk.AddFile("a.dat", source);
+  disk.AddFile("b.dat", "old");
+  console.AddKeys("S");
+  std::string row1;
+  int colorAt16 = 0, colorAt15 = 0, colorNow = 0, rowNow = 0;
+  console.OnKeyPoll([&] {
+    row1 = console.Row(1);
+    colorAt15 = console.ColorAt(15, 1);
+    colorAt16 = console.ColorAt(16, 1);
+    colorNow = console.Screen().Color();
+    rowNow = console.CursorRow();
+  });
+  SetJob("a.dat", "b.dat", 0, 10);
+  ExpectCompletion(Run(), 10);
+  const std::string& question = Catalogue.InterfaceText[9];
+  const std::string& status = Catalogue.InterfaceText[10];
+  EXPECT_EQ(row1, question.substr(0, 15) + status + question.substr(15 + status.size()));
+  EXPECT_EQ(colorAt15, 7);
+  EXPECT_EQ(colorAt16, 143);
+  EXPECT_EQ(colorNow, 7);
+  EXPECT_EQ(rowNow, 2);
+}
+
+// ---- Failures ----
+
+struct FailureCase {
+  const char* name;
+  bool replacing;  // ORIGEN and DESTINO the same, answered S
+  std::function<void(MemoryDisk&)> inject;
+  int code;
+  bool runTime;     // the run-time error report, not a numbered one
+  size_t written;   // bytes of the piece at the front of what was written to
+  bool cut;         // whether that file was cut after them
+  uint16_t sourceAttributes;
+};
+
+class FailureTest : public RunJobTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, EndsAsReportedAndLeavesTheFilesSo) {
+  const FailureCase& c = GetParam();
+  const std::string old(2000, 'o');
+  const std::string piece = source.substr(100, 300);
+  disk.AddFile("a.dat", source, kArchive | kHidden);
+  if (c.replacing) {
+    console.AddKeys("S");
+    SetJob("a.dat", "a.dat", 100, 300);
+  } else {
+    disk.AddFile("b.dat", old);
+    SetJob("a.dat", "b.dat", 100, 300);
+    TheJob.askIfDestinationExists = false;
+  }
+  c.inject(disk);
+  Ending end = Run();
+  if (c.code == 0) {
+    ExpectCompletion(end, 300);
+  } else if (c.runTime) {
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, c.code);
+    EXPECT_EQ(end.report.rfind("Runtime error " + std::to_string(c.code) + ": ", 0), 0u)
+        << end.report;
+    EXPECT_TRUE(console.FinishedAfterError());
+    EXPECT_FALSE(ScreenShows("Se han copiado"));
+  } else {
+    ExpectError(end, c.code);
+  }
+  if (c.replacing && c.code != 0) {
+    EXPECT_EQ(disk.Get("a.dat").data, source);
+    EXPECT_EQ(disk.Get(kTemporaryName).data, piece.substr(0, c.written));
+  } else if (c.replacing) {
+    EXPECT_EQ(disk.Get("a.dat").data, piece);
+    EXPECT_FALSE(disk.Exists(kTemporaryName));
+  } else {
+    EXPECT_EQ(disk.Get("a.dat").data, source);
+    EXPECT_EQ(disk.Get("b.dat").data, piece.substr(0, c.written) + (c.cut ? "" : old.substr(c.written)));
+  }
+  EXPECT_EQ(disk.Get("a.dat").attributes, c.sourceAttributes);
+}
+
+void Nothing(MemoryDisk&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FailureTest,
+    ::testing::Values(
+        FailureCase{"CloseSource", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO); },
+                    5, false, 300, false, kArchive},
+        FailureCase{"Truncate", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); },
+                    6, false, 300, false, kArchive | kHidden},
+        FailureCase{"CloseDestination", false,
+                    [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
+                    kArchive | kHidden},
+        FailureCase{"ReplacingTruncate", true,
+                    [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6, false, 300, true,
+                    kArchive},
+        FailureCase{"ReplacingSync", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kSync, EIO); }, 6,
+                    false, 300, true, kArchive},
+        FailureCase{"ReplacingCloseDestination", true,
+                    [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
+                    kArchive},
+        FailureCase{"Rename", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kRename, EXDEV); }, 7,
+                    false, 300, true, kArchive},
+        FailureCase{"ShortRead", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 299); },
+                    100, true, 0, false, kArchive},
+        FailureCase{"ReadFails", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kRead, EIO); }, 100,
+                    true, 0, false, kArchive},
+        FailureCase{"ShortWrite", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 299); },
+                    101, true, 299, false, kArchive},
+        FailureCase{"DiskFull", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kWrite, ENOSPC); },
+                    101, true, 0, false, kArchive},
+        FailureCase{"ReplacingShortWrite", true,
+                    [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 10); }, 101, true, 10, false,
+                    kArchive},
+        FailureCase{"ReadOfExactlyThePiece", false,
+                    [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 300); }, 0, false, 300, true,
+                    kArchive | kHidden},
+        FailureCase{"NoFailure", false, Nothing, 0, false, 300, true, kArchive | kHidden},
+        FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true, kArchive | kHidden}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunJobTest, AShortReadInALaterBlockKeepsTheBlocksBefore) {
+  const std::string big = PatternBytes(70000, 9);
+  disk.AddFile("a.dat", big);
+  disk.CutShort(DiskOp::kRead, 100, 1);
+  SetJob("a.dat", "b.dat", 0, 0);
+  Ending end = Run();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 100);
+  EXPECT_EQ(disk.Get("b.dat").data, big.substr(0, 32768));
+}
+
+struct OpenFailureCase {
+  const char* name;
+  std::function<void(MemoryDisk&)> setup;  // a.dat and b.dat to be opened
+  int code;
+};
+
+class OpenFailureTest : public RunJobTest,
+                        public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, EndsWithTheNumberedError) {
+  GetParam().setup(disk);
+  SetJob("a.dat", "b.dat", 0, 0);
+  ExpectError(Run(), GetParam().code);
+  // A source that exists is left archive-only.
+  if (disk.Exists("a.dat") && !disk.Get("a.dat").directory) {
+    EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, OpenFailureTest,
+    ::testing::Values(
+        OpenFailureCase{"SourceMissing", [](MemoryDisk&) {}, 2},
+        OpenFailureCase{"SourceIsADirectory", [](MemoryDisk& d) { d.AddDirectory("a.dat"); }, 2},
+        OpenFailureCase{"SourceRefused",
+                        [](MemoryDisk& d) {
+                          d.AddFile("a.dat", "x", kArchive | kReadOnly);
+                          d.FailOn(DiskOp::kOpen, EACCES);
+                        },
+                        2},
+        OpenFailureCase{"DestinationIsADirectory",
+                        [](MemoryDisk& d) {
+                          d.AddFile("a.dat", "x", kArchive | kReadOnly);
+                          d.AddDirectory("b.dat");
+                        },
+                        4},
+        OpenFailureCase{"DestinationNotCreated",
+                        [](MemoryDisk& d) {
+                          d.AddFile("a.dat", "x", kArchive | kHidden);
+                          d.FailOn(DiskOp::kCreate, EROFS);
+                        },
+                        4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
