@@ -151,8 +151,9 @@ TEST_F(SwitchLetterTest, SwitchLettersComeFromTheCatalogue) {
   EXPECT_TRUE(TheJob.askIfDestinationExists);
 }
 
-// One or two parameters go to the dialogue, which is not there yet and ends
-// with error 1; the switches among them are applied before it runs.
+// One or two parameters go to the dialogue; the switches among them are
+// applied before it runs and stay in force, and the parameters themselves
+// are not taken as names.
 struct DialogueRoadCase {
   std::vector<std::string> parameters;
   bool replace, ask, append;
@@ -164,11 +165,14 @@ class DialogueRoadTest : public ProgramTest,
 TEST_P(DialogueRoadTest, AppliesSwitchesThenHandsOver) {
   const DialogueRoadCase& c = GetParam();
   SetParameters(c.parameters);
+  console.AddKeys("src.dat\rdst.dat\r5\r0\r\r");
   Ending end = RunToEnd([] { ParseCommandLine(); });
   SCOPED_TRACE(Joined(c.parameters));
-  ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.code, 1);
-  EXPECT_EQ(TheJob.ORIGEN, "");
+  EXPECT_FALSE(end.ended);
+  EXPECT_EQ(TheJob.ORIGEN, "src.dat");
+  EXPECT_EQ(TheJob.DESTINO, "dst.dat");
+  EXPECT_EQ(TheJob.POS_ORIGEN, 5);
+  EXPECT_EQ(TheJob.BYTE_CODIF, -1);
   EXPECT_EQ(TheJob.replaceSourceSilently, c.replace);
   EXPECT_EQ(TheJob.askIfDestinationExists, c.ask);
   EXPECT_EQ(TheJob.appendToDestination, c.append);
