@@ -1,5 +1,6 @@
 # zuplan: `make` builds build/zuplan, `make run ARGS='...'` runs it,
-# `make test` runs every test.
+# `make test` runs every test; `make test-sanitize` runs them again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +12,7 @@ PACKAGES := cmake g++ make libgtest-dev tmux attr
 RUN_ARGS := $(value ARGS)
 export RUN_ARGS
 
-.PHONY: all build run test deps clean
+.PHONY: all build run test deps clean test-sanitize
 
 all: build
 
@@ -43,5 +44,15 @@ deps:
 test: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite again, with every sanitizer report a failure.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=86 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZUPLAN_SANITIZE=ON
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
