@@ -103,4 +103,18 @@ TEST_F(FileSystemFault, SourceReplacedInPlaceOnAReadOnlyMountIsError4AndUnchange
   EXPECT_EQ(ReadFile(readOnly + "/big.dat"), source);
 }
 
+TEST_F(FileSystemFault, ReplacingASourceOnAnotherFileSystemIsError7WithThePieceKept) {
+  // The temporary file lies in the current directory; the source elsewhere
+  // cannot be replaced by a rename.
+  std::string other = Mount("other", 1 << 20);
+  std::string source = PatternBytes(50000);
+  WriteFile(other + "/big.dat", source);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {"other/big.dat", "other/big.dat", "10", "0"},
+                             dir.path(), "S");
+  EXPECT_EQ(run.exitCode, 7) << run.out << run.err;
+  EXPECT_EQ(run.out.find(kCompletion), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(other + "/big.dat"), source);
+  EXPECT_EQ(ReadFile(dir / kTemporary), source.substr(10));
+}
+
 }  // namespace
