@@ -142,6 +142,8 @@ TEST_P(SignalDuringReplacement, LeavesTheOriginalOrThePieceNeverNeither) {
           << "run " << run << ": the temporary file is no prefix of the piece";
     }
   }
+  // Some signal must have struck while the piece was being written.
+  EXPECT_GT(temporaries, 0) << "no run was stopped during the copy";
   std::printf("signal %d, %d runs over %lld us: %d original (%d with a temporary file), %d piece\n",
               GetParam().signal, GetParam().runs, static_cast<long long>(duration), originals,
               temporaries, pieces);
