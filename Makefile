@@ -1,5 +1,7 @@
 # zuplan: `make` builds build/zuplan, `make run ARGS='...'` runs it,
-# `make test` runs every test.
+# `make test` runs every test; `make test-sanitize` runs them again under
+# AddressSanitizer and UndefinedBehaviorSanitizer; `make fuzz` runs each
+# fuzz target for FUZZ_SECONDS (default 60).
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +13,7 @@ PACKAGES := cmake g++ make libgtest-dev tmux attr
 RUN_ARGS := $(value ARGS)
 export RUN_ARGS
 
-.PHONY: all build run test deps clean
+.PHONY: all build run test deps clean test-sanitize fuzz fuzz-deps
 
 all: build
 
@@ -43,5 +45,38 @@ deps:
 test: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite again, with every sanitizer report a failure.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=86 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZUPLAN_SANITIZE=ON
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets, built with clang in a directory of their own. Each runs
+# for FUZZ_SECONDS on its seed corpus in fuzz/corpus; what it finds new is
+# kept in the build directory, never in the seeds.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := parse_number_fuzz command_line_fuzz key_decoder_fuzz
+FUZZ_PACKAGES := cmake make clang libclang-rt-14-dev
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+
+fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DZUPLAN_FUZZ=ON -DZUPLAN_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  name=$${t%_fuzz}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
+	  echo "== $$t for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_DIR)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/$$name- \
+	    $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -92,6 +92,9 @@ size_t KeyDecoder::DecodeFront(bool settling, std::deque<uint8_t>& codes) {
     codes.push_back(8);
     return 1;
   }
+  // A NUL byte (Ctrl-@) gives no key: a lone 0 would make the next key
+  // pass for the scan code of an extended key.
+  if (first == 0) return 1;
   if (first < 0x80) {
     codes.push_back(first);
     return 1;

@@ -111,6 +111,10 @@ int TmuxTerminal::WaitForExit(int timeoutMs) const {
   return -1;
 }
 
+void TmuxTerminal::LogOutput(const std::string& path) {
+  Tmux("pipe-pane -o " + Quote("cat >> " + Quote(path)));
+}
+
 bool TmuxTerminal::TerminalIsCooked() {
   // The screen is cleared first, so the typed command line is not read back.
   Type("printf '\\033[H\\033[2J'; stty -a | tr ' ' '\\n' | "

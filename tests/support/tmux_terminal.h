@@ -35,6 +35,8 @@ class TmuxTerminal {
   // Whether the terminal is back in canonical mode with echo: asked of stty
   // in the shell, after the program has ended.
   bool TerminalIsCooked();
+  // From now on every byte written to the terminal is appended to the file.
+  void LogOutput(const std::string& path);
 
  private:
   std::string Tmux(const std::string& arguments) const;

@@ -1,0 +1,69 @@
+// The key decoder on arbitrary bytes, split at arbitrary points: it never
+// gives more codes than the bytes it has taken, every extended code 0 is
+// followed by its scan code, and how the bytes arrive changes nothing once
+// the input settles.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "program_ending.h"
+
+namespace {
+
+// Codes from feeding the bytes in pieces of the given lengths (cycled),
+// checking after every piece that no code came without its bytes.
+std::deque<uint8_t> Decode(bool lineMode, std::string_view bytes,
+                           const std::vector<size_t>& pieces) {
+  KeyDecoder decoder(lineMode);
+  std::deque<uint8_t> codes;
+  size_t fed = 0;
+  for (size_t n = 0; fed < bytes.size(); ++n) {
+    size_t length = pieces.empty() ? bytes.size() : pieces[n % pieces.size()];
+    if (length > bytes.size() - fed) length = bytes.size() - fed;
+    decoder.Feed(bytes.substr(fed, length), codes);
+    fed += length;
+    // Bytes kept for an unfinished sequence have given nothing yet.
+    size_t taken = decoder.Pending() ? fed - 1 : fed;
+    if (codes.size() > taken) PropertyFailed("more codes than bytes taken");
+  }
+  decoder.Settle(codes);
+  if (decoder.Pending()) PropertyFailed("bytes kept after settling");
+  if (codes.size() > bytes.size()) PropertyFailed("more codes than bytes");
+  return codes;
+}
+
+void CheckExtendedKeys(const std::deque<uint8_t>& codes) {
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] != 0) continue;
+    if (i + 1 == codes.size() || codes[i + 1] == 0) PropertyFailed("a 0 without a scan code");
+    ++i;
+  }
+}
+
+}  // namespace
+
+// The input: a first byte whose low bit chooses line mode and whose next
+// four bits count the piece lengths that follow; then those lengths (1 to
+// 16 bytes each); then the bytes the terminal sends.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > 4096) return 0;
+  const bool lineMode = data[0] & 1;
+  size_t pieceCount = (data[0] >> 1) & 15;
+  if (pieceCount > size - 1) pieceCount = size - 1;
+  std::vector<size_t> pieces;
+  for (size_t i = 0; i < pieceCount; ++i) pieces.push_back(data[1 + i] % 16 + 1);
+  std::string_view bytes(reinterpret_cast<const char*>(data + 1 + pieceCount),
+                         size - 1 - pieceCount);
+
+  std::deque<uint8_t> whole = Decode(lineMode, bytes, {});
+  std::deque<uint8_t> oneByOne = Decode(lineMode, bytes, {1});
+  std::deque<uint8_t> inPieces = Decode(lineMode, bytes, pieces);
+  CheckExtendedKeys(whole);
+  if (oneByOne != whole) PropertyFailed("byte by byte gives other codes than all at once");
+  if (inPieces != whole) PropertyFailed("pieces give other codes than all at once");
+  return 0;
+}

@@ -1,0 +1,180 @@
+// Every way the program can end on a terminal leaves it as the user had
+// it: canonical mode with echo, default colours, the terminal's own cursor.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.h"
+#include "support/tmux_terminal.h"
+
+namespace {
+
+using Action = std::function<void(TmuxTerminal&, const TempDir&)>;
+
+struct EndingCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  bool destinationExists;
+  Action act;  // what the user does while the program runs
+  int exitCode;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The exit code the shell printed as "DONE-n"; -1 after the timeout.
+int WaitForDone(const TmuxTerminal& terminal, int timeoutMs = 20000) {
+  static const std::regex done("DONE-([0-9]+)");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::smatch match;
+    std::string screen = terminal.Screen();
+    if (std::regex_search(screen, match, done)) return std::stoi(match[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+// Whether the last colour and cursor shape the terminal was sent are its
+// defaults again.
+void ExpectStylesReset(const std::string& log) {
+  static const std::regex sgr("\x1b\\[([0-9;]*)m");
+  static const std::regex shape("\x1b\\[([0-9]*) q");
+  std::string lastSgr = "none", lastShape = "none";
+  for (std::sregex_iterator i(log.begin(), log.end(), sgr), end; i != end; ++i) lastSgr = (*i)[1];
+  for (std::sregex_iterator i(log.begin(), log.end(), shape), end; i != end; ++i) lastShape = (*i)[1];
+  EXPECT_TRUE(lastSgr == "0" || lastSgr.empty()) << "last colour sequence: " << lastSgr;
+  EXPECT_EQ(lastShape, "0") << "the cursor shape was not reset";
+}
+
+void SendSignal(const TempDir& dir, int signal) {
+  pid_t pid = std::stoi(ReadFile(dir / "pid"));
+  kill(pid, signal);
+}
+
+Action AtQuestion(const std::string& question, std::function<void(TmuxTerminal&, const TempDir&)> then) {
+  return [question, then](TmuxTerminal& terminal, const TempDir& dir) {
+    ASSERT_TRUE(terminal.WaitFor(question)) << terminal.Screen();
+    then(terminal, dir);
+  };
+}
+
+Action Keys(std::vector<std::string> keys) {
+  return [keys](TmuxTerminal& terminal, const TempDir&) { terminal.Keys(keys); };
+}
+
+Action Signal(int signal) {
+  return [signal](TmuxTerminal&, const TempDir& dir) { SendSignal(dir, signal); };
+}
+
+const std::vector<std::string> kJob = {"src.dat", "dst.dat", "0", "0"};
+const std::vector<std::string> kSameFile = {"src.dat", "src.dat", "0", "0"};
+const char kSameFileQuestion[] = "(S/N)?";
+const char kDestinationQuestion[] = "(S/A)?";
+
+class TerminalEnding : public ::testing::TestWithParam<EndingCase> {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // A terminal whose shell keeps no modes of its own (no line editor), so
+  // the modes seen are the ones the program left.
+  void Start(TmuxTerminal& terminal) {
+    terminal.Type("exec dash");
+    terminal.Keys({"Enter"});
+    terminal.Type("echo READY-$((6*7))");
+    terminal.Keys({"Enter"});
+    ASSERT_TRUE(terminal.WaitFor("READY-42"));
+    terminal.LogOutput(dir / "terminal.log");
+  }
+
+  // The program started from the shell; its process id lands in "pid".
+  void Run(TmuxTerminal& terminal, const std::vector<std::string>& arguments) {
+    std::string line = "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " + Quote(ZUPLAN_BINARY);
+    for (const auto& argument : arguments) line += " " + Quote(argument);
+    terminal.Type(line + "; echo DONE-$?");
+    terminal.Keys({"Enter"});
+  }
+
+  TempDir dir;
+};
+
+TEST_P(TerminalEnding, LeavesTheTerminalAsItWas) {
+  const EndingCase& c = GetParam();
+  WriteFile(dir / "src.dat", PatternBytes(1000));
+  WriteFile(dir / "ZUPLAN.$$$", PatternBytes(1000));
+  if (c.destinationExists) WriteFile(dir / "dst.dat", "old");
+  TmuxTerminal terminal(dir.path());
+  Start(terminal);
+  Run(terminal, c.arguments);
+  if (c.act) c.act(terminal, dir);
+  EXPECT_EQ(WaitForDone(terminal), c.exitCode) << terminal.Screen();
+  ExpectStylesReset(ReadFile(dir / "terminal.log"));
+  EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TerminalEnding,
+    ::testing::Values(
+        EndingCase{"Completion", kJob, false, nullptr, 0},
+        EndingCase{"Help", {"/?"}, false, nullptr, 0},
+        EndingCase{"AbortAtTheSameFileQuestion", kSameFile, false,
+                   AtQuestion(kSameFileQuestion, Keys({"N"})), 1},
+        EndingCase{"EscAtTheDestinationQuestion", kJob, true,
+                   AtQuestion(kDestinationQuestion, Keys({"Escape"})), 1},
+        EndingCase{"Error1", {"src.dat", "dst.dat", "x", "0"}, false, nullptr, 1},
+        EndingCase{"Error2", {"none.dat", "dst.dat", "0", "0"}, false, nullptr, 2},
+        EndingCase{"Error3", {"src.dat", "dst.dat", "0", "1001"}, false, nullptr, 3},
+        EndingCase{"Error4", {"src.dat", "nowhere/dst.dat", "0", "0"}, false, nullptr, 4},
+        EndingCase{"Error7", {"ZUPLAN.$$$", "ZUPLAN.$$$", "0", "0"}, false,
+                   AtQuestion(kSameFileQuestion, Keys({"S"})), 7},
+        EndingCase{"RunTimeError101", {"src.dat", "/dev/full", "0", "0", "/P"}, false, nullptr, 101},
+        EndingCase{"CtrlC", kJob, true, AtQuestion(kDestinationQuestion, Keys({"C-c"})), 255},
+        EndingCase{"Sigterm", kJob, true, AtQuestion(kDestinationQuestion, Signal(SIGTERM)),
+                   128 + SIGTERM},
+        EndingCase{"Sighup", kJob, true, AtQuestion(kDestinationQuestion, Signal(SIGHUP)),
+                   128 + SIGHUP},
+        EndingCase{"Sigquit", kJob, true, AtQuestion(kDestinationQuestion, Signal(SIGQUIT)),
+                   128 + SIGQUIT}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TerminalEnding, CtrlZSuspendsWithTheTerminalRestoredAndFgGoesOn) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  WriteFile(dir / "src.dat", PatternBytes(1000));
+  WriteFile(dir / "dst.dat", "old");
+  TmuxTerminal terminal(dir.path());
+  Start(terminal);
+  Run(terminal, kJob);
+  ASSERT_TRUE(terminal.WaitFor(kDestinationQuestion)) << terminal.Screen();
+  terminal.Keys({"C-z"});
+  ASSERT_TRUE(terminal.WaitFor("Stopped")) << terminal.Screen();
+  ExpectStylesReset(ReadFile(dir / "terminal.log"));
+  EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
+
+  // The stopped command line does not go on; fg tells how the job ended.
+  terminal.Type("fg; echo DONE-$?");
+  terminal.Keys({"Enter"});
+  // Back at the question: the answer overwrites and the job completes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  terminal.Type("S");
+  EXPECT_EQ(WaitForDone(terminal), 0) << terminal.Screen();
+  EXPECT_EQ(ReadFile(dir / "dst.dat"), PatternBytes(1000));
+  ExpectStylesReset(ReadFile(dir / "terminal.log"));
+  EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
+}
+
+}  // namespace
