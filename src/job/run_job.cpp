@@ -108,6 +108,9 @@ void ShowStatusLine() {
 
 void Finish(const JobState& state) {
   Disk& disk = TheDisk();
+  // The file that takes the source's place keeps its permissions and owner,
+  // an executable bit included.
+  if (state.replaceThroughTemporary) disk.CopyPermissions(state.source, state.destination);
   if (disk.Close(state.source)) FailWith(5);
   if (!state.replaceThroughTemporary) {
     disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);

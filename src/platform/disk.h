@@ -82,6 +82,9 @@ class Disk {
   // A failure is silent; an unknown time is never set.
   virtual void SetTime(const std::string& name, const FileTime& time) = 0;
   virtual FileIdentity Identify(const std::string& name) = 0;
+  // The system's own permissions and owner of one open file given to
+  // another, beyond what the attribute word says; a failure is silent.
+  virtual void CopyPermissions(FileHandle from, FileHandle to) = 0;
 };
 
 // The process-wide file services.

@@ -52,6 +52,8 @@ class MemoryDisk : public Disk {
   FileTime ReadTime(FileHandle file) override;
   void SetTime(const std::string& name, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;
+  // Files in memory have the attribute word alone.
+  void CopyPermissions(FileHandle, FileHandle) override {}
 
  private:
   struct Handle {

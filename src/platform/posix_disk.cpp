@@ -193,6 +193,16 @@ FileIdentity PosixDisk::Identify(const std::string& name) {
   return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
+void PosixDisk::CopyPermissions(FileHandle from, FileHandle to) {
+  struct stat info;
+  if (::fstat(from, &info) != 0) return;
+  // The owner first: changing it clears the set-user and set-group bits.
+  if (::fchown(to, info.st_uid, info.st_gid) != 0) {
+    // Not allowed to give the file away: it stays the user's own.
+  }
+  ::fchmod(to, info.st_mode & 07777);
+}
+
 void StartDisk() {
   static PosixDisk disk;
   UseDisk(&disk);

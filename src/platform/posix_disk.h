@@ -25,4 +25,5 @@ class PosixDisk : public Disk {
   FileTime ReadTime(FileHandle file) override;
   void SetTime(const std::string& name, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;
+  void CopyPermissions(FileHandle from, FileHandle to) override;
 };

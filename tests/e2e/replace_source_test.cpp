@@ -62,17 +62,25 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"EndOfInput", "", Outcome::kBroken}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Replace, ReadOnlySourceIsReplacedAndStaysReadOnly) {
+// The file that replaces the source keeps its permission bits: read-only
+// stays read-only, an executable stays executable, a private file private.
+class ReplacedPermissions : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(ReplacedPermissions, AreTheSourcesOwn) {
+  const mode_t mode = GetParam();
   TempDir dir;
   const std::string source = PatternBytes(1000);
   WriteFile(dir / "a.dat", source);
-  ASSERT_EQ(chmod((dir / "a.dat").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((dir / "a.dat").c_str(), mode), 0);
   RunResult run = Zuplan(dir, {"a.dat", "a.dat", "0", "-500"}, "S");
   ExpectCompleted(run, 500);
   EXPECT_EQ(ReadFile(dir / "a.dat"), source.substr(0, 500));
-  EXPECT_EQ(Mode(dir / "a.dat") & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+  EXPECT_EQ(Mode(dir / "a.dat"), mode);
   EXPECT_FALSE(FileExists(dir / kTemporary));
 }
+
+INSTANTIATE_TEST_SUITE_P(Replace, ReplacedPermissions,
+                         ::testing::Values(0444, 0555, 0755, 0600, 0640, 0604));
 
 struct InPlaceCase : NamedCase {
   std::string destination;
