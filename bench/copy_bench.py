@@ -71,6 +71,13 @@ def read_through(path):
             pass
 
 
+def sparse_end(chunk):
+    """The last start from which the piece fits below POS_MAX, on the same
+    alignment as 0: a start just short of a page boundary costs dd and
+    zuplan alike about twice as much, whatever the offset."""
+    return (POS_MAX - chunk) // (32 * KIB) * (32 * KIB)
+
+
 def make_sparse(path, pieces):
     """A 16 GiB file of holes with random data at the given offsets."""
     with open(path, "wb") as f:
@@ -131,7 +138,7 @@ def rows_for(place, zuplan, n, chunk):
     def no_check():
         pass
 
-    end = POS_MAX - chunk
+    end = sparse_end(chunk)
     return [
         Row("1 uncoded, new destination",
             [zuplan, src, dst, str(OFFSET), str(n)], dd, absent, expect_size(n)),
@@ -191,6 +198,10 @@ def main():
     parser.add_argument("--build", default="build", help="build folder (default: build)")
     parser.add_argument("--pairs", type=int, default=9, help="timed pairs per row (default 9)")
     parser.add_argument("--quick", action="store_true", help="small sizes, one pair")
+    parser.add_argument("--rows", type=lambda t: {int(r) for r in t.split(",")},
+                        help="only these rows, as 2,3 (default: all)")
+    parser.add_argument("--places", default="tmpfs,disk",
+                        help="tmpfs, disk or both (default: tmpfs,disk)")
     args = parser.parse_args()
     if args.quick:
         args.pairs = 1
@@ -209,9 +220,11 @@ def main():
             sys.exit(f"bench: {tool} is missing (Debian package {package})")
 
     places = []
-    if os.path.isdir("/dev/shm"):
+    wanted = args.places.split(",")
+    if "tmpfs" in wanted and os.path.isdir("/dev/shm"):
         places.append(("tmpfs", f"/dev/shm/zuplan-bench-{os.getpid()}"))
-    places.append(("disk", os.path.join(build, f"bench-data-{os.getpid()}")))
+    if "disk" in wanted:
+        places.append(("disk", os.path.join(build, f"bench-data-{os.getpid()}")))
 
     # Keys never arrive: standard input is a pipe whose writer stays open.
     keys_read, keys_write = os.pipe()
@@ -227,13 +240,12 @@ def main():
             else:
                 shutil.copyfile(first_src, src)
             read_through(src)
-            end = POS_MAX - chunk
-            make_sparse(os.path.join(place, "sparse.bin"),
-                        [(0, chunk), (end, chunk), (SPARSE_SIZE - chunk, chunk)])
-            for row in rows_for(place, zuplan, n, chunk):
+            make_sparse(os.path.join(place, "sparse.bin"), [(0, chunk), (sparse_end(chunk), chunk)])
+            for number, row in enumerate(rows_for(place, zuplan, n, chunk), 1):
+                if args.rows and number not in args.rows:
+                    continue
                 print(f"  {label:5} row {row.name} ...", file=sys.stderr, flush=True)
                 results.append((label, row, time_row(row, args.pairs, keys_read, place)))
-            os.unlink(os.path.join(place, "destination.bin"))
     finally:
         os.close(keys_write)
         os.close(keys_read)
