@@ -4,10 +4,12 @@
 #include "platform/console.h"
 #include "platform/program_end.h"
 
-// A constant length lets the compiler code many bytes at a time; where the
-// processor has AVX2 a wider version is picked when the program starts.
+// A constant length lets the compiler code many bytes at a time, four
+// vectors a step; where the processor has AVX2 a wider version is picked
+// when the program starts.
 __attribute__((target_clones("avx2", "default")))
 void CodeBlock(uint8_t* block, uint8_t value) {
+#pragma GCC unroll 4
   for (size_t i = 0; i < BlockSize; ++i) block[i] ^= value;
 }
 
