@@ -262,10 +262,11 @@ def main():
           " zuplan peak RSS |")
     print("|---|---|---|---|---|---|---|---|")
     for label, row, r in results:
-        other = "dd" if row.other_is_dd else "(at 0)"
+        # Row 5 sets zuplan against itself: the other side is the piece at 0.
+        mark = "" if row.other_is_dd else " (at 0)"
         print(f"| {label} | {row.name} | {r['ratio']:.3f} | {r['wall'][0]:.3f} |"
-              f" {r['wall'][1]:.3f} {'' if row.other_is_dd else other} | {r['cpu'][0]:.3f} |"
-              f" {r['cpu'][1]:.3f} | {r['rss'] / MIB:.2f} MiB |")
+              f" {r['wall'][1]:.3f}{mark} | {r['cpu'][0]:.3f} | {r['cpu'][1]:.3f}{mark} |"
+              f" {r['rss'] / MIB:.2f} MiB |")
     if args.quick:
         print("\n(quick mode: small sizes, one pair; the figures say nothing about speed)")
 
