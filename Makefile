@@ -1,19 +1,22 @@
 # zuplan: `make` builds build/zuplan, `make run ARGS='...'` runs it,
 # `make test` runs every test; `make test-sanitize` runs them again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; `make fuzz` runs each
-# fuzz target for FUZZ_SECONDS (default 60).
+# fuzz target for FUZZ_SECONDS (default 60); `make bench` times the copy
+# against dd.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PACKAGES := cmake g++ make libgtest-dev tmux attr
+# And what the benchmark needs besides (dd is in coreutils).
+BENCH_PACKAGES := python3 time coreutils
 
 # ARGS is passed to the program unchanged: "$" begins a hexadecimal number,
 # and neither make nor the shell may expand it.
 RUN_ARGS := $(value ARGS)
 export RUN_ARGS
 
-.PHONY: all build run test deps clean test-sanitize fuzz fuzz-deps
+.PHONY: all build run test bench deps bench-deps clean test-sanitize fuzz fuzz-deps
 
 all: build
 
@@ -26,6 +29,7 @@ build: $(BUILD_DIR)/CMakeCache.txt
 run: build
 	@set -f; exec ./$(BUILD_DIR)/zuplan $$RUN_ARGS
 
+# Installs what is missing of PACKAGES (root), or prints the line to run.
 deps:
 	@missing=""; \
 	for p in $(PACKAGES); do \
@@ -77,6 +81,13 @@ fuzz: fuzz-deps
 	    -artifact_prefix=$(FUZZ_DIR)/$$name- \
 	    $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name; \
 	done
+
+bench-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
+
+# BENCH_ARGS: --quick (small sizes, one pair), --pairs N.
+bench: deps bench-deps
+	/usr/bin/python3 bench/copy_bench.py --build $(BUILD_DIR) $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

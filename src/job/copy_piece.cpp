@@ -4,37 +4,75 @@
 #include "platform/console.h"
 #include "platform/program_end.h"
 
+// A constant length lets the compiler code many bytes at a time, four
+// vectors a step; where the processor has AVX2 a wider version is picked
+// when the program starts.
+__attribute__((target_clones("avx2", "default")))
 void CodeBlock(uint8_t* block, uint8_t value) {
-  // A constant length lets the compiler code many bytes at a time.
+#pragma GCC unroll 4
   for (size_t i = 0; i < BlockSize; ++i) block[i] ^= value;
 }
+
+namespace {
+
+alignas(64) uint8_t buffer[BlockSize];
+
+// `wanted` bytes of the block through the buffer, coded in place. The read
+// asks for a full block all the same.
+void MoveThroughBuffer(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
+                       bool coding, uint8_t code) {
+  size_t done;
+  if (int error = disk.Read(source, buffer, BlockSize, &done)) {
+    FailAtRunTime(error, FailedOperation::kRead);
+  }
+  // The piece must arrive whole.
+  if (done < wanted) FailAtRunTime(0, FailedOperation::kRead);
+  if (coding) CodeBlock(buffer, code);
+  if (int error = disk.Write(destination, buffer, wanted, &done)) {
+    FailAtRunTime(error, FailedOperation::kWrite);
+  }
+  if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite);
+}
+
+}  // namespace
 
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                int32_t code) {
   Disk& disk = TheDisk();
   if (int error = disk.Seek(source, start)) FailAtRunTime(error, FailedOperation::kRead);
 
-  alignas(64) static uint8_t buffer[BlockSize];
   const auto blockSize = static_cast<int64_t>(BlockSize);
   int64_t blocks = count / blockSize;
   const auto lastBlockSize = static_cast<size_t>(count % blockSize);
   if (lastBlockSize > 0) ++blocks;
   // XOR with 0 changes nothing: no coding pass is needed.
   const bool coding = code > 0;
+  // Uncoded blocks need not pass through this process: the system copies
+  // them, until it refuses.
+  bool inSystem = !coding;
 
   for (int64_t block = 1; block <= blocks; ++block) {
     if (KeyWaiting()) AbortByUser();
     const size_t wanted = (block < blocks || lastBlockSize == 0) ? BlockSize : lastBlockSize;
-    size_t done;
-    // Every read asks for a full block; the piece must have arrived whole.
-    if (int error = disk.Read(source, buffer, BlockSize, &done)) {
-      FailAtRunTime(error, FailedOperation::kRead);
+    size_t moved = 0;
+    if (inSystem) {
+      if (int error = disk.CopyRange(source, destination, wanted, &moved)) {
+        if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite);
+        inSystem = false;
+      } else if (moved < wanted) {
+        // The source seems to end here; a read tells for sure.
+        inSystem = false;
+      }
     }
-    if (done < wanted) FailAtRunTime(0, FailedOperation::kRead);
-    if (coding) CodeBlock(buffer, static_cast<uint8_t>(code));
-    if (int error = disk.Write(destination, buffer, wanted, &done)) {
-      FailAtRunTime(error, FailedOperation::kWrite);
+    if (moved < wanted) {
+      MoveThroughBuffer(disk, source, destination, wanted - moved, coding,
+                        static_cast<uint8_t>(code));
+      // The full-block read went past this block: the next starts at its end.
+      if (moved > 0 && block < blocks) {
+        if (int error = disk.Seek(source, start + block * blockSize)) {
+          FailAtRunTime(error, FailedOperation::kRead);
+        }
+      }
     }
-    if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite);
   }
 }

@@ -63,6 +63,12 @@ class Disk {
   // Fewer bytes than asked only at the end of the file.
   virtual int Read(FileHandle file, void* buffer, size_t count, size_t* done) = 0;
   virtual int Write(FileHandle file, const void* buffer, size_t count, size_t* done) = 0;
+  // Moves `count` bytes from the source's position to the destination's
+  // inside the system, both positions moving on; fewer only at the source's
+  // end. An error that CopyRefused() names means nothing was moved and the
+  // bytes must go through a buffer instead.
+  virtual int CopyRange(FileHandle source, FileHandle destination, size_t count,
+                        size_t* done) = 0;
   virtual int Seek(FileHandle file, int64_t position) = 0;
   virtual int Size(FileHandle file, int64_t* size) = 0;
   // The file ends at its current position.
@@ -86,6 +92,10 @@ class Disk {
   // another, beyond what the attribute word says; a failure is silent.
   virtual void CopyPermissions(FileHandle from, FileHandle to) = 0;
 };
+
+// The system will not copy between these two files (another file system,
+// ranges of one file that overlap, a kind of file or a kernel without it).
+bool CopyRefused(int error);
 
 // The process-wide file services.
 void UseDisk(Disk* disk);

@@ -153,6 +153,38 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
   return 0;
 }
 
+int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t count,
+                          size_t* done) {
+  *done = 0;
+  Handle* from = Lookup(source);
+  Handle* to = Lookup(destination);
+  if (!from || !to || !to->writable) return EBADF;
+  int error;
+  size_t limit = count;
+  if (TakeFault(DiskOp::kCopy, &error, &limit) && error) return error;
+  if (!copiesInSystem_) return EXDEV;
+  count = std::min(count, limit);
+  int64_t size = static_cast<int64_t>(from->file->data.size());
+  if (from->position >= size || count == 0) return 0;
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - from->position));
+  auto length = static_cast<int64_t>(count);
+  // The kernel will not copy a file onto an overlapping range of itself.
+  if (from->file == to->file && from->position < to->position + length &&
+      to->position < from->position + length) {
+    return EINVAL;
+  }
+  auto end = static_cast<size_t>(to->position) + count;
+  if (to->file->data.size() < end) to->file->data.resize(end, '\0');
+  std::memmove(to->file->data.data() + to->position, from->file->data.data() + from->position,
+               count);
+  from->position += length;
+  to->position += length;
+  to->file->time = Tick();
+  ++copies_;
+  *done = count;
+  return 0;
+}
+
 int MemoryDisk::Seek(FileHandle file, int64_t position) {
   Handle* h = Lookup(file);
   if (!h) return EBADF;

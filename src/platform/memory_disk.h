@@ -9,7 +9,9 @@
 
 #include "platform/disk.h"
 
-enum class DiskOp { kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kSync, kClose, kRemove, kRename, kLink };
+enum class DiskOp {
+  kOpen, kCreate, kRead, kWrite, kCopy, kSeek, kSize, kTruncate, kSync, kClose, kRemove, kRename, kLink
+};
 
 class MemoryDisk : public Disk {
  public:
@@ -32,8 +34,13 @@ class MemoryDisk : public Disk {
 
   // The (skip + 1)th call of `op` from now on fails with `error`.
   void FailOn(DiskOp op, int error, int skip = 0);
-  // The (skip + 1)th read or write from now on moves at most `limit` bytes.
+  // The (skip + 1)th read, write or copy from now on moves at most `limit` bytes.
   void CutShort(DiskOp op, size_t limit, int skip = 0);
+  // Whether CopyRange copies, as a kernel on one file system does, or
+  // refuses every copy (EXDEV), as between two file systems; it refuses
+  // until told otherwise.
+  void CopyInSystem(bool copies) { copiesInSystem_ = copies; }
+  int Copies() const { return copies_; }
 
   uint16_t ReadAttributes(const std::string& name, Links links) override;
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
@@ -41,6 +48,7 @@ class MemoryDisk : public Disk {
   int Create(const std::string& name, Links links, FileHandle* file) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
+  int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
   int Seek(FileHandle file, int64_t position) override;
   int Size(FileHandle file, int64_t* size) override;
   int Truncate(FileHandle file) override;
@@ -77,6 +85,8 @@ class MemoryDisk : public Disk {
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<FileHandle, Handle> handles_;
   std::vector<Fault> faults_;
+  bool copiesInSystem_ = false;
+  int copies_ = 0;  // calls of CopyRange that moved bytes
   FileHandle nextHandle_ = 3;
   int64_t clock_ = 1000;
 };

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "platform/cp437.h"
+#include "platform/key_arrival.h"
 #include "platform/program_end.h"
 #include "platform/terminal_session.h"
 
@@ -63,6 +64,7 @@ PosixConsole::PosixConsole(int rows, int outputFd, int inputFd, bool onTerminal)
       onTerminal_(onTerminal),
       decoder_(!onTerminal) {
   if (onTerminal_) model_.SetListener(this);
+  arrivalsSignalled_ = WatchKeyArrivals(inputFd_);
 }
 
 void PosixConsole::MoveTerminalCursor(int column, int row) {
@@ -159,11 +161,18 @@ void PosixConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
 
 bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   size_t before = codes.size();
+  // The test between two blocks of a copy: no system call while no input
+  // has come.
+  if (!wait && arrivalsSignalled_ && !endOfInput_ && !decoder_.Pending() &&
+      !KeysMayHaveArrived()) {
+    return true;
+  }
   for (;;) {
     if (endOfInput_) {
       decoder_.Settle(codes);
       return false;
     }
+    if (arrivalsSignalled_) ForgetKeyArrivals();
     int timeout = decoder_.Pending() ? kEscapeWaitMs : (wait ? -1 : 0);
     struct pollfd input {inputFd_, POLLIN, 0};
     int ready = ::poll(&input, 1, timeout);
@@ -188,6 +197,7 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
       endOfInput_ = true;
       continue;
     }
+    if (arrivalsSignalled_) NoteKeyArrival();
     decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), codes);
     if (decoder_.Pending()) continue;
     if (codes.size() > before || !wait) return true;
@@ -214,6 +224,7 @@ void PosixConsole::WriteFinalScreen() {
 void PosixConsole::Finish(bool afterError) {
   if (finished_) return;
   finished_ = true;
+  if (arrivalsSignalled_) StopWatchingKeyArrivals();
   if (afterError && model_.Column() != 1) {
     model_.Put('\r');
     model_.Put('\n');

@@ -42,6 +42,8 @@ class PosixConsole : public Console, private ScreenListener {
   bool finished_ = false;
   bool outputBroken_ = false;
   bool endOfInput_ = false;
+  // Arrivals on the input are signalled: no key has come while none is.
+  bool arrivalsSignalled_ = false;
   KeyDecoder decoder_;
   std::string out_;
   // Where the terminal's cursor is, as far as known, and its colour.

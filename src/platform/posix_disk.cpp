@@ -126,6 +126,19 @@ int PosixDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* 
   return 0;
 }
 
+int PosixDisk::CopyRange(FileHandle source, FileHandle destination, size_t count,
+                         size_t* done) {
+  *done = 0;
+  while (*done < count) {
+    ssize_t n = ::copy_file_range(source, nullptr, destination, nullptr, count - *done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    *done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 int PosixDisk::Seek(FileHandle file, int64_t position) {
   return ::lseek(file, position, SEEK_SET) < 0 ? errno : 0;
 }

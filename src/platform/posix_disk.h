@@ -14,6 +14,7 @@ class PosixDisk : public Disk {
   int Create(const std::string& name, Links links, FileHandle* file) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
+  int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
   int Seek(FileHandle file, int64_t position) override;
   int Size(FileHandle file, int64_t* size) override;
   int Truncate(FileHandle file) override;

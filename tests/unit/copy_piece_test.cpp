@@ -1,0 +1,203 @@
+#include "job/copy_piece.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/files.h"
+#include "support/program_trap.h"
+
+namespace {
+
+constexpr size_t kBlock = BlockSize;
+
+std::string Coded(std::string bytes, int code) {
+  if (code > 0) {
+    for (char& c : bytes) c = static_cast<char>(static_cast<uint8_t>(c) ^ code);
+  }
+  return bytes;
+}
+
+class CopyPieceTest : public ProgramTest {
+ protected:
+  // A source of `size` pattern bytes and a new empty destination, both open.
+  void Prepare(size_t size) {
+    source = PatternBytes(size, 7);
+    disk.AddFile("src", source);
+    ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
+    ASSERT_EQ(disk.Create("dst", Links::kFollow, &to), 0);
+  }
+  const std::string& Destination() const { return disk.Get("dst").data; }
+
+  std::string source;
+  FileHandle from = -1;
+  FileHandle to = -1;
+};
+
+// The in-system copy of the memory disk, as the kernel does it.
+TEST_F(CopyPieceTest, CopyRangeRefusesUntilToldToCopy) {
+  Prepare(100);
+  size_t done = 99;
+  EXPECT_EQ(disk.CopyRange(from, to, 50, &done), EXDEV);
+  EXPECT_TRUE(CopyRefused(EXDEV));
+  EXPECT_EQ(done, 0u);
+  EXPECT_TRUE(Destination() == "");
+
+  disk.CopyInSystem(true);
+  ASSERT_EQ(disk.Seek(from, 10), 0);
+  ASSERT_EQ(disk.CopyRange(from, to, 50, &done), 0);
+  EXPECT_EQ(done, 50u);
+  // Both positions moved on: the next copy continues each file.
+  ASSERT_EQ(disk.CopyRange(from, to, 50, &done), 0);
+  EXPECT_EQ(done, 40u) << "fewer at the source's end";
+  EXPECT_TRUE(Destination() == source.substr(10));
+  ASSERT_EQ(disk.CopyRange(from, to, 50, &done), 0);
+  EXPECT_EQ(done, 0u);
+}
+
+TEST_F(CopyPieceTest, CopyRangeRefusesOverlappingRangesOfOneFileAndReadOnlyTargets) {
+  Prepare(100);
+  disk.CopyInSystem(true);
+  FileHandle same;
+  ASSERT_EQ(disk.Open("src", OpenMode::kReadWrite, Links::kFollow, &same), 0);
+  ASSERT_EQ(disk.Seek(from, 30), 0);
+  size_t done;
+  EXPECT_EQ(disk.CopyRange(from, same, 40, &done), EINVAL);
+  EXPECT_TRUE(CopyRefused(EINVAL));
+  ASSERT_EQ(disk.CopyRange(from, same, 30, &done), 0) << "ranges side by side";
+  EXPECT_EQ(disk.Get("src").data, source.substr(30, 30) + source.substr(30));
+
+  FileHandle readOnly;
+  ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &readOnly), 0);
+  EXPECT_EQ(disk.CopyRange(from, readOnly, 10, &done), EBADF);
+  EXPECT_FALSE(CopyRefused(ENOSPC));
+  EXPECT_FALSE(CopyRefused(EIO));
+}
+
+struct PieceCase {
+  bool inSystem;
+  size_t count;
+  int code;
+};
+
+class CopyPieceCases : public CopyPieceTest, public ::testing::WithParamInterface<PieceCase> {};
+
+TEST_P(CopyPieceCases, CopiesEveryByteWithOnePollPerBlock) {
+  const PieceCase& c = GetParam();
+  Prepare(3 * kBlock + 500);
+  disk.CopyInSystem(c.inSystem);
+  Ending end = RunToEnd([&] { CopyPiece(from, to, 123, static_cast<int64_t>(c.count), c.code); });
+  ASSERT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(Destination() == Coded(source.substr(123, c.count), c.code));
+  const int blocks = static_cast<int>((c.count + kBlock - 1) / kBlock);
+  EXPECT_EQ(console.KeyPolls(), blocks);
+  // Coded blocks must pass through the buffer; uncoded ones go through the
+  // system where it copies.
+  EXPECT_EQ(disk.Copies(), c.inSystem && c.code <= 0 ? blocks : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothRoads, CopyPieceCases,
+    ::testing::Values(PieceCase{false, 0, -1}, PieceCase{true, 0, -1},
+                      PieceCase{false, 1, -1}, PieceCase{true, 1, -1},
+                      PieceCase{false, kBlock, -1}, PieceCase{true, kBlock, -1},
+                      PieceCase{false, kBlock + 1, -1}, PieceCase{true, kBlock + 1, -1},
+                      PieceCase{true, 2 * kBlock, -1}, PieceCase{true, 3 * kBlock + 377, -1},
+                      PieceCase{true, 2 * kBlock + 9, 0}, PieceCase{false, 2 * kBlock + 9, 0},
+                      PieceCase{true, 2 * kBlock + 9, 0x5A}, PieceCase{false, 2 * kBlock + 9, 0x5A},
+                      PieceCase{true, kBlock - 1, 255}));
+
+TEST_F(CopyPieceTest, FallsBackToTheBufferWhenTheSystemRefusesMidway) {
+  Prepare(4 * kBlock);
+  disk.CopyInSystem(true);
+  disk.FailOn(DiskOp::kCopy, EXDEV, 1);
+  Ending end = RunToEnd([&] { CopyPiece(from, to, 5, 3 * kBlock + 10, -1); });
+  ASSERT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(Destination() == source.substr(5, 3 * kBlock + 10));
+  EXPECT_EQ(disk.Copies(), 1) << "no copy is tried once refused";
+  EXPECT_EQ(console.KeyPolls(), 4);
+}
+
+TEST_F(CopyPieceTest, AShortCopyIsCompletedThroughTheBuffer) {
+  Prepare(3 * kBlock);
+  disk.CopyInSystem(true);
+  disk.CutShort(DiskOp::kCopy, 1000);
+  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock + 3, -1); });
+  ASSERT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(Destination() == source.substr(0, 2 * kBlock + 3));
+}
+
+TEST_F(CopyPieceTest, ReplacesAFileInPlaceThroughTheBufferWhereRangesOverlap) {
+  source = PatternBytes(3 * kBlock, 3);
+  disk.AddFile("one", source);
+  ASSERT_EQ(disk.Open("one", OpenMode::kReadWrite, Links::kFollow, &from), 0);
+  ASSERT_EQ(disk.Open("one", OpenMode::kReadWrite, Links::kFollow, &to), 0);
+  disk.CopyInSystem(true);
+  Ending end = RunToEnd([&] { CopyPiece(from, to, 1000, 2 * kBlock, -1); });
+  ASSERT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(disk.Get("one").data.substr(0, 2 * kBlock) == source.substr(1000, 2 * kBlock));
+  EXPECT_EQ(disk.Copies(), 0);
+}
+
+struct FaultCase {
+  const char* name;
+  bool inSystem;
+  DiskOp op;
+  int error;      // 0: cut short instead
+  size_t limit;   // bytes moved by the cut-short call
+  int number;     // run-time error
+};
+
+class CopyPieceFaults : public CopyPieceTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(CopyPieceFaults, EndWithARunTimeError) {
+  const FaultCase& c = GetParam();
+  Prepare(4 * kBlock);
+  disk.CopyInSystem(c.inSystem);
+  if (c.error) disk.FailOn(c.op, c.error, 1);
+  else disk.CutShort(c.op, c.limit, 1);
+  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 3 * kBlock, -1); });
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, c.number) << end.report;
+  EXPECT_EQ(Destination().size(), c.number == 101 && !c.error ? kBlock + c.limit : kBlock)
+      << "the first block stays written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CopyPieceFaults,
+    ::testing::Values(FaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100},
+                      FaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100},
+                      FaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101},
+                      FaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101},
+                      FaultCase{"MediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101},
+                      FaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same on the buffer's road and on the system's.
+class CopyPieceRoads : public CopyPieceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CopyPieceRoads, ASourceEndingInsideThePieceIsAReadError) {
+  Prepare(kBlock + 10);
+  disk.CopyInSystem(GetParam());
+  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock, -1); });
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 100) << end.report;
+}
+
+TEST_P(CopyPieceRoads, AKeyArrivingMidwayStopsTheCopyBetweenBlocks) {
+  Prepare(5 * kBlock);
+  disk.CopyInSystem(GetParam());
+  console.OnKeyPoll([&] {
+    if (console.KeyPolls() == 3) console.AddKeys("x");
+  });
+  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 5 * kBlock, -1); });
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_TRUE(Destination() == source.substr(0, 2 * kBlock));
+  EXPECT_EQ(console.KeyPolls(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferAndSystem, CopyPieceRoads, ::testing::Bool());
+
+}  // namespace
