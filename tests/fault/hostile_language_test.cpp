@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,12 +109,33 @@ bool CodePoints(const std::string& text, std::vector<char32_t>* points) {
   return true;
 }
 
+// The length of the program's own sequence at the front of `bytes`: cursor
+// position, colour, clear, cursor shape, cursor shown; 0 for any other.
+size_t OwnSequenceLength(std::string_view bytes) {
+  for (std::string_view fixed : {"\x1B[H\x1B[2J", "\x1B[?25h", "\x1B[0 q", "\x1B[1 q", "\x1B[3 q"}) {
+    if (bytes.starts_with(fixed)) return fixed.size();
+  }
+  if (!bytes.starts_with("\x1B[")) return 0;
+  std::vector<std::string> numbers(1);
+  size_t at = 2;
+  for (; at < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[at])) || bytes[at] == ';'); ++at) {
+    if (bytes[at] == ';') numbers.emplace_back();
+    else numbers.back() += bytes[at];
+  }
+  for (const std::string& number : numbers) {
+    if (number.empty()) return 0;
+  }
+  if (at == bytes.size()) return 0;
+  bool position = bytes[at] == 'H' && numbers.size() == 2;
+  bool colour = bytes[at] == 'm' && numbers[0] == "0" && numbers.size() <= 3 &&
+                (numbers.size() < 3 || numbers[1] == "5");
+  return position || colour ? at + 1 : 0;
+}
+
 // The bytes sent to the terminal: every Esc begins one of the program's own
-// cursor, colour, clear and cursor-shape sequences, and the text between is
-// UTF-8 without C1 controls. BEL is the program's beep.
+// sequences, and the text between is UTF-8 without C1 controls. BEL is the
+// program's beep.
 void ExpectOnlyOwnSequences(const std::string& log) {
-  static const std::regex own(
-      "\x1B\\[[0-9]+;[0-9]+H|\x1B\\[H\x1B\\[2J|\x1B\\[0(;5)?(;[0-9]+)?m|\x1B\\[[0-9] q|\x1B\\[\\?25h");
   EXPECT_EQ(log.find("\x1B]"), std::string::npos) << "an OSC sequence was sent";
   EXPECT_EQ(log.find("\x1B[?1049"), std::string::npos) << "the other screen was asked for";
   std::string text;
@@ -122,13 +144,12 @@ void ExpectOnlyOwnSequences(const std::string& log) {
       text += log[at++];
       continue;
     }
-    std::smatch match;
-    std::string rest = log.substr(at, 32);
-    if (!std::regex_search(rest, match, own, std::regex_constants::match_continuous)) {
-      ADD_FAILURE() << "a sequence not the program's own at byte " << at << ": " << rest.substr(1);
+    size_t length = OwnSequenceLength(std::string_view(log).substr(at));
+    if (length == 0) {
+      ADD_FAILURE() << "a sequence not the program's own at byte " << at << ": " << log.substr(at + 1, 32);
       return;
     }
-    at += match.length(0);
+    at += length;
   }
   std::vector<char32_t> points;
   ASSERT_TRUE(CodePoints(text, &points)) << "bytes that are not UTF-8 were sent";
