@@ -192,7 +192,7 @@ TEST_P(HostileLanguageFile, ShowsGlyphsOnATerminal) {
   ASSERT_EQ(terminal.WaitForExit(), c.exitCode) << terminal.Screen();
   for (const auto& [row, text] : c.rows) EXPECT_EQ(terminal.Row(row), text) << terminal.Screen();
 
-  std::string log = ReadFile(dir / "terminal.log");
+  std::string log = terminal.LogHolding(dir / "terminal.log", "EXIT=" + std::to_string(c.exitCode));
   ExpectOnlyOwnSequences(log);
   if (!c.sentOnly.empty()) {
     EXPECT_NE(log.find(c.sentOnly), std::string::npos) << "the status line was not sent whole";

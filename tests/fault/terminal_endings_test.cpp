@@ -4,10 +4,11 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,29 +36,42 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-// The exit code the shell printed as "DONE-n"; -1 after the timeout.
+// The exit code the shell printed as "DONE-n"; -1 after the timeout. The
+// typed command line holds "DONE-$?", which has no digit.
 int WaitForDone(const TmuxTerminal& terminal, int timeoutMs = 20000) {
-  static const std::regex done("DONE-([0-9]+)");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    std::smatch match;
     std::string screen = terminal.Screen();
-    if (std::regex_search(screen, match, done)) return std::stoi(match[1]);
+    for (size_t at = screen.find("DONE-"); at != std::string::npos; at = screen.find("DONE-", at + 1)) {
+      if (at + 5 < screen.size() && std::isdigit(static_cast<unsigned char>(screen[at + 5]))) {
+        return std::atoi(screen.c_str() + at + 5);
+      }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return -1;
 }
 
+// The parameters of the last control sequence "ESC [ params final" in the
+// log whose parameters are digits and ";" only; "none" when there is none.
+std::string LastSequence(const std::string& log, const std::string& final) {
+  std::string last = "none";
+  for (size_t at = log.find("\x1b["); at != std::string::npos; at = log.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < log.size() && (std::isdigit(static_cast<unsigned char>(log[end])) || log[end] == ';')) {
+      ++end;
+    }
+    if (log.compare(end, final.size(), final) == 0) last = log.substr(at + 2, end - at - 2);
+  }
+  return last;
+}
+
 // Whether the last colour and cursor shape the terminal was sent are its
 // defaults again.
 void ExpectStylesReset(const std::string& log) {
-  static const std::regex sgr("\x1b\\[([0-9;]*)m");
-  static const std::regex shape("\x1b\\[([0-9]*) q");
-  std::string lastSgr = "none", lastShape = "none";
-  for (std::sregex_iterator i(log.begin(), log.end(), sgr), end; i != end; ++i) lastSgr = (*i)[1];
-  for (std::sregex_iterator i(log.begin(), log.end(), shape), end; i != end; ++i) lastShape = (*i)[1];
+  std::string lastSgr = LastSequence(log, "m");
   EXPECT_TRUE(lastSgr == "0" || lastSgr.empty()) << "last colour sequence: " << lastSgr;
-  EXPECT_EQ(lastShape, "0") << "the cursor shape was not reset";
+  EXPECT_EQ(LastSequence(log, " q"), "0") << "the cursor shape was not reset";
 }
 
 void SendSignal(const TempDir& dir, int signal) {
@@ -123,7 +137,7 @@ TEST_P(TerminalEnding, LeavesTheTerminalAsItWas) {
   Run(terminal, c.arguments);
   if (c.act) c.act(terminal, dir);
   EXPECT_EQ(WaitForDone(terminal), c.exitCode) << terminal.Screen();
-  ExpectStylesReset(ReadFile(dir / "terminal.log"));
+  ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "DONE-" + std::to_string(c.exitCode)));
   EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
 }
 
@@ -162,7 +176,7 @@ TEST_F(TerminalEnding, CtrlZSuspendsWithTheTerminalRestoredAndFgGoesOn) {
   ASSERT_TRUE(terminal.WaitFor(kDestinationQuestion)) << terminal.Screen();
   terminal.Keys({"C-z"});
   ASSERT_TRUE(terminal.WaitFor("Stopped")) << terminal.Screen();
-  ExpectStylesReset(ReadFile(dir / "terminal.log"));
+  ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "Stopped"));
   EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
 
   // The stopped command line does not go on; fg tells how the job ended.
@@ -173,7 +187,7 @@ TEST_F(TerminalEnding, CtrlZSuspendsWithTheTerminalRestoredAndFgGoesOn) {
   terminal.Type("S");
   EXPECT_EQ(WaitForDone(terminal), 0) << terminal.Screen();
   EXPECT_EQ(ReadFile(dir / "dst.dat"), PatternBytes(1000));
-  ExpectStylesReset(ReadFile(dir / "terminal.log"));
+  ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "DONE-0"));
   EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
 }
 

@@ -25,6 +25,13 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
                      int timeoutSeconds) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return {};
+  // Input that fits in the pipe is there before the program starts, as keys
+  // typed ahead are: the program's first look at the keyboard sees them.
+  size_t written = 0;
+  if (!input.empty() && input.size() <= 65536) {
+    ssize_t n = write(in[1], input.data(), input.size());
+    if (n > 0) written = static_cast<size_t>(n);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -43,8 +50,7 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
-  size_t written = 0;
-  if (input.empty()) {
+  if (written == input.size()) {
     close(in[1]);
     in[1] = -1;
   }

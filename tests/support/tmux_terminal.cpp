@@ -1,5 +1,7 @@
 #include "support/tmux_terminal.h"
 
+#include "support/files.h"
+
 #include <unistd.h>
 
 #include <array>
@@ -113,6 +115,17 @@ int TmuxTerminal::WaitForExit(int timeoutMs) const {
 
 void TmuxTerminal::LogOutput(const std::string& path) {
   Tmux("pipe-pane -o " + Quote("cat >> " + Quote(path)));
+}
+
+std::string TmuxTerminal::LogHolding(const std::string& path, const std::string& text,
+                                     int timeoutMs) const {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string log = ReadFile(path);
+  while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log = ReadFile(path);
+  }
+  return log;
 }
 
 bool TmuxTerminal::TerminalIsCooked() {

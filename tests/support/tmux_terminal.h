@@ -32,6 +32,10 @@ class TmuxTerminal {
   void RunCommand(const std::string& commandLine);
   // Waits for the "EXIT=n" of RunCommand; -1 after the timeout.
   int WaitForExit(int timeoutMs = 20000) const;
+  // The log of LogOutput once it holds `text` (the log trails the screen);
+  // what it holds after the timeout otherwise.
+  std::string LogHolding(const std::string& path, const std::string& text,
+                         int timeoutMs = 5000) const;
   // Whether the terminal is back in canonical mode with echo: asked of stty
   // in the shell, after the program has ended.
   bool TerminalIsCooked();
