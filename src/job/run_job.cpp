@@ -112,9 +112,9 @@ void Finish(const JobState& state) {
   // an executable bit included.
   if (state.replaceThroughTemporary) disk.CopyPermissions(state.source, state.destination);
   if (disk.Close(state.source)) FailWith(5);
-  if (!state.replaceThroughTemporary) {
-    disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);
-  }
+  // Also when the piece is to take the source's place: a source named
+  // through a link keeps its file, and a failed rename leaves it as it was.
+  disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);
   if (disk.Truncate(state.destination)) FailWith(6);
   // The piece must be on the medium before it takes the source's place.
   if (state.replaceThroughTemporary && disk.Sync(state.destination)) FailWith(6);

@@ -224,3 +224,22 @@ TEST(Replace, SourceThatIsTheTemporaryFileIsError7) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source named through a symbolic link: the link gives way to the piece,
+// and the file it led to keeps its bytes and its attributes.
+TEST(Replace, SourceThroughALinkLeavesItsFileAsItWas) {
+  TempDir dir;
+  const std::string source = PatternBytes(1000);
+  WriteFile(dir / "target.dat", source);
+  ASSERT_EQ(chmod((dir / "target.dat").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("target.dat", (dir / "link.dat").c_str()), 0);
+  RunResult run = Zuplan(dir, {"link.dat", "link.dat", "10", "0"}, "S");
+  ExpectCompleted(run, 990);
+  EXPECT_EQ(ReadFile(dir / "link.dat"), source.substr(10));
+  EXPECT_EQ(ReadFile(dir / "target.dat"), source);
+  EXPECT_EQ(Mode(dir / "target.dat"), 0444u);
+}
+
+}  // namespace
