@@ -19,22 +19,37 @@ int Examine(const std::string& name, Links links, struct stat* info) {
   return result == 0 ? 0 : errno;
 }
 
-// Hidden and system, from the text Samba and Wine keep.
-uint16_t ReadDosBits(const std::string& name, Links links) {
+enum class DosAttribute { kAbsent, kText, kOther };
+
+// The attribute in the text Samba and Wine keep ("0x" and hexadecimal
+// digits), its hidden and system bits in `bits`; kOther for a value in any
+// other form, which the program can neither read nor write.
+DosAttribute ReadDosAttribute(const std::string& name, Links links, uint16_t* bits) {
+  *bits = 0;
   char text[32];
   ssize_t n = links == Links::kFollow
                   ? ::getxattr(name.c_str(), kDosAttributeName, text, sizeof text - 1)
                   : ::lgetxattr(name.c_str(), kDosAttributeName, text, sizeof text - 1);
-  if (n < 3) return 0;
+  if (n < 0) return errno == ERANGE ? DosAttribute::kOther : DosAttribute::kAbsent;
   text[n] = '\0';
-  if (text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
+  if (n < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return DosAttribute::kOther;
   char* end;
-  unsigned long bits = std::strtoul(text + 2, &end, 16);
-  if (end == text + 2) return 0;
-  return static_cast<uint16_t>(bits & (kHidden | kSystem));
+  unsigned long value = std::strtoul(text + 2, &end, 16);
+  if (end == text + 2) return DosAttribute::kOther;
+  *bits = static_cast<uint16_t>(value & (kHidden | kSystem));
+  return DosAttribute::kText;
+}
+
+uint16_t ReadDosBits(const std::string& name, Links links) {
+  uint16_t bits;
+  ReadDosAttribute(name, links, &bits);
+  return bits;
 }
 
 void WriteDosBits(const std::string& name, uint16_t attributes, Links links) {
+  uint16_t bits;
+  // A value in another form (a newer Samba's binary one) is left as it is.
+  if (ReadDosAttribute(name, links, &bits) == DosAttribute::kOther) return;
   uint16_t kept = attributes & (kHidden | kSystem | kArchive);
   if ((attributes & (kHidden | kSystem)) == 0) {
     if (links == Links::kFollow) ::removexattr(name.c_str(), kDosAttributeName);

@@ -127,6 +127,25 @@ TEST_F(PosixDiskTest, ReadsTheTextSambaAndWineWrite) {
   }
 }
 
+// A value in a form the program cannot read (a newer Samba's binary one, or
+// text it does not know) is neither removed nor overwritten.
+TEST_F(PosixDiskTest, LeavesAnAttributeValueItCannotReadAlone) {
+  if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  std::string path = File("f");
+  const std::string values[] = {std::string("\0\0\4\0\4\0\0\0\x11\0\0\0 \0\0\0", 16), "junk",
+                                std::string(64, 'x')};
+  for (const std::string& value : values) {
+    ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0), 0);
+    for (uint16_t word : {uint16_t{kArchive}, uint16_t{kArchive | kHidden}}) {
+      disk.SetAttributes(path, word, Links::kFollow);
+      char text[128];
+      ssize_t n = ::getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text);
+      ASSERT_GE(n, 0) << "the value was removed";
+      EXPECT_EQ(std::string(text, static_cast<size_t>(n)), value);
+    }
+  }
+}
+
 TEST_F(PosixDiskTest, TimeStampRestoresToTheNanosecond) {
   std::string path = File("f");
   struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 123456789}};
