@@ -91,21 +91,24 @@ void ToggleMode(Field& field) {
   }
 }
 
-void InsertByte(Field& field, uint8_t byte) {
-  if (static_cast<int>(field.text.size()) >= field.width) return;
+// Whether the byte was taken: not when the field is full.
+bool InsertByte(Field& field, uint8_t byte) {
+  if (static_cast<int>(field.text.size()) >= field.width) return false;
   int column = CursorColumn();
   field.text.insert(CursorIndex(field), 1, static_cast<char>(byte));
   MoveInRow(field, field.startColumn);
   WriteText(field.text);
   MoveInRow(field, column + 1);
+  return true;
 }
 
-void OverwriteByte(Field& field, uint8_t byte) {
-  if (CursorColumn() > field.startColumn + field.width - 1) return;
+bool OverwriteByte(Field& field, uint8_t byte) {
+  if (CursorColumn() > field.startColumn + field.width - 1) return false;
   size_t index = CursorIndex(field);
   if (index == field.text.size()) field.text += static_cast<char>(byte);
   else field.text[index] = static_cast<char>(byte);
   WriteText(std::string(1, static_cast<char>(byte)));
+  return true;
 }
 
 void ExtendedKey(Field& field, uint8_t scan) {
@@ -138,11 +141,18 @@ void EditLine(std::string& text, uint8_t width, size_t capacity) {
     uint8_t key = ReadKeyCode();
     if (key == kEnter) return;
     if (key == kEscape) AbortByUser();
-    if (key == kExtended) ExtendedKey(field, ReadKeyCode());
-    else if (key == kBackspace) Backspace(field);
-    else if (key >= kFirstTextByte && key <= kLastTextByte) {
-      if (field.mode == Mode::kInsert) InsertByte(field, key);
-      else OverwriteByte(field, key);
+    bool taken = true;
+    if (key == kExtended) {
+      ExtendedKey(field, ReadKeyCode());
+    } else if (key == kBackspace) {
+      Backspace(field);
+    } else if (key >= kFirstTextByte && key <= kLastTextByte) {
+      taken = field.mode == Mode::kInsert ? InsertByte(field, key) : OverwriteByte(field, key);
+    } else {
+      taken = false;  // a blank, a control code, 255
     }
+    // Nobody sees the field when a script gives the keys: an answer it
+    // cannot take whole would name another file, or another number.
+    if (!taken && !KeysAreTyped()) AbortByUser();
   }
 }

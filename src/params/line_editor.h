@@ -13,4 +13,7 @@ inline constexpr size_t kTextCapacity = 255;
 // `width` bytes (33 to 254) there; returns on Enter with the text in `text`
 // and the cursor where Enter was pressed. Esc abandons the program. A field
 // wider than what is left of the row, or than the capacity, is narrowed.
+// When a script gives the keys, a key the field cannot take (one too many,
+// a blank, a control code, a character code page 437 lacks) abandons the
+// program too.
 void EditLine(std::string& text, uint8_t width, size_t capacity = kTextCapacity);

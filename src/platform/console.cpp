@@ -86,3 +86,4 @@ bool KeyWaiting() { return activeConsole->KeyWaiting(); }
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {
   activeConsole->SetCursorShape(startLine, endLine);
 }
+bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }

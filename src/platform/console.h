@@ -32,6 +32,10 @@ class Console {
 
   const ScreenModel& Screen() const { return model_; }
 
+  // Whether a person types the keys and sees what they do (a terminal), or
+  // a script gives them unseen.
+  virtual bool KeysAreTyped() const { return true; }
+
  protected:
   explicit Console(int rows) : model_(rows) {}
 
@@ -70,3 +74,4 @@ void WriteLineEnd();
 uint8_t ReadKeyCode();
 bool KeyWaiting();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
+bool KeysAreTyped();

@@ -73,6 +73,11 @@ void KeyDecoder::Settle(std::deque<uint8_t>& codes) {
   }
 }
 
+size_t KeyDecoder::Unknown(std::deque<uint8_t>& codes) const {
+  if (lineMode_) codes.push_back(kNoSuchCharacter);
+  return 1;
+}
+
 size_t KeyDecoder::DecodeFront(bool settling, std::deque<uint8_t>& codes) {
   const auto first = static_cast<uint8_t>(pending_[0]);
   bool wasCarriageReturn = afterCarriageReturn_;
@@ -94,17 +99,22 @@ size_t KeyDecoder::DecodeFront(bool settling, std::deque<uint8_t>& codes) {
   }
   // A NUL byte (Ctrl-@) gives no key: a lone 0 would make the next key
   // pass for the scan code of an extended key.
-  if (first == 0) return 1;
+  if (first == 0) return Unknown(codes);
   if (first < 0x80) {
     codes.push_back(first);
     return 1;
   }
   char32_t cp;
   int n = cp437::DecodeUtf8(pending_, &cp);
-  if (n == 0) return settling ? pending_.size() : 0;  // unfinished: wait for the rest
-  if (n < 0) return 1;                                 // not UTF-8: no key
+  if (n == 0) {  // unfinished: wait for the rest, unless none is coming
+    if (!settling) return 0;
+    Unknown(codes);
+    return pending_.size();
+  }
+  if (n < 0) return Unknown(codes);  // not UTF-8
   int byte = cp437::ByteFor(cp);
   if (byte >= 0) codes.push_back(static_cast<uint8_t>(byte));
+  else Unknown(codes);
   return static_cast<size_t>(n);
 }
 

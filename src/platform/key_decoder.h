@@ -27,8 +27,13 @@ enum class ScanCode : uint8_t {
 
 class KeyDecoder {
  public:
+  static constexpr uint8_t kNoSuchCharacter = 255;
+
   // In line mode (input that is no terminal) a line feed, alone or after a
-  // carriage return, is Enter.
+  // carriage return, is Enter, and a character that no key gives (a byte
+  // that is not UTF-8, a character code page 437 lacks, NUL) arrives as
+  // kNoSuchCharacter, so that the answer it was part of is not taken
+  // without it.
   explicit KeyDecoder(bool lineMode = false) : lineMode_(lineMode) {}
 
   // Decodes what it can and keeps the bytes of an unfinished sequence.
@@ -44,6 +49,8 @@ class KeyDecoder {
   size_t DecodeFront(bool settling, std::deque<uint8_t>& codes);
   size_t DecodeEscape(bool settling, std::deque<uint8_t>& codes);
   size_t DecodeCsi(bool settling, std::deque<uint8_t>& codes);
+  // A character no key gives; one byte taken.
+  size_t Unknown(std::deque<uint8_t>& codes) const;
 
   bool lineMode_;
   bool afterCarriageReturn_ = false;

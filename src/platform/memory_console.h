@@ -34,6 +34,9 @@ class MemoryConsole : public Console {
   uint8_t ColorAt(int column, int row) const { return Screen().At(column, row).color; }
 
   void Finish(bool afterError) override;
+  bool KeysAreTyped() const override { return keysAreTyped_; }
+  // Keys as a script gives them, with nobody to see the screen.
+  void GiveKeysAsScript() { keysAreTyped_ = false; }
 
  protected:
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
@@ -58,6 +61,7 @@ class MemoryConsole : public Console {
   int bells_ = 0;
   BellCounter bellCounter_{bells_};
   bool finished_ = false;
+  bool keysAreTyped_ = true;
   bool finishedAfterError_ = false;
   std::pair<uint8_t, uint8_t> cursorShape_{13, 14};
   std::vector<std::pair<uint8_t, uint8_t>> shapesSet_;

@@ -15,6 +15,7 @@ class PosixConsole : public Console, private ScreenListener {
   static PosixConsole* Open();
 
   void Finish(bool afterError) override;
+  bool KeysAreTyped() const override { return onTerminal_; }
 
  protected:
   void BeginOperation() override;

@@ -62,3 +62,29 @@ TEST(PipedDialogue, EmptySourceAborts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piped answer the field cannot take whole would name another file: the
+// program is abandoned before any file is touched.
+TEST(PipedDialogue, AnswerTheFieldCannotTakeAbandonsTheProgram) {
+  const std::string fifty(50, 'a');
+  const std::string answers[] = {
+      fifty + "X\nout.dat\n0\n5\n\n",            // a source name one too long
+      fifty + "\nout.dat\n0\n5\n$000FF\n",       // an XOR byte one character too long
+      fifty + "\nmy out.dat\n0\n5\n\n",          // a blank in a name
+      fifty + "\nout\xE6\x97\xA5.dat\n0\n5\n\n",  // a character code page 437 lacks
+  };
+  for (const std::string& input : answers) {
+    TempDir dir;
+    WriteFile(dir / fifty, PatternBytes(100));
+    RunResult run = RunProgram(ZUPLAN_BINARY, {"/P"}, dir.path(), input);
+    EXPECT_EQ(run.exitCode, 1) << input << run.out << run.err;
+    EXPECT_NE(run.out.find("Abortado por el usuario."), std::string::npos) << run.out;
+    EXPECT_FALSE(FileExists(dir / "out.dat")) << input;
+    EXPECT_FALSE(FileExists(dir / "my")) << input;
+    EXPECT_EQ(ReadFile(dir / fifty), PatternBytes(100));
+  }
+}
+
+}  // namespace
