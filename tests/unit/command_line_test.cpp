@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "job/job.h"
 #include "messages/catalogue.h"
 #include "platform/parameters.h"
+#include "support/case_text.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -19,6 +21,15 @@ struct CommandLineCase {
   int code;      // the exit code, or kReturns
   Job expected;  // compared only when it returns
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+  *out << QuotedList(c.parameters) << " -> ";
+  if (c.code == kReturns) {
+    *out << "job";
+  } else {
+    *out << "exit " << c.code;
+  }
+}
 
 std::string Joined(const std::vector<std::string>& parameters) {
   std::string text;
@@ -158,6 +169,8 @@ struct DialogueRoadCase {
   std::vector<std::string> parameters;
   bool replace, ask, append;
 };
+
+void PrintTo(const DialogueRoadCase& c, std::ostream* out) { *out << QuotedList(c.parameters); }
 
 class DialogueRoadTest : public ProgramTest,
                          public ::testing::WithParamInterface<DialogueRoadCase> {};

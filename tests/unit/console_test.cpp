@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/break_flag.h"
+#include "support/case_text.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -59,6 +61,8 @@ struct ControlCase {
   int column, row;  // the cursor afterwards
   int bells;
 };
+
+void PrintTo(const ControlCase& c, std::ostream* out) { *out << Quoted(c.bytes); }
 
 class ControlCodeTest : public ConsoleTest, public ::testing::WithParamInterface<ControlCase> {};
 
@@ -138,6 +142,8 @@ struct BreakCase {
   const char* name;
   std::function<void()> operation;
 };
+
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
 class BreakTest : public ConsoleTest, public ::testing::WithParamInterface<BreakCase> {};
 

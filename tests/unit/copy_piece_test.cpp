@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <string>
 
 #include "support/files.h"
@@ -81,6 +82,10 @@ struct PieceCase {
   int code;
 };
 
+void PrintTo(const PieceCase& c, std::ostream* out) {
+  *out << (c.inSystem ? "system" : "buffer") << " count " << c.count << " code " << c.code;
+}
+
 class CopyPieceCases : public CopyPieceTest, public ::testing::WithParamInterface<PieceCase> {};
 
 TEST_P(CopyPieceCases, CopiesEveryByteWithOnePollPerBlock) {
@@ -148,6 +153,8 @@ struct FaultCase {
   size_t limit;   // bytes moved by the cut-short call
   int number;     // run-time error
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class CopyPieceFaults : public CopyPieceTest, public ::testing::WithParamInterface<FaultCase> {};
 

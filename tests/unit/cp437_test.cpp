@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -10,6 +12,12 @@ struct GlyphCase {
   int byte;
   char32_t glyph;
 };
+
+void PrintTo(const GlyphCase& c, std::ostream* out) {
+  char glyph[8];
+  std::snprintf(glyph, sizeof glyph, "U+%04X", static_cast<unsigned>(c.glyph));
+  *out << "byte " << c.byte << " " << glyph;
+}
 
 class Cp437GlyphTest : public ::testing::TestWithParam<GlyphCase> {};
 
@@ -33,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{201, U'\u2554'}, GlyphCase{219, U'\u2588'},
                       GlyphCase{224, U'\u03B1'}, GlyphCase{225, U'\u00DF'},
                       GlyphCase{227, U'\u03C0'}, GlyphCase{241, U'\u00B1'},
-                      GlyphCase{254, U'\u25A0'}, GlyphCase{255, U'\u00A0'}));
+                      GlyphCase{254, U'\u25A0'}, GlyphCase{255, U'\u00A0'}),
+    [](const auto& info) { return "Byte" + std::to_string(info.param.byte); });
 
 TEST(Cp437, EveryByteButZeroHasItsOwnGlyph) {
   EXPECT_EQ(cp437::Glyph(0), U' ');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct KeyCase {
   bool needsSettle = false;  // the last key is known only once no byte follows
   bool lineMode = false;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 Codes AsCodes(const std::deque<uint8_t>& codes) { return Codes(codes.begin(), codes.end()); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct FailureCase {
   bool fileLeft;
   bool noLinks = false;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class LanguageFailureTest : public LanguageTest, public ::testing::WithParamInterface<FailureCase> {};
 

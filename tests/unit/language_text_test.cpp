@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct LoaderCase {
   std::string file;
   std::function<void(MessageCatalogue&)> changes;  // from the built-in catalogue
 };
+
+void PrintTo(const LoaderCase& c, std::ostream* out) { *out << c.name; }
 
 class LoaderTest : public ::testing::TestWithParam<LoaderCase> {};
 
@@ -177,6 +180,8 @@ struct HelpCase {
   std::string file;
   std::vector<std::string> help;
 };
+
+void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
 
 class HelpTextTest : public ::testing::TestWithParam<HelpCase> {};
 

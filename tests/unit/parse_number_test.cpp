@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+
+#include "support/case_text.h"
 
 namespace {
 
@@ -12,6 +15,15 @@ struct NumberCase {
   bool valid;
   int32_t value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* out) {
+  *out << Quoted(c.text) << " -> ";
+  if (c.valid) {
+    *out << c.value;
+  } else {
+    *out << "invalid";
+  }
+}
 
 class ParseNumberTest : public ::testing::TestWithParam<NumberCase> {};
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "support/files.h"
@@ -47,6 +49,13 @@ struct ModeCase {
   uint16_t attributes;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) {
+  char text[40];
+  std::snprintf(text, sizeof text, "mode 0%03o -> attributes 0x%02X", static_cast<unsigned>(c.mode),
+                static_cast<unsigned>(c.attributes));
+  *out << text;
+}
+
 class ModeAttributeTest : public PosixDiskTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeAttributeTest, ReadOnlyMeansNoWriteBitAtAll) {
@@ -59,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeAttributeTest,
                                            ModeCase{0464, kArchive}, ModeCase{0602, kArchive},
                                            ModeCase{0444, kArchive | kReadOnly},
                                            ModeCase{0000, kArchive | kReadOnly},
-                                           ModeCase{0555, kArchive | kReadOnly}));
+                                           ModeCase{0555, kArchive | kReadOnly}),
+                         [](const auto& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "Mode%03o",
+                                         static_cast<unsigned>(info.param.mode));
+                           return std::string(name);
+                         });
 
 TEST_F(PosixDiskTest, AttributesOfDirectoriesLinksAndMissingNames) {
   ::mkdir((dir / "d").c_str(), 0755);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,15 @@ struct CountCase {
   int64_t copied;  // -1: error 3
 };
 
+void PrintTo(const CountCase& c, std::ostream* out) {
+  *out << "pos " << c.pos << " cuanto " << c.cuanto << " -> ";
+  if (c.copied < 0) {
+    *out << "error 3";
+  } else {
+    *out << c.copied;
+  }
+}
+
 class CountTest : public RunJobTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(CountTest, ResolvesCuantoAgainstTheSize) {
@@ -127,6 +137,10 @@ struct BlockCase {
   int polls;  // one per block
 };
 
+void PrintTo(const BlockCase& c, std::ostream* out) {
+  *out << "size " << c.size << " pos " << c.pos << " cuanto " << c.cuanto << " code " << c.code;
+}
+
 class BlockTest : public RunJobTest, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(BlockTest, CopiesEveryBlockCoded) {
@@ -158,6 +172,8 @@ struct SameFileCase {
   std::string letters;  // KeyLetter 1 to 5, empty for the built-in ones
   Outcome outcome;
 };
+
+void PrintTo(const SameFileCase& c, std::ostream* out) { *out << c.name; }
 
 class SameFileTest : public RunJobTest, public ::testing::WithParamInterface<SameFileCase> {};
 
@@ -222,6 +238,8 @@ struct DestinationCase {
   bool ask, append;
   Dest outcome;
 };
+
+void PrintTo(const DestinationCase& c, std::ostream* out) { *out << c.name; }
 
 class DestinationTest : public RunJobTest,
                         public ::testing::WithParamInterface<DestinationCase> {};
@@ -303,6 +321,8 @@ struct InPlaceCase {
   std::vector<uint8_t> keys;
   bool ask, append;
 };
+
+void PrintTo(const InPlaceCase& c, std::ostream* out) { *out << c.name; }
 
 class InPlaceTest : public RunJobTest, public ::testing::WithParamInterface<InPlaceCase> {};
 
@@ -506,6 +526,8 @@ struct FailureCase {
   uint16_t sourceAttributes;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class FailureTest : public RunJobTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureTest, EndsAsReportedAndLeavesTheFilesSo) {
@@ -606,6 +628,8 @@ struct OpenFailureCase {
   std::function<void(MemoryDisk&)> setup;  // a.dat and b.dat to be opened
   int code;
 };
+
+void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class OpenFailureTest : public RunJobTest,
                         public ::testing::WithParamInterface<OpenFailureCase> {};

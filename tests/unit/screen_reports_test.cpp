@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "messages/catalogue.h"
 #include "platform/console.h"
+#include "support/case_text.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -14,6 +16,10 @@ struct CenteredCase {
   std::string text;
   int column;  // where the text starts; 0 for "where the cursor stands"
 };
+
+void PrintTo(const CenteredCase& c, std::ostream* out) {
+  *out << Quoted(c.text) << " at " << c.column;
+}
 
 class WriteCenteredTest : public ProgramTest,
                           public ::testing::WithParamInterface<CenteredCase> {};
