@@ -177,13 +177,7 @@ TEST_P(HostileLanguageFile, ShowsGlyphsOnATerminal) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   const HostileCase& c = GetParam();
   TmuxTerminal terminal(dir.path());
-  // A shell without a line editor, so that what is logged is the program's.
-  terminal.Type("exec dash");
-  terminal.Keys({"Enter"});
-  terminal.Type("echo READY-$((6*7))");
-  terminal.Keys({"Enter"});
-  ASSERT_TRUE(terminal.WaitFor("READY-42"));
-  terminal.LogOutput(dir / "terminal.log");
+  ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
   terminal.RunCommand("./zuplan " + [&] {
     std::string line;
     for (const auto& argument : c.arguments) line += " " + argument;

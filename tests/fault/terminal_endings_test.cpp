@@ -105,15 +105,8 @@ class TerminalEnding : public ::testing::TestWithParam<EndingCase> {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
 
-  // A terminal whose shell keeps no modes of its own (no line editor), so
-  // the modes seen are the ones the program left.
   void Start(TmuxTerminal& terminal) {
-    terminal.Type("exec dash");
-    terminal.Keys({"Enter"});
-    terminal.Type("echo READY-$((6*7))");
-    terminal.Keys({"Enter"});
-    ASSERT_TRUE(terminal.WaitFor("READY-42"));
-    terminal.LogOutput(dir / "terminal.log");
+    ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
   }
 
   // The program started from the shell; its process id lands in "pid".

@@ -117,6 +117,16 @@ void TmuxTerminal::LogOutput(const std::string& path) {
   Tmux("pipe-pane -o " + Quote("cat >> " + Quote(path)));
 }
 
+bool TmuxTerminal::UsePlainShellAndLog(const std::string& logPath) {
+  Type("exec dash");
+  Keys({"Enter"});
+  Type("echo READY-$((6*7))");
+  Keys({"Enter"});
+  if (!WaitFor("READY-42")) return false;
+  LogOutput(logPath);
+  return true;
+}
+
 std::string TmuxTerminal::LogHolding(const std::string& path, const std::string& text,
                                      int timeoutMs) const {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

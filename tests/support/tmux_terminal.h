@@ -32,6 +32,11 @@ class TmuxTerminal {
   void RunCommand(const std::string& commandLine);
   // Waits for the "EXIT=n" of RunCommand; -1 after the timeout.
   int WaitForExit(int timeoutMs = 20000) const;
+  // Switches to a shell without a line editor, which keeps no terminal modes
+  // of its own, so the modes and bytes seen are the program's; then logs
+  // every byte sent to the terminal into `logPath`. False when the shell did
+  // not come up.
+  bool UsePlainShellAndLog(const std::string& logPath);
   // The log of LogOutput once it holds `text` (the log trails the screen);
   // what it holds after the timeout otherwise.
   std::string LogHolding(const std::string& path, const std::string& text,
