@@ -6,8 +6,9 @@
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# Debian packages the build and the tests need.
-PACKAGES := cmake g++ make libgtest-dev tmux attr
+# Debian packages the program's build needs, and the tests besides.
+BUILD_PACKAGES := cmake g++ make
+PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux
 # And what the benchmark needs besides (dd is in coreutils).
 BENCH_PACKAGES := python3 time coreutils
 
@@ -16,15 +17,18 @@ BENCH_PACKAGES := python3 time coreutils
 RUN_ARGS := $(value ARGS)
 export RUN_ARGS
 
-.PHONY: all build run test bench deps bench-deps clean test-sanitize fuzz fuzz-deps
+.PHONY: all build build-deps run test bench deps bench-deps clean test-sanitize fuzz fuzz-deps
 
 all: build
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
-build: $(BUILD_DIR)/CMakeCache.txt
+build: build-deps $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BUILD_PACKAGES)"
 
 run: build
 	@set -f; exec ./$(BUILD_DIR)/zuplan $$RUN_ARGS
@@ -46,8 +50,11 @@ deps:
 	  fi; \
 	fi
 
-test: deps build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+# Configured again: a build made before GoogleTest was there has no tests.
+test: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The whole suite again, with every sanitizer report a failure.
 SANITIZE_DIR ?= build-sanitize
