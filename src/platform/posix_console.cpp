@@ -15,6 +15,11 @@
 
 namespace {
 
+// The terminal never wraps or scrolls by itself: where it is narrower than
+// the 80 columns the program draws, lines are cut rather than wrapped out of
+// step with the model.
+constexpr char kNoAutoWrap[] = "\x1b[?7l";
+
 // A lone Esc is told from the start of a key's sequence by this pause.
 constexpr int kEscapeWaitMs = 30;
 
@@ -63,7 +68,10 @@ PosixConsole::PosixConsole(int rows, int outputFd, int inputFd, bool onTerminal)
       inputFd_(inputFd),
       onTerminal_(onTerminal),
       decoder_(!onTerminal) {
-  if (onTerminal_) model_.SetListener(this);
+  if (onTerminal_) {
+    model_.SetListener(this);
+    out_ += kNoAutoWrap;
+  }
   arrivalsSignalled_ = WatchKeyArrivals(inputFd_);
 }
 
@@ -119,6 +127,9 @@ void PosixConsole::Bell() { out_ += '\a'; }
 void PosixConsole::Repaint() {
   terminalColumn_ = terminalRow_ = 0;
   terminalColor_ = -1;
+  // The stop gave the terminal its own wrapping and cursor shape back.
+  out_ += kNoAutoWrap;
+  out_ += cursorShape_;
   out_ += "\x1b[0m\x1b[H\x1b[2J";
   terminalColumn_ = terminalRow_ = 1;
   for (int row = 1; row <= model_.Rows(); ++row) {
@@ -155,7 +166,8 @@ void PosixConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
   if (!onTerminal_) return;
   (void)endLine;
   // A cursor that starts low in the cell is the underline, else the block.
-  out_ += startLine >= 8 ? "\x1b[3 q" : "\x1b[1 q";
+  cursorShape_ = startLine >= 8 ? "\x1b[3 q" : "\x1b[1 q";
+  out_ += cursorShape_;
   Flush();
 }
 

@@ -47,6 +47,7 @@ class PosixConsole : public Console, private ScreenListener {
   bool arrivalsSignalled_ = false;
   KeyDecoder decoder_;
   std::string out_;
+  std::string cursorShape_;  // the last shape sent, for a repaint
   // Where the terminal's cursor is, as far as known, and its colour.
   int terminalColumn_ = 0;
   int terminalRow_ = 0;

@@ -17,8 +17,9 @@ struct termios programModes;
 volatile std::sig_atomic_t inProgramMode = 0;
 volatile std::sig_atomic_t resumed = 0;
 
-// Default colours, the terminal's own cursor shape, the cursor shown.
-constexpr char kResetSequence[] = "\x1b[0m\x1b[0 q\x1b[?25h";
+// Default colours, the terminal's own cursor shape, the cursor shown,
+// wrapping at the margin again.
+constexpr char kResetSequence[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h";
 
 void SetHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};

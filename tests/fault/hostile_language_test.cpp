@@ -112,7 +112,8 @@ bool CodePoints(const std::string& text, std::vector<char32_t>* points) {
 // The length of the program's own sequence at the front of `bytes`: cursor
 // position, colour, clear, cursor shape, cursor shown; 0 for any other.
 size_t OwnSequenceLength(std::string_view bytes) {
-  for (std::string_view fixed : {"\x1B[H\x1B[2J", "\x1B[?25h", "\x1B[0 q", "\x1B[1 q", "\x1B[3 q"}) {
+  for (std::string_view fixed : {"\x1B[H\x1B[2J", "\x1B[?25h", "\x1B[?7l", "\x1B[?7h", "\x1B[0 q",
+                                 "\x1B[1 q", "\x1B[3 q"}) {
     if (bytes.starts_with(fixed)) return fixed.size();
   }
   if (!bytes.starts_with("\x1B[")) return 0;
