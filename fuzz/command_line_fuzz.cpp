@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetParameters(parameters);
   ClearBreakRequest();
 
-  FuzzEnding end = RunCatchingEnd([] { ParseCommandLine(); });
+  Ending end = RunToEnd([] { ParseCommandLine(); });
   UseConsole(nullptr);
   UseDisk(nullptr);
 

@@ -120,7 +120,7 @@ MessageCatalogue Load(const std::string& name, std::string_view file) {
   UseDisk(&disk);
   disk.AddFile(name, std::string(file));
   Catalogue = MessageCatalogue{};  // nothing left over from the last input
-  FuzzEnding end = RunCatchingEnd([] { LoadLanguage(); });
+  Ending end = RunToEnd([] { LoadLanguage(); });
   if (end.ended) PropertyFailed("loading ended the program");
   if (disk.Get(name).data != file) PropertyFailed("the file was changed");
   UseConsole(nullptr);

@@ -1,17 +1,10 @@
-// Lets one fuzzing process see many program endings: the end of the program
-// becomes an exception that the target catches.
+// What the fuzz targets share besides the program's endings, which
+// support/program_ending.h catches as it does for the unit tests.
 #pragma once
 
-#include <functional>
 #include <string>
 
-struct FuzzEnding {
-  bool ended = false;  // false when the code returned normally
-  int code = 0;
-  std::string report;
-};
-
-FuzzEnding RunCatchingEnd(const std::function<void()>& program);
+#include "support/program_ending.h"
 
 // Stops the fuzzer with a message: a property does not hold.
 [[noreturn]] void PropertyFailed(const std::string& what);

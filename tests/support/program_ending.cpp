@@ -1,0 +1,26 @@
+#include "support/program_ending.h"
+
+#include "platform/program_end.h"
+
+namespace {
+
+struct ProgramEnded {
+  int code;
+  std::string report;
+};
+
+void ThrowEnding(int code, std::string_view report) {
+  throw ProgramEnded{code, std::string(report)};
+}
+
+}  // namespace
+
+Ending RunToEnd(const std::function<void()>& program) {
+  SetExitFunction(ThrowEnding);
+  try {
+    program();
+  } catch (const ProgramEnded& end) {
+    return Ending{true, end.code, end.report};
+  }
+  return Ending{};
+}
