@@ -49,6 +49,12 @@ bool MemoryDisk::TakeFault(DiskOp op, int* error, size_t* limit) {
   return false;
 }
 
+int MemoryDisk::InjectedError(DiskOp op) {
+  int error;
+  size_t limit;
+  return TakeFault(op, &error, &limit) ? error : 0;
+}
+
 std::shared_ptr<MemoryDisk::File> MemoryDisk::Find(const std::string& name, Links links) const {
   auto it = files_.find(name);
   if (it == files_.end()) return nullptr;
@@ -77,9 +83,7 @@ void MemoryDisk::SetAttributes(const std::string& name, uint16_t attributes, Lin
 }
 
 int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) {
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kOpen, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kOpen)) return error;
   auto it = files_.find(name);
   if (it == files_.end()) return ENOENT;
   if (!it->second->linkTarget.empty() && links == Links::kDoNotFollow) return ELOOP;
@@ -97,9 +101,7 @@ int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHa
 }
 
 int MemoryDisk::Create(const std::string& name, Links links, FileHandle* handle) {
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kCreate, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kCreate)) return error;
   auto it = files_.find(name);
   if (it != files_.end()) {
     if (!it->second->linkTarget.empty() && links == Links::kDoNotFollow) return ELOOP;
@@ -188,9 +190,7 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
 int MemoryDisk::Seek(FileHandle file, int64_t position) {
   Handle* h = Lookup(file);
   if (!h) return EBADF;
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kSeek, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kSeek)) return error;
   if (position < 0) return EINVAL;
   h->position = position;
   return 0;
@@ -199,9 +199,7 @@ int MemoryDisk::Seek(FileHandle file, int64_t position) {
 int MemoryDisk::Size(FileHandle file, int64_t* size) {
   Handle* h = Lookup(file);
   if (!h) return EBADF;
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kSize, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kSize)) return error;
   *size = static_cast<int64_t>(h->file->data.size());
   return 0;
 }
@@ -209,9 +207,7 @@ int MemoryDisk::Size(FileHandle file, int64_t* size) {
 int MemoryDisk::Truncate(FileHandle file) {
   Handle* h = Lookup(file);
   if (!h) return EBADF;
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kTruncate, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kTruncate)) return error;
   if (!h->writable) return EBADF;
   if (static_cast<int64_t>(h->file->data.size()) != h->position) {
     h->file->data.resize(static_cast<size_t>(h->position), '\0');
@@ -222,32 +218,24 @@ int MemoryDisk::Truncate(FileHandle file) {
 
 int MemoryDisk::Sync(FileHandle file) {
   if (!Lookup(file)) return EBADF;
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kSync, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kSync)) return error;
   return 0;
 }
 
 int MemoryDisk::Close(FileHandle file) {
   if (!Lookup(file)) return EBADF;
   handles_.erase(file);
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kClose, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kClose)) return error;
   return 0;
 }
 
 int MemoryDisk::Remove(const std::string& name) {
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kRemove, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kRemove)) return error;
   return files_.erase(name) ? 0 : ENOENT;
 }
 
 int MemoryDisk::Rename(const std::string& from, const std::string& to) {
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kRename, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kRename)) return error;
   auto it = files_.find(from);
   if (it == files_.end()) return ENOENT;
   auto file = it->second;
@@ -257,9 +245,7 @@ int MemoryDisk::Rename(const std::string& from, const std::string& to) {
 }
 
 int MemoryDisk::Link(const std::string& existing, const std::string& newName) {
-  int error;
-  size_t limit;
-  if (TakeFault(DiskOp::kLink, &error, &limit)) return error;
+  if (int error = InjectedError(DiskOp::kLink)) return error;
   auto it = files_.find(existing);
   if (it == files_.end()) return ENOENT;
   if (files_.count(newName)) return EEXIST;

@@ -78,6 +78,8 @@ class MemoryDisk : public Disk {
 
   // The injected failure for this call of `op`: an error, or a byte limit.
   bool TakeFault(DiskOp op, int* error, size_t* limit);
+  // The injected error for this call of an operation that moves no bytes; 0 for none.
+  int InjectedError(DiskOp op);
   std::shared_ptr<File> Find(const std::string& name, Links links) const;
   Handle* Lookup(FileHandle file);
   FileTime Tick() { return FileTime{true, ++clock_, 0}; }
