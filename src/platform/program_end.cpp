@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/put_back_at_end.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ const char* Description(int number) {
 void SetExitFunction(ExitFunction function) { exitFunction = function; }
 
 void EndProgram(int code) {
+  PutBackNow();
   if (Console* console = ActiveConsole()) console->Finish(false);
   exitFunction(code, {});
   std::abort();  // an exit function never returns
@@ -76,6 +78,7 @@ void FailAtRunTime(int systemError, FailedOperation operation) {
     report += operation == FailedOperation::kRead ? "fewer bytes read than the piece needs"
                                                   : "fewer bytes written than asked";
   }
+  PutBackNow();
   if (Console* console = ActiveConsole()) console->Finish(true);
   exitFunction(number, report);
   std::abort();

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/break_flag.h"
+#include "platform/put_back_at_end.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void SetHandler(int signal, void (*handler)(int)) {
 void OnBreak(int) { RequestBreak(); }
 
 void OnFatalSignal(int signal) {
+  PutBackNow();
   LeaveProgramMode();
   SetHandler(signal, SIG_DFL);
   raise(signal);
@@ -66,9 +68,6 @@ bool EnterProgramMode(int fd) {
   programModes.c_cc[VMIN] = 1;
   programModes.c_cc[VTIME] = 0;
   terminalFd = fd;
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    SetHandler(signal, OnFatalSignal);
-  }
   SetHandler(SIGTSTP, OnStop);
   if (tcsetattr(fd, TCSADRAIN, &programModes) != 0) return false;
   inProgramMode = 1;
@@ -82,7 +81,13 @@ void LeaveProgramMode() {
   tcsetattr(terminalFd, TCSADRAIN, &savedModes);
 }
 
-void CatchBreakSignal() { SetHandler(SIGINT, OnBreak); }
+void CatchBreakSignal() {
+  SetHandler(SIGINT, OnBreak);
+  // With or without a terminal: what the job changed for itself is put back.
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SetHandler(signal, OnFatalSignal);
+  }
+}
 
 bool TakeResumeNotice() {
   if (!resumed) return false;

@@ -11,8 +11,9 @@ bool EnterProgramMode(int fd);
 // call more than once, and from a signal handler.
 void LeaveProgramMode();
 
-// Ctrl-C raises the break flag; the console acts on it. Used with or
-// without a terminal.
+// Ctrl-C raises the break flag; the console acts on it. Signals that end
+// the program put back what the job changed for itself, and the terminal's
+// modes when they were changed. Used with or without a terminal.
 void CatchBreakSignal();
 
 // True once after the program went on from a Ctrl-Z stop: the screen wants
