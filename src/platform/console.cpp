@@ -8,7 +8,7 @@ Console* activeConsole = nullptr;
 }
 
 void Console::CheckBreak() {
-  if (BreakRequested()) TakeBreak();
+  if (BreakRequested() && !BreaksHeldBack()) TakeBreak();
 }
 
 void Console::TakeBreak() {
@@ -87,3 +87,7 @@ void SetCursorShape(uint8_t startLine, uint8_t endLine) {
   activeConsole->SetCursorShape(startLine, endLine);
 }
 bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
+
+void ActOnBreak() {
+  if (activeConsole) activeConsole->CheckBreak();
+}

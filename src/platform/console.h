@@ -52,7 +52,9 @@ class Console {
  private:
   // Ctrl-Break: "^C", a line end, exit code 255.
   void TakeBreak();
+  // Takes a Ctrl-Break that was pressed, unless breaks are held back.
   void CheckBreak();
+  friend void ActOnBreak();
 
   std::deque<uint8_t> codes_;
 };
@@ -75,3 +77,8 @@ uint8_t ReadKeyCode();
 bool KeyWaiting();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 bool KeysAreTyped();
+
+// A file operation that waited was interrupted: a Ctrl-Break pressed ends
+// the program here as at a key read or write; otherwise this returns and
+// the operation is tried again.
+void ActOnBreak();
