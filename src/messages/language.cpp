@@ -16,11 +16,28 @@ namespace {
 // Open from loading until the program ends.
 FileHandle languageFile = -1;
 
+// Far more than any translation needs.
+constexpr int64_t kLargestLanguageFile = 1 << 20;
+
 std::string FileName() {
   std::string executable;
   int error = ExecutablePath(&executable);
   if (error != 0) FailAtRunTime(error, FailedOperation::kOpen);
   return LanguageFileName(executable);
+}
+
+// Only a regular file within bounds can be a language file: anything else
+// (a pipe, a device, a link to one, a huge file) is one that cannot be
+// read, and is never waited for or read.
+int OpenWithinBounds(const std::string& name, FileHandle* file) {
+  Disk& disk = TheDisk();
+  int error = disk.Open(name, OpenMode::kReadOnlyRegularFile, Links::kFollow, file);
+  if (error != 0) return error;
+  int64_t size = 0;
+  error = disk.Size(*file, &size);
+  if (error == 0 && size > kLargestLanguageFile) error = EINVAL;
+  if (error != 0) disk.Close(*file);
+  return error;
 }
 
 // The file open for reading; written first when it cannot be opened, and
@@ -29,9 +46,9 @@ std::string FileName() {
 FileHandle OpenLanguageFile() {
   std::string name = FileName();
   FileHandle file;
-  if (TheDisk().Open(name, OpenMode::kReadOnly, Links::kFollow, &file) == 0) return file;
+  if (OpenWithinBounds(name, &file) == 0) return file;
   WriteLanguageFile(name);
-  int error = TheDisk().Open(name, OpenMode::kReadOnly, Links::kFollow, &file);
+  int error = OpenWithinBounds(name, &file);
   if (error != 0) FailAtRunTime(error, FailedOperation::kOpen);
   return file;
 }
@@ -41,13 +58,15 @@ std::string ReadFromStart(FileHandle file) {
   if (error != 0) FailAtRunTime(error, FailedOperation::kRead);
   std::string content;
   char block[16384];
-  for (;;) {
+  // A file that grew after it was opened is read no further than the bound.
+  while (static_cast<int64_t>(content.size()) < kLargestLanguageFile) {
     size_t done = 0;
     error = TheDisk().Read(file, block, sizeof block, &done);
     if (error != 0) FailAtRunTime(error, FailedOperation::kRead);
     content.append(block, done);
-    if (done < sizeof block) return content;
+    if (done < sizeof block) break;
   }
+  return content;
 }
 
 }  // namespace

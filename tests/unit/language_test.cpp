@@ -127,6 +127,45 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ReadFails", DiskOp::kRead, EIO, 0, 100, "Runtime error 100", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only a regular file of at most 1 MiB is read: anything else is a file
+// that cannot be read, and is never read from.
+struct BoundsCase {
+  const char* name;
+  size_t size;   // the English file, padded to this size; 0: as it is
+  bool special;  // a pipe or a device
+  bool read;
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.name; }
+
+class LanguageBoundsTest : public LanguageTest, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(LanguageBoundsTest, ReadsOnlyAPlainFileWithinBounds) {
+  const BoundsCase& c = GetParam();
+  std::string content = kEnglishLanguageFile;
+  if (c.size > content.size()) content.resize(c.size, 'x');
+  disk.AddFile(name, content).special = c.special;
+  Ending end = RunToEnd([] { LoadLanguage(); });
+  if (c.read) {
+    ASSERT_FALSE(end.ended) << end.report;
+    EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  } else {
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 5) << end.report;
+    EXPECT_TRUE(ScreenIsEmpty());
+    EXPECT_EQ(Catalogue.InterfaceText[1], BuiltinCatalogue().InterfaceText[1]);
+  }
+  EXPECT_EQ(disk.Get(name).data, content);
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LanguageBoundsTest,
+    ::testing::Values(BoundsCase{"PipeOrDevice", 0, true, false},
+                      BoundsCase{"OneMebibyte", 1 << 20, false, true},
+                      BoundsCase{"OneByteMore", (1 << 20) + 1, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LanguageTest, HelpShowsSection1OnRows5To21) {
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
   Ending end = RunToEnd([] { ShowHelp(); });
