@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/console.h"
@@ -66,6 +68,7 @@ enum class DosForm { kAbsent, kText, kOther };
 struct DosValue {
   DosForm form = DosForm::kAbsent;
   uint32_t bits = 0;  // every bit the text holds, those the program does not model too
+  std::string bytes;  // the value as it stands
 };
 
 // The attribute in the text Samba and Wine keep: "0x" and hexadecimal
@@ -75,12 +78,12 @@ struct DosValue {
 DosValue ReadDosValue(const Target& target) {
   char value[kLongestDosValue];
   ssize_t n = GetValue(target, kDosAttributeName, value, sizeof value);
-  if (n < 0) return DosValue{errno == ERANGE ? DosForm::kOther : DosForm::kAbsent, 0};
+  if (n < 0) return DosValue{errno == ERANGE ? DosForm::kOther : DosForm::kAbsent, 0, {}};
   const auto length = static_cast<size_t>(n);
   const void* nul = std::memchr(value, '\0', length);
   const size_t textLength = nul ? static_cast<size_t>(static_cast<const char*>(nul) - value) : length;
   if (textLength < 3 || textLength > 10 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) {
-    return DosValue{DosForm::kOther, 0};
+    return DosValue{DosForm::kOther, 0, {}};
   }
   uint32_t bits = 0;
   for (size_t i = 2; i < textLength; ++i) {
@@ -89,28 +92,55 @@ DosValue ReadDosValue(const Target& target) {
                 : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                 : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                          : -1;
-    if (digit < 0) return DosValue{DosForm::kOther, 0};
+    if (digit < 0) return DosValue{DosForm::kOther, 0, {}};
     bits = bits << 4 | static_cast<uint32_t>(digit);
   }
-  return DosValue{DosForm::kText, bits};
+  return DosValue{DosForm::kText, bits, std::string(value, length)};
 }
+
+// The values this run changed, as they were, so that a file whose bits
+// are set back (an appended-to destination, archive-only meanwhile) gets
+// the very bytes back, Samba's binary copy included.
+struct ChangedValue {
+  dev_t device;
+  ino_t inode;
+  DosValue before;
+  std::string written;  // what this run left there; empty: removed
+};
+std::vector<ChangedValue> changedValues;
 
 // Hidden and system as asked, every other bit of the value kept. A value
 // that would not change is not written at all, so that it stays byte for
 // byte as it was (Samba's binary copy included); a changed one is written
-// in Samba's text form, with its NUL.
-void WriteDosBits(const Target& target, uint16_t attributes) {
+// in Samba's text form, with its NUL, unless it goes back to what it was.
+void WriteDosBits(const Target& target, const struct stat& info, uint16_t attributes) {
   const DosValue now = ReadDosValue(target);
   if (now.form == DosForm::kOther) return;
   const uint32_t wanted = (now.bits & ~kDosBits) | (attributes & kDosBits);
   if (wanted == now.bits) return;
-  if (wanted == 0) {
-    RemoveValue(target, kDosAttributeName);
-    return;
+  auto changed = std::find_if(changedValues.begin(), changedValues.end(), [&](const ChangedValue& c) {
+    return c.device == info.st_dev && c.inode == info.st_ino;
+  });
+  // Only while the value is still the one this run left, on the same file.
+  if (changed != changedValues.end() && changed->written != now.bytes) {
+    changedValues.erase(changed);
+    changed = changedValues.end();
   }
-  char text[16];
-  int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(wanted));
-  SetValue(target, kDosAttributeName, text, static_cast<size_t>(length) + 1);
+  if (changed == changedValues.end()) {
+    changed = changedValues.insert(changed, ChangedValue{info.st_dev, info.st_ino, now, {}});
+  }
+  if (changed->before.bits == wanted && changed->before.form == DosForm::kText) {
+    SetValue(target, kDosAttributeName, changed->before.bytes.data(), changed->before.bytes.size());
+    changedValues.erase(changed);
+  } else if (wanted == 0) {
+    RemoveValue(target, kDosAttributeName);
+    changed->written.clear();
+  } else {
+    char text[16];
+    int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(wanted));
+    changed->written.assign(text, static_cast<size_t>(length) + 1);
+    SetValue(target, kDosAttributeName, changed->written.data(), changed->written.size());
+  }
 }
 
 uint16_t ReadAttributesAt(const Target& target) {
@@ -136,7 +166,7 @@ void SetAttributesAt(const Target& target, uint16_t attributes) {
   // user may change only those of a file he may write.
   const bool becomesWritable = (old & kWriteBits) == 0 && (mode & kWriteBits) != 0;
   if (becomesWritable) ChangeMode(target, mode);
-  WriteDosBits(target, attributes);
+  WriteDosBits(target, info, attributes);
   if (!becomesWritable && mode != old) ChangeMode(target, mode);
 }
 

@@ -236,6 +236,25 @@ INSTANTIATE_TEST_SUITE_P(
         DosValueCase{"NoneStaysNone", "", kArchive, kArchive | kReadOnly, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Made archive-only for a while and then given its bits back, as an
+// appended-to destination is, a Samba value comes back whole; a value
+// someone else wrote meanwhile is not overwritten with the old one.
+TEST_F(PosixDiskTest, AValueSetBackComesBackByteForByte) {
+  if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  std::string path = File("f");
+  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0), 0);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), std::string("0x20\0", 5));
+  disk.SetAttributes(path, kArchive | kSystem, Links::kFollow);
+  disk.SetAttributes(path, kArchive | kHidden, Links::kFollow);
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), kSambaValue);
+
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", "0x0", 3, 0), 0);
+  disk.SetAttributes(path, kArchive | kHidden, Links::kFollow);
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), std::string("0x2\0", 4));
+}
+
 // A user may change the extended attributes of a file only while he may
 // write it: they are set before the write bits go, and after they come.
 TEST_F(PosixDiskTest, HiddenReadOnlyFileOfAnUnprivilegedUser) {
