@@ -119,6 +119,17 @@ TEST_P(AsWhom, TheReplacedSourceIsReachableByWhomItWas) {
   EXPECT_EQ(Value(path, "user.DOSATTRIB"), kSambaValue);
 }
 
+// The permissions are given after the cut, which clears a set-user bit
+// for a user without privileges.
+TEST_P(AsWhom, AReplacedProgramKeepsItsSetUserBit) {
+  TempDir dir;
+  WriteFile(dir / "a.dat", PatternBytes(1000));
+  runner.Own(dir, dir / "a.dat");
+  ASSERT_EQ(chmod((dir / "a.dat").c_str(), 04755), 0);
+  ExpectCompleted(runner.Run(dir, {"a.dat", "a.dat", "0", "-500"}, "S"), 500);
+  EXPECT_EQ(Mode(dir / "a.dat"), 04755u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Temporary, AsWhom, ::testing::Values(false, true), WhomName);
 
 // Root gives the replaced source back to its owner.
