@@ -32,7 +32,10 @@ TEST(PipeDestination, AFifoThatIsReadGetsTheWholePiece) {
   TempDir dir;
   const std::string source = PatternBytes(1 << 20);
   WriteFile(dir / "big.dat", source);
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // Without write bits, which only root may write into all the same.
+  const mode_t mode = geteuid() == 0 ? 0444 : 0600;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), mode), 0);
+  ASSERT_EQ(chmod((dir / "fifo").c_str(), mode), 0);
   std::string received;
   std::thread reader([&] { received = ReadFile(dir / "fifo"); });
   RunResult run = Zuplan(dir, {"big.dat", "fifo", "1000", "0", "/P"});
@@ -42,7 +45,7 @@ TEST(PipeDestination, AFifoThatIsReadGetsTheWholePiece) {
   struct stat info {};
   ASSERT_EQ(stat((dir / "fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
-  EXPECT_EQ(info.st_mode & 07777, 0600u);  // a pipe keeps its mode
+  EXPECT_EQ(info.st_mode & 07777, mode);  // a pipe keeps its mode
 }
 
 // Ctrl-C while the program waits on a FIFO: for a reader to come, or for
