@@ -8,18 +8,13 @@
 
 namespace {
 
-std::string Xor(std::string data, char byte) {
-  for (char& c : data) c = static_cast<char>(c ^ byte);
-  return data;
-}
-
 TEST(PipedDialogue, RunsTheTypicalJob) {
   TempDir dir;
   std::string source = PatternBytes(5000);
   WriteFile(dir / "big.dat", source);
   RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), "big.dat\npart.dat\n1000\n-500\n$2A\n");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(ReadFile(dir / "part.dat"), Xor(source.substr(1000, 3500), 0x2A));
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(1000, 3500), 0x2A));
   EXPECT_NE(run.out.find("Se han copiado 3500 bytes."), std::string::npos) << run.out;
 }
 

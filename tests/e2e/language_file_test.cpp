@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,36 +12,18 @@
 
 namespace {
 
-// The program copied into the directory, so that its language file is the
-// directory's own.
-std::string CopyProgram(const TempDir& dir) {
-  std::string program = dir / "zuplan";
-  std::filesystem::copy_file(ZUPLAN_BINARY, program);
-  chmod(program.c_str(), 0755);
-  return program;
-}
-
-std::vector<std::string> Entries(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   RunResult first = RunProgram(program, {"/?"}, dir.path());
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_TRUE(Contains(first.out, "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]"));
   EXPECT_TRUE(Contains(first.out, "O simplemente, ejecútalo sin parámetros.")) << first.out;
   EXPECT_FALSE(Contains(first.out, "Aquí acaba la ayuda"));
   ASSERT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 
   struct stat before, after;
   ASSERT_EQ(stat((dir / "zuplan.LNG").c_str(), &before), 0);
@@ -57,7 +38,7 @@ TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
 
 TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   std::vector<RunResult> runs(12);
   std::vector<std::thread> threads;
   for (auto& run : runs) {
@@ -69,12 +50,12 @@ TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
     EXPECT_TRUE(Contains(run.out, "O simplemente, ejecútalo sin parámetros.")) << run.out;
   }
   EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 }
 
 TEST(LanguageFile, NoFileInADirectoryThatCannotBeWrittenIsARunTimeError) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   std::string binary = program;
   std::vector<std::string> arguments = {"/?"};
   if (geteuid() == 0) {
@@ -101,13 +82,13 @@ TEST(LanguageFile, NoFileInADirectoryThatCannotBeWrittenIsARunTimeError) {
   EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
   EXPECT_TRUE(Contains(run.err, "Runtime error 5: access denied")) << run.err;
   EXPECT_EQ(run.out.find_first_not_of(" \r\n"), std::string::npos) << "shown: " << run.out;
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{"zuplan"});
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
 }
 
 class EditedLanguageFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = CopyProgram(dir);
+    program = CopyProgram(ZUPLAN_BINARY, dir.path());
     WriteFile(dir / "zuplan.LNG", kEnglishLanguageFile);
     chmod((dir / "zuplan.LNG").c_str(), 0444);  // read all the same
   }
@@ -182,7 +163,7 @@ TEST_F(EditedLanguageFile, ItsLettersAreTheSwitches) {
 
 TEST(LanguageFile, Utf8FileIsShownInItsOwnLetters) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   const std::string file = "[1 Ayuda]\r\nAyuda en español: ¿sí?\r\n;\r\n";
   WriteFile(dir / "zuplan.LNG", file);
   RunResult run = RunProgram(program, {"/?"}, dir.path());
@@ -193,7 +174,7 @@ TEST(LanguageFile, Utf8FileIsShownInItsOwnLetters) {
 
 TEST(LanguageFile, EscapeByteInTheHelpNeverReachesTheOutput) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   WriteFile(dir / "zuplan.LNG", "[1]\r\n\x1B[31mred\r\n;\r\n");
   RunResult run = RunProgram(program, {"/?"}, dir.path());
   EXPECT_EQ(run.exitCode, 0);

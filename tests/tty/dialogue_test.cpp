@@ -19,7 +19,7 @@ class DialogueOnTerminal : public ::testing::Test {
     source = PatternBytes(5000);
     WriteFile(dir / "big.dat", source);
     terminal = std::make_unique<TmuxTerminal>(dir.path());
-    terminal->RunCommand(ZUPLAN_BINARY);
+    terminal->StartProgram(ZUPLAN_BINARY, {});
     ASSERT_TRUE(terminal->WaitFor("Nombre del fichero origen:")) << terminal->Screen();
   }
 
@@ -46,11 +46,6 @@ class DialogueOnTerminal : public ::testing::Test {
   std::unique_ptr<TmuxTerminal> terminal;
 };
 
-std::string Xor(std::string data, char byte) {
-  for (char& c : data) c = static_cast<char>(c ^ byte);
-  return data;
-}
-
 TEST_F(DialogueOnTerminal, WholeDialogueRunsTheJob) {
   terminal->Type("big.dat");
   terminal->Keys({"Enter"});
@@ -68,7 +63,7 @@ TEST_F(DialogueOnTerminal, WholeDialogueRunsTheJob) {
   terminal->Keys({"Enter"});
   ASSERT_TRUE(terminal->WaitFor("Se han copiado 3500 bytes.")) << terminal->Screen();
   EXPECT_EQ(terminal->WaitForExit(), 0);
-  EXPECT_EQ(ReadFile(dir / "part.dat"), Xor(source.substr(1000, 3500), 0x2A));
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(1000, 3500), 0x2A));
   EXPECT_TRUE(terminal->TerminalIsCooked());
 }
 
@@ -102,7 +97,7 @@ TEST_F(DialogueOnTerminal, EditsWithTheSequencesOfOtherTerminals) {
   AnswerTheRest("part.dat", "10", "0", "$ff");
   ASSERT_TRUE(terminal->WaitFor("Se han copiado 4990 bytes.")) << terminal->Screen();
   EXPECT_EQ(terminal->WaitForExit(), 0);
-  EXPECT_EQ(ReadFile(dir / "part.dat"), Xor(source.substr(10), '\xff'));
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(10), 0xFF));
 }
 
 TEST_F(DialogueOnTerminal, EscapeAbandonsTheProgram) {

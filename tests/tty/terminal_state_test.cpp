@@ -11,17 +11,13 @@
 
 namespace {
 
-std::string Command(const std::string& arguments) {
-  return std::string("'") + ZUPLAN_BINARY + "' " + arguments;
-}
-
 TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   WriteFile(dir / "a.dat", PatternBytes(100));
   TmuxTerminal terminal(dir.path(), 60, 25);
   ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
-  terminal.RunCommand(Command("a.dat a.dat 0 10"));
+  terminal.StartProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "10"});
   // The question is 68 characters: its end is cut at column 60, not wrapped.
   ASSERT_TRUE(terminal.WaitFor("mismo que el destino")) << terminal.Screen();
   EXPECT_EQ(terminal.Row(2).find("Zuplanero - v 1.8"), 27u) << terminal.Screen();
@@ -39,7 +35,7 @@ TEST(TerminalState, ResumedFieldGetsItsCursorShapeBack) {
   TempDir dir;
   TmuxTerminal terminal(dir.path());
   ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
-  terminal.RunCommand(Command(""));
+  terminal.StartProgram(ZUPLAN_BINARY, {});
   ASSERT_TRUE(terminal.WaitFor("Nombre del fichero origen:")) << terminal.Screen();
   terminal.Keys({"IC"});  // overwrite mode: the block cursor
   terminal.Type("ab");

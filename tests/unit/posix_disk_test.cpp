@@ -29,10 +29,6 @@ class PosixDiskTest : public ::testing::Test {
     ::chmod(path.c_str(), mode);
     return path;
   }
-  static mode_t Mode(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-  }
   // Whether the temporary directory's file system keeps user attributes.
   bool UserXattrs() {
     std::string probe = File("probe");

@@ -18,13 +18,6 @@ namespace {
 
 constexpr uint16_t kAllBits = kArchive | kReadOnly | kHidden | kSystem;
 
-std::string Coded(std::string bytes, int code) {
-  if (code > 0) {
-    for (char& c : bytes) c = static_cast<char>(c ^ code);
-  }
-  return bytes;
-}
-
 class RunJobTest : public ProgramTest {
  protected:
   Ending Run() { return RunToEnd([] { RunJob(); }); }
