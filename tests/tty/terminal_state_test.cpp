@@ -26,7 +26,10 @@ TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Screen();
   EXPECT_EQ(terminal.Row(5).find("Abortado por el usuario."), 28u) << terminal.Screen();
   std::string log = terminal.LogHolding(dir / "terminal.log", "EXIT=1");
-  EXPECT_LT(log.rfind("\x1b[?7l"), log.rfind("\x1b[?7h")) << "wrapping was not turned on again";
+  const size_t lastOff = log.rfind("\x1b[?7l"), lastOn = log.rfind("\x1b[?7h");
+  ASSERT_NE(lastOff, std::string::npos) << "wrapping was never turned off";
+  ASSERT_NE(lastOn, std::string::npos) << "wrapping was not turned on again";
+  EXPECT_LT(lastOff, lastOn) << "wrapping was not turned on again";
   EXPECT_TRUE(terminal.TerminalIsCooked());
 }
 

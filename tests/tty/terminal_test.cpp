@@ -12,9 +12,11 @@
 
 namespace {
 
+constexpr int kNormalColor = 39;      // the PC's grey: the terminal's own foreground
 constexpr int kTitleColor = 92;       // light green
 constexpr int kErrorColor = 93;       // yellow
 constexpr int kCompletionColor = 97;  // white
+constexpr int kStatusColor = 97;      // white, blinking
 
 // The title on row 2, centred, in light green from its first character to
 // its last.
@@ -95,6 +97,12 @@ TEST_F(Terminal, RunTimeErrorIsReportedOnAFreshLine) {
   // The status line stays on row 8; the report goes below it.
   EXPECT_EQ(terminal_->Row(8), std::string(15, ' ') +
                                    "Grabando... Pulse cualquier tecla para abortar...");
+  std::string capture = terminal_->ScreenWithColors();
+  for (int column : {16, 64}) {
+    CellStyle status = StyleAt(capture, column, 8);
+    EXPECT_EQ(status.foreground, kStatusColor) << "column " << column << "\n" << capture;
+    EXPECT_TRUE(status.blinking) << "column " << column << "\n" << capture;
+  }
   EXPECT_EQ(terminal_->Row(9).rfind("Runtime error 101: ", 0), 0u) << terminal_->Screen();
   EXPECT_TRUE(terminal_->TerminalIsCooked());
 }
@@ -111,6 +119,13 @@ TEST_F(Terminal, CtrlCAtAQuestionEndsWith255) {
   ASSERT_EQ(terminal_->WaitForExit(), 255) << terminal_->Screen();
   EXPECT_NE(terminal_->Screen().find(kSameFileQuestion + " ^C"), std::string::npos)
       << terminal_->Screen();
+  // The question is in the normal colour, which is the terminal's own.
+  std::string capture = terminal_->ScreenWithColors();
+  for (int column : {1, 67}) {
+    CellStyle question = StyleAt(capture, column, 8);
+    EXPECT_EQ(question.foreground, kNormalColor) << "column " << column << "\n" << capture;
+    EXPECT_FALSE(question.blinking) << "column " << column << "\n" << capture;
+  }
   EXPECT_EQ(ReadFile(dir_ / "a.dat"), source);
   EXPECT_TRUE(terminal_->TerminalIsCooked());
 }
