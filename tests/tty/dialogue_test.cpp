@@ -68,6 +68,8 @@ TEST_F(DialogueOnTerminal, WholeDialogueRunsTheJob) {
 }
 
 TEST_F(DialogueOnTerminal, EditsWithTheKeysOfThisTerminal) {
+  // Ctrl-S is a key like any other: the terminal does not stop its output.
+  terminal->Keys({"C-s"});
   terminal->Type("xbig.dxx");
   terminal->Keys({"Home", "DC", "End", "BSpace", "Left", "IC"});
   terminal->Type("at");  // overwrites the x, then appends
@@ -91,7 +93,9 @@ TEST_F(DialogueOnTerminal, EditsWithTheSequencesOfOtherTerminals) {
   terminal->Type("./");
   terminal->SendBytes("\x1b[8~");  // End, rxvt
   terminal->Type("tx");
-  terminal->SendBytes("\x1bOD\x1b[3~");  // Left, Del
+  // Left, its bytes a few milliseconds apart: still one key, not Esc.
+  terminal->SendBytesInPieces({"\x1b", "OD"}, 3);
+  terminal->SendBytes("\x1b[3~");  // Del
   ASSERT_TRUE(RowBecomes(5, kSourcePrompt + "./big.dat"));
   terminal->Keys({"Enter"});
   AnswerTheRest("part.dat", "10", "0", "$ff");
