@@ -76,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"LowerSwitchIgnored", {"/p"}, "", Outcome::kBroken}),
     [](const auto& info) { return info.param.name; });
 
+// A device has no end to cut: it takes the whole piece and the job completes.
+TEST(Destination, DeviceTakesThePieceAndTheJobCompletes) {
+  if (!FileExists("/dev/null")) GTEST_SKIP() << "no /dev/null here";
+  TempDir dir;
+  const std::string source = PatternBytes(100000);
+  WriteFile(dir / "big.dat", source);
+  ExpectCompleted(Zuplan(dir, {"big.dat", "/dev/null", "0", "0", "/P"}), 100000);
+  EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
+}
+
 TEST(Destination, NewDestinationIsCreatedWithoutAQuestion) {
   TempDir dir;
   const std::string source = PatternBytes(1000);

@@ -1,5 +1,6 @@
 // The dialogue's answers as lines of standard input, as a script gives them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -69,15 +70,19 @@ TEST(PipedDialogue, AnswerTheFieldCannotTakeAbandonsTheProgram) {
       fifty + "\nout.dat\n0\n5\n$000FF\n",       // an XOR byte one character too long
       fifty + "\nmy out.dat\n0\n5\n\n",          // a blank in a name
       fifty + "\nout\xE6\x97\xA5.dat\n0\n5\n\n",  // a character code page 437 lacks
+      // An overlong "/" (E0 80 AF) is no character: taken, it would name sub/out.dat.
+      fifty + "\nsub\xE0\x80\xAF" "out.dat\n0\n5\n\n",
   };
   for (const std::string& input : answers) {
     TempDir dir;
     WriteFile(dir / fifty, PatternBytes(100));
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
     RunResult run = RunProgram(ZUPLAN_BINARY, {"/P"}, dir.path(), input);
     EXPECT_EQ(run.exitCode, 1) << input << run.out << run.err;
     EXPECT_NE(run.out.find("Abortado por el usuario."), std::string::npos) << run.out;
     EXPECT_FALSE(FileExists(dir / "out.dat")) << input;
     EXPECT_FALSE(FileExists(dir / "my")) << input;
+    EXPECT_FALSE(FileExists(dir / "sub/out.dat")) << input;
     EXPECT_EQ(ReadFile(dir / fifty), PatternBytes(100));
   }
 }

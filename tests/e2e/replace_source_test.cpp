@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // The file that replaces the source keeps its permission bits: read-only
-// stays read-only, an executable stays executable, a private file private.
+// stays read-only, an executable stays executable, a private file private,
+// and the set-user, set-group and sticky bits stay.
 class ReplacedPermissions : public ::testing::TestWithParam<mode_t> {};
 
 TEST_P(ReplacedPermissions, AreTheSourcesOwn) {
@@ -80,7 +81,27 @@ TEST_P(ReplacedPermissions, AreTheSourcesOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replace, ReplacedPermissions,
-                         ::testing::Values(0444, 0555, 0755, 0600, 0640, 0604));
+                         ::testing::Values(0444, 0555, 0755, 0600, 0640, 0604, 02750, 04755,
+                                           01755));
+
+// Root replacing another user's file leaves it that user's, set-group bit
+// and all: the owner is given before the bits, which a change of owner clears.
+TEST(Replace, ReplacedSourceKeepsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TempDir dir;
+  const std::string source = PatternBytes(1000);
+  WriteFile(dir / "a.dat", source);
+  ASSERT_EQ(chown((dir / "a.dat").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "a.dat").c_str(), 02750), 0);
+  RunResult run = Zuplan(dir, {"a.dat", "a.dat", "10", "0"}, "S");
+  ExpectCompleted(run, 990);
+  EXPECT_EQ(ReadFile(dir / "a.dat"), source.substr(10));
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "a.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(Mode(dir / "a.dat"), 02750u);
+}
 
 struct InPlaceCase : NamedCase {
   std::string destination;
