@@ -81,15 +81,7 @@ void TmuxTerminal::Keys(const std::vector<std::string>& names) {
   Tmux(arguments);
 }
 
-void TmuxTerminal::SendBytes(const std::string& bytes) {
-  std::string arguments = "send-keys -H";
-  char hex[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(hex, sizeof hex, " %02x", c);
-    arguments += hex;
-  }
-  Tmux(arguments);
-}
+void TmuxTerminal::SendBytes(const std::string& bytes) { SendBytesInPieces({bytes}, 0); }
 
 void TmuxTerminal::SendBytesInPieces(const std::vector<std::string>& pieces, int pauseMs) {
   // One command list, so that the pauses are the server's own and no
