@@ -5,7 +5,11 @@
 
 namespace {
 Console* activeConsole = nullptr;
+
+void FinishActiveConsole(bool afterError) {
+  if (activeConsole) activeConsole->Finish(afterError);
 }
+}  // namespace
 
 void Console::CheckBreak() {
   if (BreakRequested()) TakeBreak();
@@ -71,7 +75,10 @@ void Console::SetCursorShape(uint8_t startLine, uint8_t endLine) {
   ShowCursorShape(startLine, endLine);
 }
 
-void UseConsole(Console* console) { activeConsole = console; }
+void UseConsole(Console* console) {
+  activeConsole = console;
+  SetFinishFunction(FinishActiveConsole);
+}
 Console* ActiveConsole() { return activeConsole; }
 
 void ClearScreen() { activeConsole->ClearScreen(); }
