@@ -142,7 +142,7 @@ TEST_F(EditedLanguageFile, ChangesTheTextsShown) {
 TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
   WriteFile(dir / "a.dat", "0123456789");
   // N and S are no answers now; Y is yes.
-  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "NSY");
+  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "N\nS\nY\n");
   EXPECT_EQ(replaced.exitCode, 0) << replaced.out;
   EXPECT_EQ(ReadFile(dir / "a.dat"), "23456789");
 
@@ -152,7 +152,7 @@ TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
 
   WriteFile(dir / "b.dat", "old");
   // A is no answer now; O overwrites.
-  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "AO");
+  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "A\nO\n");
   EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
   EXPECT_EQ(ReadFile(dir / "b.dat"), "23456789");
 }
