@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"F7Appends", {}, "\x1b[18~", Outcome::kAppended},
         DestinationCase{"EscAborts", {}, "\x1b", Outcome::kAborted},
         DestinationCase{"KeysThenEsc", {}, "xy\n\x1b", Outcome::kAborted},
+        // An Esc before a line end is Esc, not Alt with Enter.
+        DestinationCase{"EscLineAborts", {}, "\x1b\n", Outcome::kAborted},
+        DestinationCase{"EscCrLfAborts", {}, "\x1b\r\n", Outcome::kAborted},
         DestinationCase{"EndOfInput", {}, "", Outcome::kBroken},
         DestinationCase{"SwitchP", {"/P"}, "", Outcome::kOverwritten},
         DestinationCase{"SwitchHyphenP", {"-P"}, "", Outcome::kOverwritten},

@@ -113,4 +113,16 @@ TEST(PipedDialogue, RefusedNumberIsError1AndTouchesNothing) {
   }
 }
 
+// An Esc at the end of a piped line is Esc: the dialogue is abandoned.
+TEST(PipedDialogue, EscLineAborts) {
+  for (const std::string input : {"\x1b\n", "big.dat\n\x1b\r\n", "big.dat\npart.dat\n\x1b\n"}) {
+    TempDir dir;
+    WriteFile(dir / "big.dat", PatternBytes(1000));
+    RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), input);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Abortado por el usuario."), std::string::npos) << run.out;
+    EXPECT_FALSE(FileExists(dir / "part.dat"));
+  }
+}
+
 }  // namespace
