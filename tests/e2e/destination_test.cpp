@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"SwitchesPThenA", {"/P", "/A"}, "", Outcome::kAppended},
         DestinationCase{"SwitchAfterCode", {"0", "/P"}, "", Outcome::kOverwritten},
         // A wrongly cased switch is passed over: the question is asked.
-        DestinationCase{"LowerSwitchIgnored", {"/p"}, "", Outcome::kBroken}),
+        DestinationCase{"LowerSwitchIgnored", {"/p"}, "", Outcome::kBroken},
+        // So is a blank, though it is a piece of "/A -A" and "/P -P".
+        DestinationCase{"BlankIsNoSwitch", {" "}, "S\n", Outcome::kOverwritten}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Destination, NewDestinationIsCreatedWithoutAQuestion) {

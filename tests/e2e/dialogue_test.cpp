@@ -125,4 +125,15 @@ TEST(PipedDialogue, EscLineAborts) {
   }
 }
 
+// A blank is no part of a parameter: alone, it asks for no help, and the
+// dialogue runs as for any one parameter that is no switch.
+TEST(PipedDialogue, BlankParameterIsNoHelp) {
+  TempDir dir;
+  const std::string source = PatternBytes(1000);
+  WriteFile(dir / "big.dat", source);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {" "}, dir.path(), "big.dat\npart.dat\n10\n20\n\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(dir / "part.dat"), source.substr(10, 20));
+}
+
 }  // namespace
