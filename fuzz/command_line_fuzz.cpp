@@ -12,8 +12,8 @@
 #include "params/command_line.h"
 #include "params/parse_number.h"
 #include "platform/break_flag.h"
-#include "platform/memory_console.h"
-#include "platform/memory_disk.h"
+#include "fakes/memory_console.h"
+#include "fakes/memory_disk.h"
 #include "platform/parameters.h"
 #include "program_ending.h"
 

@@ -10,6 +10,10 @@ Console* activeConsole = nullptr;
 constexpr uint8_t kExtended = 0;
 constexpr uint8_t kEnter = 13;
 
+void FinishActiveConsole(bool afterError) {
+  if (activeConsole) activeConsole->Finish(afterError);
+}
+
 }  // namespace
 
 void Console::CheckBreak() {
@@ -101,7 +105,10 @@ void Console::SetCursorShape(uint8_t startLine, uint8_t endLine) {
   ShowCursorShape(startLine, endLine);
 }
 
-void UseConsole(Console* console) { activeConsole = console; }
+void UseConsole(Console* console) {
+  activeConsole = console;
+  SetFinishFunction(FinishActiveConsole);
+}
 Console* ActiveConsole() { return activeConsole; }
 
 void ClearScreen() { activeConsole->ClearScreen(); }

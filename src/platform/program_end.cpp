@@ -1,13 +1,10 @@
 #include "platform/program_end.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "platform/console.h"
 
 namespace {
 
@@ -16,12 +13,13 @@ void ExitProcess(int code, std::string_view report) {
     std::string line(report);
     line += '\n';
     // Nothing is left to tell if standard error is gone.
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    (void)std::fwrite(line.data(), 1, line.size(), stderr);
   }
   std::exit(code);
 }
 
 ExitFunction exitFunction = ExitProcess;
+FinishFunction finishFunction = nullptr;
 
 const char* Description(int number) {
   switch (number) {
@@ -40,9 +38,10 @@ const char* Description(int number) {
 }  // namespace
 
 void SetExitFunction(ExitFunction function) { exitFunction = function; }
+void SetFinishFunction(FinishFunction function) { finishFunction = function; }
 
 void EndProgram(int code) {
-  if (Console* console = ActiveConsole()) console->Finish(false);
+  if (finishFunction) finishFunction(false);
   exitFunction(code, {});
   std::abort();  // an exit function never returns
 }
@@ -76,7 +75,7 @@ void FailAtRunTime(int systemError, FailedOperation operation) {
     report += operation == FailedOperation::kRead ? "fewer bytes read than the piece needs"
                                                   : "fewer bytes written than asked";
   }
-  if (Console* console = ActiveConsole()) console->Finish(true);
+  if (finishFunction) finishFunction(true);
   exitFunction(number, report);
   std::abort();
 }

@@ -1,4 +1,4 @@
-#include "platform/posix_disk.h"
+#include "platform/posix/posix_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
