@@ -88,3 +88,52 @@ TEST(PipedDialogue, AnswerTheFieldCannotTakeAbandonsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piped number that its field refuses ends the program with error 1:
+// asked again, the next line would answer it, and every later answer would
+// land one field off, running a job nobody asked for.
+TEST(PipedDialogue, RefusedNumberIsError1AndTouchesNothing) {
+  const std::string answers[] = {
+      "big.dat\npart.dat\n2147483648\n100\n0\n\n",  // a start beyond 32 bits
+      "big.dat\npart.dat\n0\n1.5\n10\n\n",          // a malformed count
+      "big.dat\npart.dat\n0\n10\n256\n7\n",         // an XOR byte above 255
+  };
+  for (const std::string& input : answers) {
+    TempDir dir;
+    WriteFile(dir / "big.dat", PatternBytes(1000));
+    RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), input);
+    EXPECT_EQ(run.exitCode, 1) << input << run.out << run.err;
+    EXPECT_NE(run.out.find("Parámetros de inicio y longitud en formato incorrecto."),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(FileExists(dir / "part.dat")) << input;
+    EXPECT_EQ(ReadFile(dir / "big.dat"), PatternBytes(1000));
+  }
+}
+
+// An Esc at the end of a piped line is Esc: the dialogue is abandoned.
+TEST(PipedDialogue, EscLineAborts) {
+  for (const std::string input : {"\x1b\n", "big.dat\n\x1b\r\n", "big.dat\npart.dat\n\x1b\n"}) {
+    TempDir dir;
+    WriteFile(dir / "big.dat", PatternBytes(1000));
+    RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), input);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Abortado por el usuario."), std::string::npos) << run.out;
+    EXPECT_FALSE(FileExists(dir / "part.dat"));
+  }
+}
+
+// A blank is no part of a parameter: alone, it asks for no help, and the
+// dialogue runs as for any one parameter that is no switch.
+TEST(PipedDialogue, BlankParameterIsNoHelp) {
+  TempDir dir;
+  const std::string source = PatternBytes(1000);
+  WriteFile(dir / "big.dat", source);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {" "}, dir.path(), "big.dat\npart.dat\n10\n20\n\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(dir / "part.dat"), source.substr(10, 20));
+}
+
+}  // namespace

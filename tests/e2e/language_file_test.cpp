@@ -123,7 +123,7 @@ TEST_F(EditedLanguageFile, ChangesTheTextsShown) {
 TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
   WriteFile(dir / "a.dat", "0123456789");
   // N and S are no answers now; Y is yes.
-  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "NSY");
+  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "N\nS\nY\n");
   EXPECT_EQ(replaced.exitCode, 0) << replaced.out;
   EXPECT_EQ(ReadFile(dir / "a.dat"), "23456789");
 
@@ -133,7 +133,7 @@ TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
 
   WriteFile(dir / "b.dat", "old");
   // A is no answer now; O overwrites.
-  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "AO");
+  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "A\nO\n");
   EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
   EXPECT_EQ(ReadFile(dir / "b.dat"), "23456789");
 }
@@ -159,6 +159,28 @@ TEST_F(EditedLanguageFile, ItsLettersAreTheSwitches) {
   RunResult silent = Run({"a.dat", "a.dat", "5", "0", "/O"}, "O");
   EXPECT_EQ(silent.exitCode, 0) << silent.out;
   EXPECT_EQ(ReadFile(dir / "a.dat"), "56789");
+}
+
+// The file's letters are code page 437; the command line is UTF-8. A switch
+// letter beyond ASCII matches as the user types it.
+TEST(LanguageFile, SwitchLetterBeyondAsciiMatchesAsTyped) {
+  TempDir dir;
+  std::string program = CopyProgram(dir);
+  // Overwriting without a question is \xA5, a capital N with tilde.
+  std::string file = kEnglishLanguageFile;
+  file.replace(file.rfind("W\r\n"), 1, "\xA5");
+  WriteFile(dir / "zuplan.LNG", file);
+  WriteFile(dir / "a.dat", "0123456789");
+  WriteFile(dir / "b.dat", "old");
+  // No input: a question would end the run with 255.
+  RunResult overwritten = RunProgram(program, {"a.dat", "b.dat", "0", "4", "/\xC3\x91"}, dir.path());
+  EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "0123");
+  // The file's own byte, typed raw, is no UTF-8 and no switch.
+  RunResult asked = RunProgram(program, {"a.dat", "b.dat", "0", "2", "/\xA5"}, dir.path());
+  EXPECT_EQ(asked.exitCode, 255) << asked.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "0123");
+  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), file);
 }
 
 TEST(LanguageFile, Utf8FileIsShownInItsOwnLetters) {

@@ -49,16 +49,22 @@ INSTANTIATE_TEST_SUITE_P(
     Replace, SameFileQuestion,
     ::testing::Values(
         SameFileCase{"S", "S", Outcome::kReplaced},
+        // A line answers: its end goes with the answer, so that it does not
+        // wait as a key that aborts the copy.
+        SameFileCase{"LineS", "S\n", Outcome::kReplaced},
+        SameFileCase{"LineSCrLf", "S\r\n", Outcome::kReplaced},
+        SameFileCase{"RefusedLineThenS", "x\nS\n", Outcome::kReplaced},
+        SameFileCase{"LineBeginningWithS", "Sure\n", Outcome::kReplaced},
         SameFileCase{"LowerS", "s", Outcome::kReplaced},
         SameFileCase{"N", "N", Outcome::kAborted},
         SameFileCase{"LowerN", "n", Outcome::kAborted},
         // Del is scan code 83, the letter S.
         SameFileCase{"Del", "\x1b[3~", Outcome::kReplaced},
-        SameFileCase{"OtherKeysThenS", "xA1 \n\rzS", Outcome::kReplaced},
+        SameFileCase{"OtherKeysThenS", "xA1 \n\rz\nS\n", Outcome::kReplaced},
         SameFileCase{"OtherKeysThenN", "qP\nN", Outcome::kAborted},
         // Esc is no answer here: the program is still waiting when input ends.
         SameFileCase{"EscIgnored", "\x1b", Outcome::kBroken},
-        SameFileCase{"KeysThenEscIgnored", "xyA\x1b", Outcome::kBroken},
+        SameFileCase{"KeysThenEscIgnored", "xyA\n\x1b\n", Outcome::kBroken},
         SameFileCase{"EndOfInput", "", Outcome::kBroken}),
     [](const auto& info) { return info.param.name; });
 
@@ -187,9 +193,9 @@ TEST_P(LeftoverTemporary, IsAskedAboutAsAnExistingDestination) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replace, LeftoverTemporary,
-    ::testing::Values(LeftoverCase{"Overwritten", {}, "SS", LeftoverCase::kPieceAlone},
-                      LeftoverCase{"AppendedTo", {}, "Sa", LeftoverCase::kAfterLeftover},
-                      LeftoverCase{"EscAborts", {}, "S\x1b", LeftoverCase::kAborted},
+    ::testing::Values(LeftoverCase{"Overwritten", {}, "S\nS\n", LeftoverCase::kPieceAlone},
+                      LeftoverCase{"AppendedTo", {}, "S\na\n", LeftoverCase::kAfterLeftover},
+                      LeftoverCase{"EscAborts", {}, "S\n\x1b", LeftoverCase::kAborted},
                       LeftoverCase{"QuestionWaits", {}, "S", LeftoverCase::kBroken},
                       LeftoverCase{"SwitchP", {"/P"}, "S", LeftoverCase::kPieceAlone},
                       LeftoverCase{"SwitchA", {"/A"}, "S", LeftoverCase::kAfterLeftover}),
