@@ -165,7 +165,7 @@ TEST_F(EditedLanguageFile, ItsLettersAreTheSwitches) {
 // letter beyond ASCII matches as the user types it.
 TEST(LanguageFile, SwitchLetterBeyondAsciiMatchesAsTyped) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   // Overwriting without a question is \xA5, a capital N with tilde.
   std::string file = kEnglishLanguageFile;
   file.replace(file.rfind("W\r\n"), 1, "\xA5");
