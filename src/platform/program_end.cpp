@@ -1,13 +1,11 @@
 #include "platform/program_end.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/put_back_at_end.h"
 
 namespace {
@@ -17,12 +15,13 @@ void ExitProcess(int code, std::string_view report) {
     std::string line(report);
     line += '\n';
     // Nothing is left to tell if standard error is gone.
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    (void)std::fwrite(line.data(), 1, line.size(), stderr);
   }
   std::exit(code);
 }
 
 ExitFunction exitFunction = ExitProcess;
+FinishFunction finishFunction = nullptr;
 
 const char* Description(int number) {
   switch (number) {
@@ -41,10 +40,11 @@ const char* Description(int number) {
 }  // namespace
 
 void SetExitFunction(ExitFunction function) { exitFunction = function; }
+void SetFinishFunction(FinishFunction function) { finishFunction = function; }
 
 void EndProgram(int code) {
   PutBackNow();
-  if (Console* console = ActiveConsole()) console->Finish(false);
+  if (finishFunction) finishFunction(false);
   exitFunction(code, {});
   std::abort();  // an exit function never returns
 }
@@ -79,7 +79,7 @@ void FailAtRunTime(int systemError, FailedOperation operation) {
                                                   : "fewer bytes written than asked";
   }
   PutBackNow();
-  if (Console* console = ActiveConsole()) console->Finish(true);
+  if (finishFunction) finishFunction(true);
   exitFunction(number, report);
   std::abort();
 }

@@ -10,6 +10,12 @@
 using ExitFunction = void (*)(int code, std::string_view report);
 void SetExitFunction(ExitFunction exitFunction);
 
+// Puts back what the program changed of its surroundings (the terminal)
+// before the process ends; `afterError` for the run-time error report. The
+// console sets it when it starts.
+using FinishFunction = void (*)(bool afterError);
+void SetFinishFunction(FinishFunction finishFunction);
+
 [[noreturn]] void EndProgram(int code);
 
 // What a failed file or screen operation was doing, which picks the error

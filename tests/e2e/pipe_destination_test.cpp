@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "e2e/job_run.h"
-#include "support/running_program.h"
 
 namespace {
 
@@ -59,11 +58,14 @@ TEST_P(WaitOnAFifo, YieldsToCtrlC) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   // A reader that never reads.
   int reader = withReader ? open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
-  if (withReader) ASSERT_GE(reader, 0);
-  RunningProgram program(ZUPLAN_BINARY, {"big.dat", "fifo", "0", "0", "/P"}, dir.path());
-  ASSERT_TRUE(program.WaitUntilWaiting());
-  program.Signal(SIGINT);
-  RunResult run = program.Finish();
+  if (withReader) {
+    ASSERT_GE(reader, 0);
+  }
+  BackgroundProgram program =
+      StartProgram(ZUPLAN_BINARY, {"big.dat", "fifo", "0", "0", "/P"}, dir.path(), "");
+  ASSERT_TRUE(WaitUntilWaiting(program, ZUPLAN_BINARY));
+  kill(program.pid, SIGINT);
+  RunResult run = WaitForProgram(program);
   if (reader >= 0) close(reader);
   EXPECT_EQ(run.exitCode, 255) << Shown(run);
   EXPECT_NE(run.out.find("^C"), std::string::npos) << Shown(run);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "e2e/job_run.h"
-#include "support/running_program.h"
 
 namespace {
 
@@ -107,10 +106,11 @@ TEST(SourceUntouched, SigtermDuringTheCopyLeavesTheSourceAsItWas) {
   int reader = open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   const FileState before = StateOf(dir / "a.dat");
-  RunningProgram program(ZUPLAN_BINARY, {"a.dat", "pipe", "0", "0", "/P"}, dir.path());
-  ASSERT_TRUE(program.WaitUntilWaiting());
-  program.Signal(SIGTERM);
-  RunResult run = program.Finish();
+  BackgroundProgram program =
+      StartProgram(ZUPLAN_BINARY, {"a.dat", "pipe", "0", "0", "/P"}, dir.path(), "");
+  ASSERT_TRUE(WaitUntilWaiting(program, ZUPLAN_BINARY));
+  kill(program.pid, SIGTERM);
+  RunResult run = WaitForProgram(program);
   close(reader);
   EXPECT_EQ(run.signal, SIGTERM) << Shown(run);
   EXPECT_EQ(StateOf(dir / "a.dat"), before);
@@ -159,11 +159,17 @@ TEST_P(InPlaceSignal, GivesTheFileItsModeAndAttributesBack) {
   MakeSource(dir / "a.dat", PatternBytes(1000), 0444);
   if (IsSkipped()) return;
   const FileState before = StateOf(dir / "a.dat");
-  RunningProgram program(ZUPLAN_BINARY, {"a.dat", "a.dat", "10", "0", "/S"}, dir.path());
-  ASSERT_TRUE(program.WaitUntilWaiting());
+  // Input that never ends and never comes: a FIFO this test holds open.
+  ASSERT_EQ(mkfifo((dir / "keys").c_str(), 0600), 0);
+  int keys = open((dir / "keys").c_str(), O_RDWR);
+  ASSERT_GE(keys, 0);
+  BackgroundProgram program =
+      StartProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "10", "0", "/S"}, dir.path(), dir / "keys");
+  ASSERT_TRUE(WaitUntilWaiting(program, ZUPLAN_BINARY));
   EXPECT_EQ(StateOf(dir / "a.dat").mode, 0644u);  // writable for the job
-  program.Signal(GetParam());
-  RunResult run = program.Finish();
+  kill(program.pid, GetParam());
+  RunResult run = WaitForProgram(program);
+  close(keys);
   if (GetParam() == SIGINT) {
     EXPECT_EQ(run.exitCode, 255) << Shown(run);
   } else {

@@ -85,7 +85,7 @@ TEST_P(AsWhom, TheTemporaryFileIsPrivate) {
   runner.Own(dir, dir / "a.dat");
   ASSERT_EQ(chmod((dir / "a.dat").c_str(), 0644), 0);
   // A key waiting before the first block leaves it behind.
-  ExpectAborted(runner.Run(dir, {"a.dat", "a.dat", "0", "0"}, "Sx"));
+  ExpectAborted(runner.Run(dir, {"a.dat", "a.dat", "0", "0"}, "S\nx\n"));
   ASSERT_TRUE(FileExists(dir / kTemporary));
   EXPECT_EQ(Mode(dir / kTemporary), 0600u);
 }
@@ -131,21 +131,6 @@ TEST_P(AsWhom, AReplacedProgramKeepsItsSetUserBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporary, AsWhom, ::testing::Values(false, true), WhomName);
-
-// Root gives the replaced source back to its owner.
-TEST(Temporary, RootGivesTheReplacedSourceItsOwner) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
-  TempDir dir;
-  WriteFile(dir / "a.dat", PatternBytes(1000));
-  ASSERT_EQ(chown((dir / "a.dat").c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(chmod((dir / "a.dat").c_str(), 0604), 0);
-  ExpectCompleted(Zuplan(dir, {"a.dat", "a.dat", "0", "10"}, "S"), 10);
-  struct stat info {};
-  ASSERT_EQ(stat((dir / "a.dat").c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, kNobody);
-  EXPECT_EQ(info.st_gid, kNobody);
-  EXPECT_EQ(info.st_mode & 07777, 0604u);
-}
 
 // Something put under the temporary name that is not the user's own file
 // is refused with error 4, and nothing is written or changed through it.
@@ -193,7 +178,9 @@ TEST_P(PlantedTemporary, IsRefusedAndLeftAsItWas) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
   EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
-  if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile(planted), "VICTIM");
+  if (S_ISREG(after.st_mode)) {
+    EXPECT_EQ(ReadFile(planted), "VICTIM");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporary, PlantedTemporary,

@@ -1,4 +1,4 @@
-#include "platform/posix_disk.h"
+#include "platform/posix/posix_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,10 +34,6 @@ class PosixDiskTest : public ::testing::Test {
     WriteFile(path, data);
     ::chmod(path.c_str(), mode);
     return path;
-  }
-  static mode_t Mode(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
   }
   static struct stat Status(const std::string& path) {
     struct stat info {};
@@ -127,13 +123,21 @@ TEST_F(PosixDiskTest, SettingALinkWithoutFollowingLeavesTheTarget) {
 TEST_F(PosixDiskTest, HiddenAndSystemRoundTrip) {
   if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   std::string path = File("f");
-  for (uint16_t word : {kArchive | kHidden, kArchive | kSystem, kArchive | kHidden | kSystem,
-                        kArchive | kHidden | kSystem | kReadOnly}) {
-    disk.SetAttributes(path, word, Links::kFollow);
-    EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), word);
-    char text[32] = {};
-    ASSERT_GT(::getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text - 1), 2);
-    EXPECT_EQ(std::string(text, 2), "0x");
+  // The text as Samba and Wine write it; read-only lives in the mode bits.
+  struct {
+    uint16_t word;
+    const char* text;
+  } cases[] = {{kArchive | kHidden, "0x22"},
+               {kArchive | kSystem, "0x24"},
+               {kArchive | kHidden | kSystem, "0x26"},
+               {kArchive | kHidden | kSystem | kReadOnly, "0x26"}};
+  for (const auto& c : cases) {
+    disk.SetAttributes(path, c.word, Links::kFollow);
+    EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), c.word);
+    char text[32];
+    ssize_t n = ::getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text);
+    ASSERT_GE(n, 0) << c.text;
+    EXPECT_EQ(std::string(text, static_cast<size_t>(n)), c.text);
   }
   // Neither bit: the attribute goes.
   disk.SetAttributes(path, kArchive, Links::kFollow);
@@ -193,7 +197,7 @@ void PrintTo(const DosValueCase& c, std::ostream* out) { *out << c.name; }
 class DosValueTest : public PosixDiskTest, public ::testing::WithParamInterface<DosValueCase> {};
 
 // What is written back unchanged stays byte for byte; what changes keeps
-// the bits the program does not model, in Samba's text form.
+// the bits the program does not model, in the text form.
 TEST_P(DosValueTest, KeepsWhatItDoesNotChange) {
   if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   const DosValueCase& c = GetParam();
@@ -213,8 +217,6 @@ TEST_P(DosValueTest, KeepsWhatItDoesNotChange) {
   }
 }
 
-const std::string kNul(1, '\0');
-
 INSTANTIATE_TEST_SUITE_P(
     Values, DosValueTest,
     ::testing::Values(
@@ -227,12 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
         DosValueCase{"SambaValueWithoutHiddenBackUnchanged", std::string("0x20\0\4\0", 6),
                      kArchive, kArchive, std::string("0x20\0\4\0", 6)},
         DosValueCase{"SambaValueChangedBecomesText", kSambaValue, kArchive | kHidden,
-                     kArchive | kSystem, "0x24" + kNul},
-        DosValueCase{"OtherBitsKept", "0x2080", kArchive, kArchive | kHidden, "0x2082" + kNul},
-        DosValueCase{"ArchiveKeptWhenHiddenGoes", "0x22", kArchive | kHidden, kArchive,
-                     "0x20" + kNul},
+                     kArchive | kSystem, "0x24"},
+        DosValueCase{"OtherBitsKept", "0x2080", kArchive, kArchive | kHidden, "0x20a2"},
+        DosValueCase{"OtherBitsKeepTheValue", "0x2082", kArchive | kHidden, kArchive, "0x20a0"},
+        DosValueCase{"ArchiveAloneRemovesIt", "0x22", kArchive | kHidden, kArchive, ""},
         DosValueCase{"NothingLeftRemovesIt", "0x2", kArchive | kHidden, kArchive, ""},
-        DosValueCase{"NewValueInSambaForm", "", kArchive, kArchive | kSystem, "0x4" + kNul},
+        DosValueCase{"NewValue", "", kArchive, kArchive | kSystem, "0x24"},
         DosValueCase{"NoneStaysNone", "", kArchive, kArchive | kReadOnly, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -244,7 +246,7 @@ TEST_F(PosixDiskTest, AValueSetBackComesBackByteForByte) {
   std::string path = File("f");
   ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0), 0);
   disk.SetAttributes(path, kArchive, Links::kFollow);
-  EXPECT_EQ(Value(path, "user.DOSATTRIB"), std::string("0x20\0", 5));
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), "(none)");
   disk.SetAttributes(path, kArchive | kSystem, Links::kFollow);
   disk.SetAttributes(path, kArchive | kHidden, Links::kFollow);
   EXPECT_EQ(Value(path, "user.DOSATTRIB"), kSambaValue);
@@ -252,7 +254,7 @@ TEST_F(PosixDiskTest, AValueSetBackComesBackByteForByte) {
   disk.SetAttributes(path, kArchive, Links::kFollow);
   ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", "0x0", 3, 0), 0);
   disk.SetAttributes(path, kArchive | kHidden, Links::kFollow);
-  EXPECT_EQ(Value(path, "user.DOSATTRIB"), std::string("0x2\0", 4));
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), "0x22");
 }
 
 // A user may change the extended attributes of a file only while he may
@@ -337,6 +339,13 @@ TEST_F(PosixDiskTest, ReadAndWriteReportWhatMoved) {
   EXPECT_EQ(done, 2u);
   ASSERT_EQ(disk.Close(file), 0);
   EXPECT_EQ(ReadFile(path), std::string("0123456789\0\0ab", 14));
+}
+
+TEST_F(PosixDiskTest, CloseReportsAHandleThatIsNoLongerOpen) {
+  FileHandle file;
+  ASSERT_EQ(disk.Open(File("f"), OpenMode::kReadOnly, Links::kFollow, &file), 0);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(disk.Close(file), EBADF);
 }
 
 TEST_F(PosixDiskTest, RenameReplacesAnExistingFile) {
@@ -519,7 +528,7 @@ TEST_F(PosixDiskTest, AGuardedFileGetsItsModeAndAttributeBack) {
   disk.GuardAttributes(path, Links::kFollow);
   disk.SetAttributes(path, kArchive, Links::kFollow);
   ASSERT_EQ(Mode(path), 0644u);
-  ASSERT_EQ(Value(path, "user.DOSATTRIB"), std::string("0x20\0", 5));
+  ASSERT_EQ(Value(path, "user.DOSATTRIB"), "(none)");
   PutBackNow();
   EXPECT_EQ(Mode(path), 0444u);
   EXPECT_EQ(Value(path, "user.DOSATTRIB"), kSambaValue);

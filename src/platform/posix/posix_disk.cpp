@@ -1,4 +1,4 @@
-#include "platform/posix_disk.h"
+#include "platform/posix/posix_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,15 +109,17 @@ struct ChangedValue {
 };
 std::vector<ChangedValue> changedValues;
 
-// Hidden and system as asked, every other bit of the value kept. A value
-// that would not change is not written at all, so that it stays byte for
-// byte as it was (Samba's binary copy included); a changed one is written
-// in Samba's text form, with its NUL, unless it goes back to what it was.
+// Hidden and system as asked. A value whose hidden and system bits stay is
+// not written at all, so that it stays byte for byte as it was (Samba's
+// binary copy included). A changed one is written in the text form, with
+// the bits the program does not model kept and the archive bit of the
+// word; a value that would say no more than that the file is archived,
+// which every regular file is, goes. A value set back to the bits it had
+// before this run changed it gets its very bytes back.
 void WriteDosBits(const Target& target, const struct stat& info, uint16_t attributes) {
   const DosValue now = ReadDosValue(target);
   if (now.form == DosForm::kOther) return;
-  const uint32_t wanted = (now.bits & ~kDosBits) | (attributes & kDosBits);
-  if (wanted == now.bits) return;
+  if ((now.bits & kDosBits) == (attributes & kDosBits)) return;
   auto changed = std::find_if(changedValues.begin(), changedValues.end(), [&](const ChangedValue& c) {
     return c.device == info.st_dev && c.inode == info.st_ino;
   });
@@ -129,16 +131,18 @@ void WriteDosBits(const Target& target, const struct stat& info, uint16_t attrib
   if (changed == changedValues.end()) {
     changed = changedValues.insert(changed, ChangedValue{info.st_dev, info.st_ino, now, {}});
   }
-  if (changed->before.bits == wanted && changed->before.form == DosForm::kText) {
+  const uint32_t wanted = (now.bits & ~(kDosBits | kArchive)) | (attributes & (kDosBits | kArchive));
+  if (changed->before.form == DosForm::kText &&
+      (changed->before.bits & kDosBits) == (attributes & kDosBits)) {
     SetValue(target, kDosAttributeName, changed->before.bytes.data(), changed->before.bytes.size());
     changedValues.erase(changed);
-  } else if (wanted == 0) {
+  } else if ((wanted & ~kArchive) == 0) {
     RemoveValue(target, kDosAttributeName);
     changed->written.clear();
   } else {
     char text[16];
     int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(wanted));
-    changed->written.assign(text, static_cast<size_t>(length) + 1);
+    changed->written.assign(text, static_cast<size_t>(length));
     SetValue(target, kDosAttributeName, changed->written.data(), changed->written.size());
   }
 }
@@ -492,6 +496,20 @@ void PosixDisk::CopyPermissions(const std::string& from, FileHandle to) {
   CopyExtendedAttributes(from, to);
   // Last, so that the mode is the source's even where an access list set it.
   ::fchmod(to, info.st_mode & 07777);
+}
+
+bool CopyRefused(int error) {
+  switch (error) {
+    case EXDEV:       // another file system
+    case EINVAL:      // ranges of one file that overlap, or no regular file
+    case ENOSYS:      // a kernel without the call
+    case EOPNOTSUPP:  // a file system without it
+    case EBADF:       // a descriptor the call does not take (one opened to append)
+    case EPERM:       // a sandbox that filters the call
+      return true;
+    default:
+      return false;
+  }
 }
 
 void StartDisk() {
