@@ -1,5 +1,5 @@
-// A real terminal for tests: a tmux server of its own, one 80 x 25 window
-// running a plain shell in a given directory.
+// A real terminal for tests: a tmux server of its own, one window (80 x 25
+// unless told) running a plain shell in a given directory.
 #pragma once
 
 #include <string>
@@ -46,6 +46,10 @@ class TmuxTerminal {
   bool TerminalIsCooked();
   // From now on every byte written to the terminal is appended to the file.
   void LogOutput(const std::string& path);
+  // The window takes a new size; the programs on it are told (SIGWINCH).
+  void Resize(int columns, int rows);
+  // The terminal device the shell and its programs run on (/dev/pts/N).
+  std::string DevicePath() const;
 
  private:
   std::string Tmux(const std::string& arguments) const;
