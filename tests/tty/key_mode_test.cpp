@@ -3,12 +3,10 @@
 // draws its screen. A pager that reads the help and sets its own modes
 // keeps them, and the shell gets its own back every time.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,13 +51,12 @@ class KeyMode : public ::testing::Test {
 // A help of 3,000 lines keeps the program drawing long enough for the test
 // to look at the modes many times over.
 TEST_F(KeyMode, HelpIsShownWithoutIt) {
-  std::filesystem::copy_file(ZUPLAN_BINARY, dir / "zuplan");
-  chmod((dir / "zuplan").c_str(), 0755);
+  const std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   std::string help = "[1 Ayuda]\r\n";
   for (int line = 1; line <= 3000; ++line) help += "help line " + std::to_string(line) + "\r\n";
   WriteFile(dir / "zuplan.LNG", help + ";\r\n");
   ModeWatch watch(terminal->DevicePath());
-  terminal->RunCommand("./zuplan /?");
+  terminal->StartProgram(program, {"/?"});
   ASSERT_EQ(terminal->WaitForExit(), 0) << terminal->Screen();
   watch.Stop();
   EXPECT_TRUE(terminal->WaitFor("help line 3000")) << terminal->Screen();
@@ -85,7 +82,7 @@ TEST_F(KeyMode, HelpIntoAPagerLeavesTheShellsModesEveryTime) {
 TEST_F(KeyMode, JobThatCopiesNothingNeverEntersIt) {
   WriteFile(dir / "a.dat", PatternBytes(1000));
   ModeWatch watch(terminal->DevicePath());
-  terminal->RunCommand(Command("a.dat part.dat 1000 0 /P"));
+  terminal->StartProgram(ZUPLAN_BINARY, {"a.dat", "part.dat", "1000", "0", "/P"});
   ASSERT_EQ(terminal->WaitForExit(), 0) << terminal->Screen();
   watch.Stop();
   EXPECT_TRUE(FileExists(dir / "part.dat"));
@@ -100,7 +97,7 @@ TEST_F(KeyMode, JobThatAsksNothingDrawsWithoutIt) {
   const std::string source = PatternBytes(100000);
   WriteFile(dir / "a.dat", source);
   terminal->Keys({"C-s"});
-  terminal->RunCommand(Command("a.dat part.dat 0 0 /P"));
+  terminal->StartProgram(ZUPLAN_BINARY, {"a.dat", "part.dat", "0", "0", "/P"});
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   EXPECT_FALSE(FileExists(dir / "part.dat")) << "the output was not held back";
   EXPECT_FALSE(TerminalInKeyMode(terminal->DevicePath()));

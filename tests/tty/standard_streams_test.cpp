@@ -38,7 +38,7 @@ class StandardStreams : public ::testing::Test {
 // With a terminal at hand, the keyboard is not waited for: the answer is
 // the pipe's.
 TEST_F(StandardStreams, PipedAnswerAtATerminalIsTheScripts) {
-  terminal->RunCommand("printf S | " + Command("a.dat a.dat 2 0"));
+  terminal->RunCommand("printf 'S\\n' | " + Command("a.dat a.dat 2 0"));
   ASSERT_EQ(terminal->WaitForExit(5000), 0) << terminal->Screen();
   EXPECT_EQ(ReadFile(dir / "a.dat"), source.substr(2));
   // Printed as text lines, where the command line left the cursor.
