@@ -15,6 +15,8 @@
 #include "platform/console.h"
 #include "platform/put_back_at_end.h"
 
+#include "platform/posix/standard_output.h"
+
 namespace {
 
 constexpr char kDosAttributeName[] = "user.DOSATTRIB";
@@ -334,6 +336,7 @@ int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHan
     }
     StopNonBlocking(fd);
   }
+  if (mode == OpenMode::kReadWrite || mode == OpenMode::kWriteOnly) NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
@@ -341,6 +344,7 @@ int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHan
 int PosixDisk::Create(const std::string& name, Links links, FileHandle* file) {
   int fd = OpenWaiting(name.c_str(), OpenFlags(links) | O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return errno;
+  NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
@@ -349,6 +353,7 @@ int PosixDisk::CreatePrivate(const std::string& name, FileHandle* file) {
   // O_EXCL follows no link: a name that is taken in any way is refused.
   int fd = OpenWaiting(name.c_str(), O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return errno;
+  NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
@@ -365,6 +370,7 @@ int PosixDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
     return EPERM;
   }
   StopNonBlocking(fd);
+  NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
