@@ -150,7 +150,7 @@ void PosixConsole::WriteOutAll(const std::string& bytes) {
   int error;
   if (WriteFully(outputFd_, bytes, &error)) return;
   outputBroken_ = true;
-  FailAtRunTime(error, FailedOperation::kWrite);
+  FailAtRunTime(error, FailedOperation::kWrite, onTerminal_ ? "/dev/tty" : "standard output");
 }
 
 void PosixConsole::Flush() {

@@ -6,9 +6,12 @@
 
 namespace {
 
-void ExpectWriteError(const RunResult& run) {
+// One line on standard error, naming the file written to.
+void ExpectWriteError(const RunResult& run, const std::string& destination) {
   EXPECT_EQ(run.exitCode, 101) << Shown(run);
-  EXPECT_EQ(run.err.rfind("Runtime error 101: ", 0), 0u) << Shown(run);
+  EXPECT_EQ(run.err,
+            "zuplan: " + destination + ": No space left on device (run-time error 101)\n")
+      << Shown(run);
   EXPECT_EQ(run.out.find("Se han copiado"), std::string::npos) << Shown(run);
 }
 
@@ -17,14 +20,14 @@ TEST(FullDisk, DeviceThatIsAlwaysFullGivesRunTimeError101) {
   TempDir dir;
   const std::string source = PatternBytes(100000);
   WriteFile(dir / "big.dat", source);
-  ExpectWriteError(Zuplan(dir, {"big.dat", "/dev/full", "0", "0", "/P"}));
+  ExpectWriteError(Zuplan(dir, {"big.dat", "/dev/full", "0", "0", "/P"}), "/dev/full");
   EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
 }
 
 TEST_F(SmallDisk, DestinationTooSmallForThePieceGivesRunTimeError101) {
   const std::string source = PatternBytes(200000);
   WriteFile(dir_ / "big.dat", source);
-  ExpectWriteError(Zuplan(dir_, {"big.dat", "small/part.dat", "0", "0"}));
+  ExpectWriteError(Zuplan(dir_, {"big.dat", "small/part.dat", "0", "0"}), "small/part.dat");
   EXPECT_TRUE(ReadFile(dir_ / "big.dat") == source);
 }
 
@@ -34,7 +37,7 @@ TEST_F(SmallDisk, ReplacingJobThatDoesNotFitLeavesTheSourceWhole) {
   WriteFile(small() + "/a.dat", source);
   SetModificationTime(small() + "/a.dat", 1500000000, 13579);
   RunResult run = RunProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "0"}, small(), "S");
-  ExpectWriteError(run);
+  ExpectWriteError(run, "ZUPLAN.$$$");
   EXPECT_TRUE(ReadFile(small() + "/a.dat") == source);
   EXPECT_EQ(ModificationTime(small() + "/a.dat").tv_nsec, 13579);
 }

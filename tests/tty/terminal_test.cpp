@@ -100,7 +100,8 @@ TEST_F(Terminal, RunTimeErrorIsReportedOnAFreshLine) {
   // The status line stays on row 8; the report goes below it.
   EXPECT_EQ(terminal_->Row(8), std::string(15, ' ') +
                                    "Grabando... Pulse cualquier tecla para abortar...");
-  EXPECT_EQ(terminal_->Row(9).rfind("Runtime error 101: ", 0), 0u) << terminal_->Screen();
+  EXPECT_EQ(terminal_->Row(9), "zuplan: /dev/full: No space left on device (run-time error 101)")
+      << terminal_->Screen();
   EXPECT_TRUE(terminal_->TerminalIsCooked());
 }
 
