@@ -5,6 +5,7 @@
 #include "messages/screen_reports.h"
 #include "params/command_line.h"
 #include "params/dialogue.h"
+#include "params/information_switches.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/parameters.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
   SetParameters(argc, argv);
   StartDisk();
+  AnswerInformationSwitches();
   StartConsole();
   LoadLanguage();
   TheJob.replaceSourceSilently = false;

@@ -110,6 +110,12 @@ TEST(LanguageFile, NoFileWhereNothingCanBeWrittenLeavesTheBuiltInTextsWithoutAWo
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(Contains(help.out, "O simplemente, ejecútalo sin parámetros.")) << help.out;
 
+  RunResult plain;
+  ASSERT_TRUE(RunWhereNothingCanBeWritten(dir, program, {"--help"}, &plain));
+  EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_TRUE(Contains(plain.out, "O simplemente, ejec")) << plain.out;
+
   RunResult missing;
   ASSERT_TRUE(RunWhereNothingCanBeWritten(dir, program, {"nosuch.dat", "out.dat", "0", "0"},
                                           &missing));
