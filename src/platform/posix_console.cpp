@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 #include "platform/key_arrival.h"
@@ -68,6 +69,9 @@ PosixConsole::PosixConsole(int rows, int outputFd, int inputFd, bool onTerminal)
       inputFd_(inputFd),
       onTerminal_(onTerminal),
       decoder_(!onTerminal) {
+  // Colours are off for whoever sets NO_COLOR to anything.
+  const char* noColor = std::getenv("NO_COLOR");
+  noColor_ = noColor != nullptr && *noColor != '\0';
   if (onTerminal_) {
     model_.SetListener(this);
     out_ += kNoAutoWrap;
@@ -88,13 +92,18 @@ void PosixConsole::MoveTerminalCursor(int column, int row) {
 
 void PosixConsole::SendColor(uint8_t color) {
   if (color == terminalColor_) return;
-  // The background always stays the terminal's; 7 is its own foreground.
-  int base = color & 7;
+  // The background always stays the terminal's; 7 is its own foreground,
+  // and 15 (white) is that foreground in bold, which reads on dark and
+  // light themes alike. With NO_COLOR every colour is the foreground.
+  int foreground = color & 15;
   out_ += "\x1b[0";
   if (color > 15) out_ += ";5";
-  out_ += ';';
-  if ((color & 15) == 7) AppendNumber(out_, 39);
-  else AppendNumber(out_, ((color & 8) ? 90 : 30) + kAnsiOfPc[base]);
+  if (foreground == 15) {
+    out_ += ";1";
+  } else if (foreground != 7 && !noColor_) {
+    out_ += ';';
+    AppendNumber(out_, ((color & 8) ? 90 : 30) + kAnsiOfPc[color & 7]);
+  }
   out_ += 'm';
   terminalColor_ = color;
 }

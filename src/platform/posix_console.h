@@ -40,6 +40,7 @@ class PosixConsole : public Console, private ScreenListener {
   int outputFd_;
   int inputFd_;
   bool onTerminal_;
+  bool noColor_ = false;
   bool finished_ = false;
   bool outputBroken_ = false;
   bool endOfInput_ = false;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kTitleColor = 92;       // light green
 constexpr int kErrorColor = 93;       // yellow
-constexpr int kCompletionColor = 97;  // white
+constexpr int kCompletionColor = 39;  // the terminal's own, in bold (colors_test)
 
 std::string Command(const std::string& arguments) {
   return std::string("'") + ZUPLAN_BINARY + "' " + arguments;
@@ -59,7 +59,7 @@ TEST_F(Terminal, HarnessSeesTheTerminalModes) {
   EXPECT_FALSE(terminal_->TerminalIsCooked());
 }
 
-TEST_F(Terminal, CompletedJobReportsTheCountInWhite) {
+TEST_F(Terminal, CompletedJobReportsTheCountInTheTerminalsForeground) {
   const std::string source = PatternBytes(1000);
   WriteFile(dir_ / "big.dat", source);
   terminal_->RunCommand(Command("big.dat part.dat 200 -100 $2A"));
