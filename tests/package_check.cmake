@@ -28,8 +28,9 @@ field(Version "^${VERSION}$")
 field(Section "^utils$")
 field(Priority "^optional$")
 field(Maintainer "^[^<>]+ <[^<>@]+@[^<>@]+>$")
-# From dpkg-shlibdeps: the C library, at a version.
-field(Depends "^libc6 \\(>= [0-9.]+\\)")
+# From dpkg-shlibdeps: the C library, at a version (a sanitizer build
+# needs the sanitizers' libraries besides).
+field(Depends "(^|, )libc6 \\(>= [0-9.]+\\)(,|$)")
 field(Description "^cut a piece out of a file into another, optionally XOR-coded\n .+")
 
 execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE listing)
