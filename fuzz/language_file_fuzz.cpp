@@ -13,8 +13,8 @@
 #include "messages/language.h"
 #include "messages/language_text.h"
 #include "platform/cp437.h"
-#include "platform/memory_console.h"
-#include "platform/memory_disk.h"
+#include "fakes/memory_console.h"
+#include "fakes/memory_disk.h"
 #include "platform/own_program.h"
 #include "program_ending.h"
 

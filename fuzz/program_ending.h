@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/program_ending.h"
+#include "fakes/program_ending.h"
 
 // Stops the fuzzer with a message: a property does not hold.
 [[noreturn]] void PropertyFailed(const std::string& what);

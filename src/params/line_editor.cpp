@@ -4,7 +4,7 @@
 
 #include "messages/screen_reports.h"
 #include "platform/console.h"
-#include "platform/key_decoder.h"
+#include "platform/key_codes.h"
 #include "platform/screen_model.h"
 
 namespace {

@@ -6,10 +6,6 @@ std::vector<std::string> parameters;
 
 void SetParameters(std::vector<std::string> list) { parameters = std::move(list); }
 
-void SetParameters(int argc, char** argv) {
-  parameters.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-}
-
 int ParamCount() { return static_cast<int>(parameters.size()); }
 
 std::string ParamStr(int n) {

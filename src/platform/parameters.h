@@ -1,5 +1,5 @@
-// The program's command-line parameters, as the process received them: each
-// argument is one parameter, taken whole.
+// The program's command-line parameters: each as one text, taken whole. The
+// platform turns the process's arguments into them.
 #pragma once
 
 #include <string>

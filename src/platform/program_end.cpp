@@ -1,13 +1,10 @@
 #include "platform/program_end.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "platform/console.h"
 
 namespace {
 
@@ -16,19 +13,21 @@ void ExitProcess(int code, std::string_view report) {
     std::string line(report);
     line += '\n';
     // Nothing is left to tell if standard error is gone.
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    (void)std::fwrite(line.data(), 1, line.size(), stderr);
   }
   std::exit(code);
 }
 
 ExitFunction exitFunction = ExitProcess;
+FinishFunction finishFunction = nullptr;
 
 }  // namespace
 
 void SetExitFunction(ExitFunction function) { exitFunction = function; }
+void SetFinishFunction(FinishFunction function) { finishFunction = function; }
 
 void EndProgram(int code, std::string_view diagnostic) {
-  if (Console* console = ActiveConsole()) console->Finish(false);
+  if (finishFunction) finishFunction(false);
   exitFunction(code, diagnostic);
   std::abort();  // an exit function never returns
 }
@@ -75,7 +74,7 @@ void FailAtRunTime(int systemError, FailedOperation operation, std::string_view 
                                                  : "fewer bytes written than asked";
   }
   reason += " (run-time error " + std::to_string(number) + ")";
-  if (Console* console = ActiveConsole()) console->Finish(true);
+  if (finishFunction) finishFunction(true);
   exitFunction(number, DiagnosticLine(name, reason));
   std::abort();
 }

@@ -11,6 +11,12 @@
 using ExitFunction = void (*)(int code, std::string_view report);
 void SetExitFunction(ExitFunction exitFunction);
 
+// Puts back what the program changed of its surroundings (the terminal)
+// before the process ends; `afterError` for the run-time error report. The
+// console sets it when it starts.
+using FinishFunction = void (*)(bool afterError);
+void SetFinishFunction(FinishFunction finishFunction);
+
 // Ends with `code` once the console is put back; a diagnostic line, when
 // given, then goes to standard error, so that it follows the screen.
 [[noreturn]] void EndProgram(int code, std::string_view diagnostic = {});

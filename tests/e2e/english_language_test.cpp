@@ -1,7 +1,6 @@
 // The English language file shipped with the program, put in place beside
 // it: its help, its questions and its error reports.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -12,9 +11,7 @@ namespace {
 class EnglishLanguage : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = dir_ / "zuplan";
-    std::filesystem::copy_file(ZUPLAN_BINARY, program_);
-    chmod(program_.c_str(), 0755);
+    program_ = CopyProgram(ZUPLAN_BINARY, dir_.path());
     std::filesystem::copy_file(ZUPLAN_LANGUAGES "/english.LNG", dir_ / "zuplan.LNG");
     WriteFile(dir_ / "a.dat", "0123456789");
   }

@@ -1,9 +1,6 @@
 // --help and --version: plain text on standard output, exit code 0, before
 // any console or language file is set up.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 
 #include "e2e/job_run.h"
 #include "platform/cp437.h"
@@ -11,18 +8,9 @@
 
 namespace {
 
-// The program copied into the directory, so that its language file is the
-// directory's own.
-std::string CopyProgram(const TempDir& dir) {
-  std::string program = dir / "zuplan";
-  std::filesystem::copy_file(ZUPLAN_BINARY, program);
-  chmod(program.c_str(), 0755);
-  return program;
-}
-
 RunResult RunInLocale(const TempDir& dir, const std::string& locale,
                       const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {"LC_ALL=" + locale, CopyProgram(dir)};
+  std::vector<std::string> command = {"LC_ALL=" + locale, CopyProgram(ZUPLAN_BINARY, dir.path())};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return RunProgram("/usr/bin/env", command, dir.path());
 }
@@ -35,14 +23,6 @@ std::string DefaultHelpInUtf8() {
   return text;
 }
 
-std::vector<std::string> Entries(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST(InformationSwitches, HelpIsTheHelpSectionInUtf8AndWritesNothing) {
   TempDir dir;
   RunResult run = RunInLocale(dir, "C.UTF-8", {"--help"});
@@ -50,7 +30,7 @@ TEST(InformationSwitches, HelpIsTheHelpSectionInUtf8AndWritesNothing) {
   EXPECT_EQ(run.out, DefaultHelpInUtf8());
   EXPECT_EQ(run.err, "");
   // No language file is written for it: only the program is there.
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{"zuplan"});
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
 }
 
 TEST(InformationSwitches, HelpInTheCLocaleIsAscii) {
@@ -75,13 +55,13 @@ TEST(InformationSwitches, VersionNamesTheProgramAndWhatItDoes) {
   EXPECT_EQ(run.exitCode, 0) << Shown(run);
   EXPECT_EQ(run.out, "zuplan 1.8\nCuts a piece out of one file into another, optionally XOR-coded.\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{"zuplan"});
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
 }
 
 TEST(InformationSwitches, AHelpThatCannotBeWrittenOutIsTheRunTimeErrorOfAWrite) {
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   for (const char* parameter : {"--help", "--version"}) {
     RunResult run = RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" > /dev/full", program, parameter},
                                dir.path());

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_console.h"
-#include "platform/memory_disk.h"
-#include "support/program_ending.h"
+#include "fakes/memory_console.h"
+#include "fakes/memory_disk.h"
+#include "fakes/program_ending.h"
 
 // A fresh in-memory console and disk, the built-in catalogue, a job with
 // its start values and the flags' defaults, no parameters.

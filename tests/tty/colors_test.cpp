@@ -7,16 +7,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "support/screen_text.h"
 #include "support/tmux_terminal.h"
 
 namespace {
-
-std::string Command(const std::string& environment, const std::string& arguments) {
-  return environment + " '" + ZUPLAN_BINARY + "' " + arguments;
-}
 
 // The parameters of every SGR sequence in `bytes`, an empty one as 0.
 std::set<int> SgrParameters(const std::string& bytes) {
@@ -32,42 +29,6 @@ std::set<int> SgrParameters(const std::string& bytes) {
   return found;
 }
 
-// Whether the cell at a 1-based column and row of a capture with colour
-// codes is bold.
-bool BoldAt(const std::string& capture, int column, int row) {
-  bool bold = false;
-  int line = 1, cell = 1;
-  for (size_t i = 0; i < capture.size();) {
-    if (capture.compare(i, 2, "\x1b[") == 0) {
-      size_t end = capture.find_first_not_of("0123456789;", i + 2);
-      if (end == std::string::npos) break;
-      if (capture[end] == 'm') {
-        std::istringstream list(capture.substr(i + 2, end - i - 2));
-        std::string item;
-        if (end == i + 2) bold = false;
-        while (std::getline(list, item, ';')) {
-          int code = item.empty() ? 0 : std::atoi(item.c_str());
-          if (code == 1) bold = true;
-          if (code == 0 || code == 22) bold = false;
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    if (capture[i] == '\n') {
-      ++line;
-      cell = 1;
-      ++i;
-      continue;
-    }
-    if (line == row && cell == column) return bold;
-    ++i;
-    while (i < capture.size() && (static_cast<unsigned char>(capture[i]) & 0xC0) == 0x80) ++i;
-    ++cell;
-  }
-  return false;
-}
-
 class Colors : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,9 +38,15 @@ class Colors : public ::testing::Test {
     ASSERT_TRUE(terminal_->UsePlainShellAndLog(dir_ / "terminal.log"));
   }
 
-  // The program's run, and the bytes it sent to the terminal.
-  std::string Run(const std::string& environment, const std::string& arguments, int code) {
-    terminal_->RunCommand(Command(environment, arguments));
+  // The program's run, with NO_COLOR set to `noColor` unless that is
+  // nullptr, and the bytes it sent to the terminal.
+  std::string Run(const char* noColor, std::vector<std::string> arguments, int code) {
+    if (noColor == nullptr) {
+      terminal_->StartProgram(ZUPLAN_BINARY, arguments);
+    } else {
+      arguments.insert(arguments.begin(), {std::string("NO_COLOR=") + noColor, ZUPLAN_BINARY});
+      terminal_->StartProgram("/usr/bin/env", arguments);
+    }
     EXPECT_EQ(terminal_->WaitForExit(), code) << terminal_->Screen();
     return terminal_->LogHolding(dir_ / "terminal.log", "EXIT=" + std::to_string(code));
   }
@@ -89,20 +56,20 @@ class Colors : public ::testing::Test {
 };
 
 TEST_F(Colors, TheCompletionReportIsTheTerminalsForegroundInBold) {
-  Run("", "big.dat part.dat 0 0", 0);
+  Run(nullptr, {"big.dat", "part.dat", "0", "0"}, 0);
   std::string capture = terminal_->ScreenWithColors();
   EXPECT_EQ(terminal_->Row(5), std::string(27, ' ') + "Se han copiado 1000 bytes.");
   for (int column : {28, 52}) {
     EXPECT_EQ(ForegroundAt(capture, column, 5), 39) << capture;
-    EXPECT_TRUE(BoldAt(capture, column, 5)) << capture;
+    EXPECT_TRUE(StyleAt(capture, column, 5).bold) << capture;
   }
   // The title keeps its light green, and is not bold.
   EXPECT_EQ(ForegroundAt(capture, 28, 2), 92) << capture;
-  EXPECT_FALSE(BoldAt(capture, 28, 2)) << capture;
+  EXPECT_FALSE(StyleAt(capture, 28, 2).bold) << capture;
 }
 
 TEST_F(Colors, NoColorSendsNoColourAtAll) {
-  std::string log = Run("NO_COLOR=1", "big.dat part.dat 0 2000", 3);
+  std::string log = Run("1", {"big.dat", "part.dat", "0", "2000"}, 3);
   std::string capture = terminal_->ScreenWithColors();
   EXPECT_EQ(ForegroundAt(capture, 28, 2), 39) << capture;  // the title
   EXPECT_EQ(ForegroundAt(capture, 25, 5), 39) << capture;  // the error report
@@ -112,17 +79,17 @@ TEST_F(Colors, NoColorSendsNoColourAtAll) {
     EXPECT_TRUE(parameter == 0 || parameter == 1 || parameter == 5) << parameter;
   }
 
-  log = Run("NO_COLOR=1", "big.dat part.dat 0 0", 0);
+  log = Run("1", {"big.dat", "part.dat", "0", "0"}, 0);
   for (int parameter : SgrParameters(log)) {
     EXPECT_TRUE(parameter == 0 || parameter == 1 || parameter == 5) << parameter;
   }
   capture = terminal_->ScreenWithColors();
   EXPECT_EQ(ForegroundAt(capture, 28, 5), 39) << capture;
-  EXPECT_TRUE(BoldAt(capture, 28, 5)) << capture;
+  EXPECT_TRUE(StyleAt(capture, 28, 5).bold) << capture;
 }
 
 TEST_F(Colors, AnEmptyNoColorLeavesTheColours) {
-  std::string log = Run("NO_COLOR=", "big.dat part.dat 0 2000", 3);
+  std::string log = Run("", {"big.dat", "part.dat", "0", "2000"}, 3);
   std::string capture = terminal_->ScreenWithColors();
   EXPECT_EQ(ForegroundAt(capture, 28, 2), 92) << capture;
   EXPECT_EQ(ForegroundAt(capture, 25, 5), 93) << capture;

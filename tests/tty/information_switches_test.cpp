@@ -9,18 +9,15 @@
 
 namespace {
 
-std::string Command(const std::string& arguments) {
-  return std::string("'") + ZUPLAN_BINARY + "' " + arguments;
-}
-
 TEST(InformationSwitches, HelpAndVersionLeaveTheTerminalAsItWas) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   TmuxTerminal terminal(dir.path());
   ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
-  terminal.RunCommand(Command("--version"));
+  terminal.StartProgram(ZUPLAN_BINARY, {"--version"});
   ASSERT_EQ(terminal.WaitForExit(), 0) << terminal.Screen();
-  terminal.Type(Command("--help | head -n 3") + "; echo HELP-$((6*7))");
+  // Through a pipe, as a user reads a long help.
+  terminal.Type(std::string("'") + ZUPLAN_BINARY + "' --help | head -n 3; echo HELP-$((6*7))");
   terminal.Keys({"Enter"});
   ASSERT_TRUE(terminal.WaitFor("HELP-42")) << terminal.Screen();
   std::string screen = terminal.Screen();

@@ -31,8 +31,12 @@ TEST(ShippedLanguages, EnglishHasEverySlotWholeAndLettersThatDoNotClash) {
   ASSERT_EQ(lines.size(), defaults.size());
   ASSERT_EQ(file.substr(file.size() - 2), "\r\n");
   for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].size() >= 2 && lines[i][0] == '[', defaults[i].size() >= 2 && defaults[i][0] == '[');
-    if (defaults[i].size() >= 2 && defaults[i][0] == '[') EXPECT_EQ(lines[i][1], defaults[i][1]);
+    // Headers where the default has them, with the same digit.
+    const bool header = defaults[i].size() >= 2 && defaults[i][0] == '[';
+    EXPECT_EQ(lines[i].size() >= 2 && lines[i][0] == '[', header) << "line " << i + 1;
+    if (header) {
+      EXPECT_EQ(lines[i][1], defaults[i][1]) << "line " << i + 1;
+    }
     EXPECT_EQ(lines[i].empty(), defaults[i].empty()) << "line " << i + 1;
     EXPECT_LE(lines[i].size(), 80u) << lines[i];
   }

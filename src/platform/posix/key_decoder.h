@@ -7,33 +7,17 @@
 #include <string>
 #include <string_view>
 
-// Scan codes of the extended keys, as they follow a 0 code.
-enum class ScanCode : uint8_t {
-  kF1 = 59,
-  kF10 = 68,
-  kHome = 71,
-  kUp = 72,
-  kPageUp = 73,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDown = 80,
-  kPageDown = 81,
-  kInsert = 82,
-  kDelete = 83,
-  kF11 = 133,
-  kF12 = 134,
-};
+#include "platform/key_codes.h"
 
 class KeyDecoder {
  public:
   static constexpr uint8_t kNoSuchCharacter = 255;
 
   // In line mode (input that is no terminal) a line feed, alone or after a
-  // carriage return, is Enter, and a character that no key gives (a byte
-  // that is not UTF-8, a character code page 437 lacks, NUL) arrives as
-  // kNoSuchCharacter, so that the answer it was part of is not taken
-  // without it.
+  // carriage return, is Enter; an Esc before a line end is Esc; and a
+  // character that no key gives (a byte that is not UTF-8, a character code
+  // page 437 lacks, NUL) arrives as kNoSuchCharacter, so that the answer it
+  // was part of is not taken without it.
   explicit KeyDecoder(bool lineMode = false) : lineMode_(lineMode) {}
 
   // Decodes what it can and keeps the bytes of an unfinished sequence.

@@ -1,4 +1,4 @@
-#include "platform/posix_console.h"
+#include "platform/posix/posix_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
-#include "platform/key_arrival.h"
+#include "platform/posix/key_arrival.h"
 #include "platform/program_end.h"
-#include "platform/terminal_session.h"
+#include "platform/posix/terminal_session.h"
 
 namespace {
 

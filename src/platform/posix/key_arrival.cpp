@@ -1,4 +1,4 @@
-#include "platform/key_arrival.h"
+#include "platform/posix/key_arrival.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/memory_console.h"
+#include "fakes/memory_console.h"
 
 void MemoryConsole::AddKeys(std::string_view codes) {
   for (char c : codes) script_.push_back(static_cast<uint8_t>(c));

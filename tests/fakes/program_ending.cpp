@@ -1,4 +1,4 @@
-#include "support/program_ending.h"
+#include "fakes/program_ending.h"
 
 #include "platform/program_end.h"
 

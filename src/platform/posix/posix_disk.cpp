@@ -1,4 +1,4 @@
-#include "platform/posix_disk.h"
+#include "platform/posix/posix_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -229,6 +229,20 @@ void PosixDisk::CopyPermissions(FileHandle from, FileHandle to) {
     // Not allowed to give the file away: it stays the user's own.
   }
   ::fchmod(to, info.st_mode & 07777);
+}
+
+bool CopyRefused(int error) {
+  switch (error) {
+    case EXDEV:       // another file system
+    case EINVAL:      // ranges of one file that overlap, or no regular file
+    case ENOSYS:      // a kernel without the call
+    case EOPNOTSUPP:  // a file system without it
+    case EBADF:       // a descriptor the call does not take (one opened to append)
+    case EPERM:       // a sandbox that filters the call
+      return true;
+    default:
+      return false;
+  }
 }
 
 void StartDisk() {
