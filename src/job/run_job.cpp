@@ -1,5 +1,6 @@
 #include "job/run_job.h"
 
+#include <cerrno>
 #include <string>
 
 #include "job/copy_piece.h"
@@ -55,7 +56,7 @@ void ConfirmSameFile(JobState& state) {
   Disk& disk = TheDisk();
   if (TheJob.ORIGEN == kTemporaryName ||
       disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(kTemporaryName))) {
-    FailWith(7);
+    FailWith(7, TheJob.ORIGEN, "the source is the temporary file itself");
   }
 }
 
@@ -65,17 +66,28 @@ void PrepareSource(JobState& state) {
   state.sourceAttributes = disk.ReadAttributes(TheJob.ORIGEN, Links::kFollow);
   // Nothing is written through the source's handle: reading alone will do
   // where writing is refused.
-  if (disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow, &state.source)) {
-    FailWith(2);
+  if (int error = disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow,
+                            &state.source)) {
+    FailWith(2, TheJob.ORIGEN, SystemErrorText(error));
   }
   state.sourceTime = disk.ReadTime(state.source);
 }
 
+// Error 3's reason: the bytes the piece needs against those the source holds.
+std::string PieceOutsideSource(int64_t size) {
+  int64_t needed = TheJob.POS_ORIGEN + (TheJob.CUANTO < 0 ? -TheJob.CUANTO : TheJob.CUANTO);
+  return "the file holds " + std::to_string(size) + " bytes, the piece needs " +
+         std::to_string(needed) + " (from byte " + std::to_string(TheJob.POS_ORIGEN) +
+         ", count " + std::to_string(TheJob.CUANTO) + ")";
+}
+
 void ResolveCuanto(const JobState& state) {
   int64_t size;
-  if (int error = TheDisk().Size(state.source, &size)) FailAtRunTime(error, FailedOperation::kRead);
+  if (int error = TheDisk().Size(state.source, &size)) {
+    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+  }
   int64_t count = ResolveCount(size, TheJob.POS_ORIGEN, TheJob.CUANTO);
-  if (count < 0) FailWith(3);
+  if (count < 0) FailWith(3, TheJob.ORIGEN, PieceOutsideSource(size));
   TheJob.CUANTO = count;
 }
 
@@ -93,13 +105,14 @@ void AskAboutExistingDestination() {
 // file alone, so that nothing planted there is ever changed.
 void OpenTemporary(JobState& state) {
   Disk& disk = TheDisk();
-  if (disk.OpenOwnFile(kTemporaryName, &state.destination) == 0) {
+  const int openError = disk.OpenOwnFile(kTemporaryName, &state.destination);
+  if (openError == 0) {
     state.destinationAttributes = disk.ReadAttributesOf(state.destination);
     disk.SetAttributesOf(state.destination, kArchive);
     AskAboutExistingDestination();
-  } else if (disk.CreatePrivate(kTemporaryName, &state.destination) != 0) {
+  } else if (int error = disk.CreatePrivate(kTemporaryName, &state.destination)) {
     // The name is taken by something that is not the user's own file.
-    FailWith(4);
+    FailWith(4, kTemporaryName, SystemErrorText(error == EEXIST ? openError : error));
   }
 }
 
@@ -113,7 +126,9 @@ void OpenNamedDestination(JobState& state) {
   disk.SetAttributes(TheJob.DESTINO, kArchive, Links::kFollow);
   // Never read: a pipe as destination must not have the program as a reader.
   if (disk.Open(TheJob.DESTINO, OpenMode::kWriteOnly, Links::kFollow, &state.destination) != 0) {
-    if (disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination) != 0) FailWith(4);
+    if (int error = disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination)) {
+      FailWith(4, TheJob.DESTINO, SystemErrorText(error));
+    }
   } else {
     AskAboutExistingDestination();
   }
@@ -128,7 +143,7 @@ void PrepareDestination(JobState& state) {
     int64_t size;
     int error = disk.Size(state.destination, &size);
     if (!error) error = disk.Seek(state.destination, size);
-    if (error) FailAtRunTime(error, FailedOperation::kWrite);
+    if (error) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
 }
 
@@ -138,27 +153,35 @@ void ShowStatusLine() {
   SetTextColor(kNormalColor);
 }
 
+// Error 6: the destination could not be cut, flushed or closed.
+[[noreturn]] void FailOnDestination(int error) {
+  FailWith(6, TheJob.DESTINO, SystemErrorText(error));
+}
+
 void Finish(const JobState& state) {
   Disk& disk = TheDisk();
-  if (disk.Close(state.source)) FailWith(5);
+  if (int error = disk.Close(state.source)) FailWith(5, TheJob.ORIGEN, SystemErrorText(error));
   if (state.inPlace) disk.RestoreGuardedAttributes();
-  if (disk.Truncate(state.destination)) FailWith(6);
+  if (int error = disk.Truncate(state.destination)) FailOnDestination(error);
   if (state.replaceThroughTemporary) {
     // Whoever could reach the source reaches the piece that takes its
     // place, and nobody else; set after the cut, which would clear a
     // set-user bit.
     disk.CopyPermissions(TheJob.ORIGEN, state.destination);
     // The piece must be on the medium before it takes the source's place.
-    if (disk.Sync(state.destination)) FailWith(6);
+    if (int error = disk.Sync(state.destination)) FailOnDestination(error);
   } else {
     // A Ctrl-Break until now ends the run before the piece is in place.
     ActOnBreak();
   }
-  if (disk.Close(state.destination)) FailWith(6);
+  if (int error = disk.Close(state.destination)) FailOnDestination(error);
   if (state.replaceThroughTemporary) {
     ActOnBreak();
     // One step: at no moment is there neither the source nor the piece.
-    if (disk.Rename(kTemporaryName, TheJob.ORIGEN)) FailWith(7);
+    if (int error = disk.Rename(kTemporaryName, TheJob.ORIGEN)) {
+      FailWith(7, kTemporaryName,
+               "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
+    }
   }
   // The piece is in place: the run ends as completed, Ctrl-Break or not.
   HoldBackBreaks(true);

@@ -22,7 +22,8 @@ TEST(PipeDestination, AReaderThatGoesAwayEndsTheJobWithAWriteError) {
   RunResult shell = RunProgram("/bin/sh", {"-c", script, ZUPLAN_BINARY}, dir.path());
   EXPECT_EQ(shell.exitCode, 0) << shell.err;
   EXPECT_EQ(ReadFile(dir / "code.txt"), "101\n") << "killed after 20 s: 137";
-  EXPECT_NE(ReadFile(dir / "err.txt").find("Runtime error 101"), std::string::npos)
+  EXPECT_NE(ReadFile(dir / "err.txt").find("zuplan: /dev/stdout: Broken pipe (run-time error 101)"),
+            std::string::npos)
       << ReadFile(dir / "err.txt");
   EXPECT_EQ(ReadFile(dir / "head.txt"), source.substr(0, 10));
 }

@@ -201,7 +201,7 @@ TEST(InPlaceRoad, AFailedWriteGivesTheFileItsModeBack) {
                              {"--fsize=100000", ZUPLAN_BINARY, "a.dat", "a.dat", "0", "0", "/S", "/A"},
                              dir.path());
   EXPECT_EQ(run.exitCode, 101) << Shown(run);
-  EXPECT_NE(run.err.find("Runtime error 101"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "zuplan: a.dat: File too large (run-time error 101)\n");
   const FileState after = StateOf(dir / "a.dat");
   EXPECT_EQ(after.mode, before.mode);
   EXPECT_EQ(after.dosAttribute, before.dosAttribute);

@@ -61,8 +61,13 @@ void RemoveValue(const Target& target, const char* attribute) {
 }
 
 void ChangeMode(const Target& target, mode_t mode) {
-  if (target.fd >= 0) ::fchmod(target.fd, mode);
-  else ::fchmodat(AT_FDCWD, target.name, mode, target.links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
+  // A failure is silent, as for every attribute.
+  if (target.fd >= 0) {
+    (void)!::fchmod(target.fd, mode);
+  } else {
+    (void)!::fchmodat(AT_FDCWD, target.name, mode,
+                      target.links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
+  }
 }
 
 enum class DosForm { kAbsent, kText, kOther };
