@@ -22,19 +22,6 @@ std::string Value(const std::string& path, const char* name) {
   return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
 }
 
-// A POSIX access list as the system keeps it: version 2, then entries of
-// tag, permissions and id.
-std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {
-  std::string value("\2\0\0\0", 4);
-  for (const auto& e : entries) {
-    const uint16_t tag = static_cast<uint16_t>(e[0]), perm = static_cast<uint16_t>(e[1]);
-    value.append(reinterpret_cast<const char*>(&tag), 2);
-    value.append(reinterpret_cast<const char*>(&perm), 2);
-    value.append(reinterpret_cast<const char*>(&e[2]), 4);
-  }
-  return value;
-}
-
 // Owner rw, the user 65533 r, group r, mask r, others nothing: mode 0640.
 const std::string kAccessList =
     AccessList({{1, 6, 0xFFFFFFFF}, {2, 4, 65533}, {4, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF},
