@@ -42,13 +42,16 @@ uint8_t ReadAnswer(bool (*accepted)(uint8_t)) {
   }
 }
 
-uint8_t Letter(int slot) { return static_cast<uint8_t>(Catalogue.KeyLetter[slot]); }
+// A letter of the catalogue as the key code that answers with it.
+uint8_t AnswerKey(Letter letter) { return static_cast<uint8_t>(Catalogue.Key(letter)); }
 
 void ConfirmSameFile(JobState& state) {
   if (TheJob.ORIGEN != TheJob.DESTINO || TheJob.replaceSourceSilently) return;
-  WriteText(Catalogue.InterfaceText[8]);
-  uint8_t answer = ReadAnswer([](uint8_t key) { return key == Letter(1) || key == Letter(2); });
-  if (answer == Letter(2)) AbortByUser();
+  WriteText(Catalogue.Text(Interface::kSameFileQuestion));
+  uint8_t answer = ReadAnswer([](uint8_t key) {
+    return key == AnswerKey(Letter::kSameFileYes) || key == AnswerKey(Letter::kSameFileNo);
+  });
+  if (answer == AnswerKey(Letter::kSameFileNo)) AbortByUser();
   TheJob.DESTINO = kTemporaryName;
   state.replaceThroughTemporary = true;
   // The temporary name must not name the source itself: the piece would
@@ -56,7 +59,7 @@ void ConfirmSameFile(JobState& state) {
   Disk& disk = TheDisk();
   if (TheJob.ORIGEN == kTemporaryName ||
       disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(kTemporaryName))) {
-    FailWith(7, TheJob.ORIGEN, "the source is the temporary file itself");
+    FailWith(Error::kTemporaryFile, TheJob.ORIGEN, "the source is the temporary file itself");
   }
 }
 
@@ -68,12 +71,12 @@ void PrepareSource(JobState& state) {
   // where writing is refused.
   if (int error = disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow,
                             &state.source)) {
-    FailWith(2, TheJob.ORIGEN, SystemErrorText(error));
+    FailWith(Error::kSourceOpen, TheJob.ORIGEN, SystemErrorText(error));
   }
   state.sourceTime = disk.ReadTime(state.source);
 }
 
-// Error 3's reason: the bytes the piece needs against those the source holds.
+// The reason for kPieceOutsideSource: the bytes the piece needs against those the source holds.
 std::string PieceOutsideSource(int64_t size) {
   int64_t needed = TheJob.POS_ORIGEN + (TheJob.CUANTO < 0 ? -TheJob.CUANTO : TheJob.CUANTO);
   return "the file holds " + std::to_string(size) + " bytes, the piece needs " +
@@ -87,17 +90,18 @@ void ResolveCuanto(const JobState& state) {
     FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
   }
   int64_t count = ResolveCount(size, TheJob.POS_ORIGEN, TheJob.CUANTO);
-  if (count < 0) FailWith(3, TheJob.ORIGEN, PieceOutsideSource(size));
+  if (count < 0) FailWith(Error::kPieceOutsideSource, TheJob.ORIGEN, PieceOutsideSource(size));
   TheJob.CUANTO = count;
 }
 
 void AskAboutExistingDestination() {
   if (!TheJob.askIfDestinationExists) return;
-  WriteText(Catalogue.InterfaceText[9]);
-  uint8_t answer =
-      ReadAnswer([](uint8_t key) { return key == kEsc || key == Letter(3) || key == Letter(4); });
+  WriteText(Catalogue.Text(Interface::kDestinationExistsQuestion));
+  uint8_t answer = ReadAnswer([](uint8_t key) {
+    return key == kEsc || key == AnswerKey(Letter::kOverwrite) || key == AnswerKey(Letter::kAppend);
+  });
   if (answer == kEsc) AbortByUser();
-  if (answer == Letter(4)) TheJob.appendToDestination = true;
+  if (answer == AnswerKey(Letter::kAppend)) TheJob.appendToDestination = true;
 }
 
 // A file left under the temporary name is used only when it is the user's
@@ -112,7 +116,8 @@ void OpenTemporary(JobState& state) {
     AskAboutExistingDestination();
   } else if (int error = disk.CreatePrivate(kTemporaryName, &state.destination)) {
     // The name is taken by something that is not the user's own file.
-    FailWith(4, kTemporaryName, SystemErrorText(error == EEXIST ? openError : error));
+    FailWith(Error::kDestinationOpen, kTemporaryName,
+             SystemErrorText(error == EEXIST ? openError : error));
   }
 }
 
@@ -127,7 +132,7 @@ void OpenNamedDestination(JobState& state) {
   // Never read: a pipe as destination must not have the program as a reader.
   if (disk.Open(TheJob.DESTINO, OpenMode::kWriteOnly, Links::kFollow, &state.destination) != 0) {
     if (int error = disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination)) {
-      FailWith(4, TheJob.DESTINO, SystemErrorText(error));
+      FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(error));
     }
   } else {
     AskAboutExistingDestination();
@@ -149,18 +154,20 @@ void PrepareDestination(JobState& state) {
 
 void ShowStatusLine() {
   SetTextColor(kStatusColor);
-  WriteCentered(Catalogue.InterfaceText[10]);
+  WriteCentered(Catalogue.Text(Interface::kCopyingStatus));
   SetTextColor(kNormalColor);
 }
 
-// Error 6: the destination could not be cut, flushed or closed.
+// kDestinationClose: the destination could not be cut, flushed or closed.
 [[noreturn]] void FailOnDestination(int error) {
-  FailWith(6, TheJob.DESTINO, SystemErrorText(error));
+  FailWith(Error::kDestinationClose, TheJob.DESTINO, SystemErrorText(error));
 }
 
 void Finish(const JobState& state) {
   Disk& disk = TheDisk();
-  if (int error = disk.Close(state.source)) FailWith(5, TheJob.ORIGEN, SystemErrorText(error));
+  if (int error = disk.Close(state.source)) {
+    FailWith(Error::kSourceClose, TheJob.ORIGEN, SystemErrorText(error));
+  }
   if (state.inPlace) disk.RestoreGuardedAttributes();
   if (int error = disk.Truncate(state.destination)) FailOnDestination(error);
   if (state.replaceThroughTemporary) {
@@ -179,7 +186,7 @@ void Finish(const JobState& state) {
     ActOnBreak();
     // One step: at no moment is there neither the source nor the piece.
     if (int error = disk.Rename(kTemporaryName, TheJob.ORIGEN)) {
-      FailWith(7, kTemporaryName,
+      FailWith(Error::kTemporaryFile, kTemporaryName,
                "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
     }
   }
@@ -199,7 +206,7 @@ void Finish(const JobState& state) {
 void ShowCompletion() {
   ShowTitle();
   SetTextColor(kReportColor);
-  WriteText(Catalogue.InterfaceText[11]);
+  WriteText(Catalogue.Text(Interface::kCopiedReport));
   WriteText(std::to_string(TheJob.CUANTO));
   WriteText(" bytes.");
   WriteLineEnd();
@@ -219,5 +226,5 @@ void RunJob() {
   CopyPiece(state.source, state.destination, TheJob.POS_ORIGEN, TheJob.CUANTO, TheJob.BYTE_CODIF);
   Finish(state);
   ShowCompletion();
-  EndProgram(0);
+  EndProgram(kExitCompleted);
 }

@@ -57,10 +57,10 @@ constexpr const char* kBuiltinUtf8[] = {
     "P",
 };
 
-// Where each section's slots stand in the built-in lines (0-based).
+// Where each section's first slot stands in the built-in lines (0-based).
 constexpr size_t kFirstInterfaceLine = 21;
 constexpr size_t kFirstErrorLine = 34;
-constexpr size_t kFirstKeyLine = 44;
+constexpr size_t kFirstLetterLine = 44;
 
 }  // namespace
 
@@ -76,11 +76,15 @@ const std::vector<std::string>& BuiltinLanguageLines() {
 MessageCatalogue BuiltinCatalogue() {
   const auto& lines = BuiltinLanguageLines();
   MessageCatalogue catalogue;
-  for (size_t slot = 1; slot <= 11; ++slot) {
-    catalogue.InterfaceText[slot] = lines[kFirstInterfaceLine + slot - 1];
+  for (size_t slot = kFirstInterfaceSlot; slot <= kLastInterfaceSlot; ++slot) {
+    catalogue.InterfaceText[slot] = lines[kFirstInterfaceLine + slot - kFirstInterfaceSlot];
   }
-  for (size_t slot = 0; slot <= 7; ++slot) catalogue.ErrorText[slot] = lines[kFirstErrorLine + slot];
-  for (size_t slot = 1; slot <= 5; ++slot) catalogue.KeyLetter[slot] = lines[kFirstKeyLine + slot - 1][0];
+  for (size_t slot = kFirstErrorSlot; slot <= kLastErrorSlot; ++slot) {
+    catalogue.ErrorText[slot] = lines[kFirstErrorLine + slot - kFirstErrorSlot];
+  }
+  for (size_t slot = kFirstLetterSlot; slot <= kLastLetterSlot; ++slot) {
+    catalogue.KeyLetter[slot] = lines[kFirstLetterLine + slot - kFirstLetterSlot][0];
+  }
   return catalogue;
 }
 

@@ -156,5 +156,5 @@ void ShowHelp() {
     WriteText(line);
     WriteLineEnd();
   }
-  EndProgram(0);
+  EndProgram(kExitCompleted);
 }

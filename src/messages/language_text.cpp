@@ -5,6 +5,12 @@
 namespace {
 
 constexpr char kEndOfText = 26;
+
+// The digit each section's header holds.
+constexpr char kHelpSection = '1';
+constexpr char kInterfaceSection = '2';
+constexpr char kErrorSection = '3';
+constexpr char kLetterSection = '4';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool HasNonAscii(std::string_view text) {
@@ -83,16 +89,16 @@ std::string LanguageLines::Next(size_t limit) {
 MessageCatalogue CatalogueFromLanguageFile(std::string_view file) {
   MessageCatalogue catalogue = BuiltinCatalogue();
   LanguageLines lines(file);
-  if (!FindSection(lines, '2', kTextLimit)) return catalogue;
-  for (size_t slot = 1; slot <= 11; ++slot) {
+  if (!FindSection(lines, kInterfaceSection, kTextLimit)) return catalogue;
+  for (size_t slot = kFirstInterfaceSlot; slot <= kLastInterfaceSlot; ++slot) {
     if (!NextText(lines, &catalogue.InterfaceText[slot])) return catalogue;
   }
-  if (!FindSection(lines, '3', kTextLimit)) return catalogue;
-  for (size_t slot = 0; slot <= 7; ++slot) {
+  if (!FindSection(lines, kErrorSection, kTextLimit)) return catalogue;
+  for (size_t slot = kFirstErrorSlot; slot <= kLastErrorSlot; ++slot) {
     if (!NextText(lines, &catalogue.ErrorText[slot])) return catalogue;
   }
-  if (!FindSection(lines, '4', kTextLimit)) return catalogue;
-  for (size_t slot = 1; slot <= 5; ++slot) {
+  if (!FindSection(lines, kLetterSection, kTextLimit)) return catalogue;
+  for (size_t slot = kFirstLetterSlot; slot <= kLastLetterSlot; ++slot) {
     if (!NextLetter(lines, &catalogue.KeyLetter[slot])) return catalogue;
   }
   return catalogue;
@@ -101,7 +107,7 @@ MessageCatalogue CatalogueFromLanguageFile(std::string_view file) {
 std::vector<std::string> HelpFromLanguageFile(std::string_view file) {
   std::vector<std::string> help;
   LanguageLines lines(file);
-  if (!FindSection(lines, '1', kHelpLineLimit)) return help;
+  if (!FindSection(lines, kHelpSection, kHelpLineLimit)) return help;
   while (!lines.AtEnd()) {
     std::string line = lines.Next(kHelpLineLimit);
     if (!line.empty() && line[0] == ';') break;

@@ -17,11 +17,11 @@ void PrintHelp() {
     text += '\n';
   }
   PrintPlainText(text);
-  EndProgram(0);
+  EndProgram(kExitCompleted);
 }
 
 void PrintVersion() {
   PrintPlainText(std::string("zuplan ") + kVersion +
                  "\nCuts a piece out of one file into another, optionally XOR-coded.\n");
-  EndProgram(0);
+  EndProgram(kExitCompleted);
 }

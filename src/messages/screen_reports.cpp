@@ -25,7 +25,7 @@ void ShowTitle() {
   ClearScreen();
   WriteLineEnd();
   SetTextColor(kTitleColor);
-  WriteCentered(Catalogue.InterfaceText[1] + kVersionText + kCredit);
+  WriteCentered(Catalogue.Text(Interface::kTitle) + kVersionText + kCredit);
   SetTextColor(kNormalColor);
   WriteLineEnd();
   WriteLineEnd();
@@ -33,27 +33,29 @@ void ShowTitle() {
 
 void AbortByUser() {
   ShowTitle();
-  WriteCentered(Catalogue.InterfaceText[2]);
-  EndProgram(1);
+  WriteCentered(Catalogue.Text(Interface::kAbortedByUser));
+  EndProgram(kExitAborted);
 }
 
 namespace {
 
-void ShowErrorReport(int number) {
+void ShowErrorReport(Error error) {
   ShowTitle();
   SetTextColor(kErrorColor);
-  WriteCentered(Catalogue.ErrorText[0]);
-  WriteCentered(Catalogue.ErrorText[number]);
+  WriteCentered(Catalogue.Text(Error::kHeader));
+  WriteCentered(Catalogue.Text(error));
 }
+
+int ExitCode(Error error) { return static_cast<int>(error); }
 
 }  // namespace
 
-void FailWith(int number) {
-  ShowErrorReport(number);
-  EndProgram(number);
+void FailWith(Error error) {
+  ShowErrorReport(error);
+  EndProgram(ExitCode(error));
 }
 
-void FailWith(int number, std::string_view name, std::string_view reason) {
-  ShowErrorReport(number);
-  EndProgram(number, DiagnosticLine(name, reason));
+void FailWith(Error error, std::string_view name, std::string_view reason) {
+  ShowErrorReport(error);
+  EndProgram(ExitCode(error), DiagnosticLine(name, reason));
 }

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "messages/catalogue.h"
+
 // Colours of the reports.
 inline constexpr int kNormalColor = 7;
 inline constexpr int kTitleColor = 10;
@@ -17,7 +19,7 @@ void ShowTitle();
 // "Abortado por el usuario.", exit code 1.
 [[noreturn]] void AbortByUser();
 // The error report for error 1 to 7, whose number is the exit code.
-[[noreturn]] void FailWith(int number);
+[[noreturn]] void FailWith(Error error);
 // The same for error 2 to 7, with one line on standard error besides: the
 // file concerned and why ("zuplan: NAME: reason").
-[[noreturn]] void FailWith(int number, std::string_view name, std::string_view reason);
+[[noreturn]] void FailWith(Error error, std::string_view name, std::string_view reason);

@@ -45,14 +45,14 @@ std::string SwitchPattern(char letter) {
 }
 
 void ApplySwitches(const std::string& parameter) {
-  if (FoundIn(parameter, SwitchPattern(Catalogue.KeyLetter[3]))) {
+  if (FoundIn(parameter, SwitchPattern(Catalogue.Key(Letter::kOverwrite)))) {
     TheJob.replaceSourceSilently = true;
   }
-  if (FoundIn(parameter, SwitchPattern(Catalogue.KeyLetter[4]))) {
+  if (FoundIn(parameter, SwitchPattern(Catalogue.Key(Letter::kAppend)))) {
     TheJob.askIfDestinationExists = false;
     TheJob.appendToDestination = true;
   }
-  if (FoundIn(parameter, SwitchPattern(Catalogue.KeyLetter[5]))) {
+  if (FoundIn(parameter, SwitchPattern(Catalogue.Key(Letter::kOverwriteUnasked)))) {
     TheJob.askIfDestinationExists = false;
   }
 }
@@ -63,24 +63,24 @@ void ParseCommandLine() {
   if (FoundIn(AsTyped(ParamStr(1)), "-? /?")) ShowHelp();
 
   // Three parameters are neither a job nor a start of the dialogue.
-  if (ParamCount() == 3) FailWith(1);
+  if (ParamCount() == 3) FailWith(Error::kNumberFormat);
 
   int positional = 0;
   if (ParamCount() >= 4) {
     TheJob.ORIGEN = ParamStr(1);
     TheJob.DESTINO = ParamStr(2);
     int32_t number;
-    if (!ParseNumber(ParamStr(3), &number)) FailWith(1);
+    if (!ParseNumber(ParamStr(3), &number)) FailWith(Error::kNumberFormat);
     TheJob.POS_ORIGEN = number;
-    if (!ParseNumber(ParamStr(4), &number)) FailWith(1);
+    if (!ParseNumber(ParamStr(4), &number)) FailWith(Error::kNumberFormat);
     TheJob.CUANTO = number;
     // Values the job cannot use are a wrong format as well.
-    if (TheJob.POS_ORIGEN < 0 || TheJob.CUANTO == INT32_MIN) FailWith(1);
+    if (TheJob.POS_ORIGEN < 0 || TheJob.CUANTO == INT32_MIN) FailWith(Error::kNumberFormat);
     positional = 4;
     bool coded = ParseNumber(ParamStr(5), &number);
     TheJob.BYTE_CODIF = number;
     if (coded) {
-      if (number < -1 || number > 255) FailWith(1);
+      if (number < -1 || number > 255) FailWith(Error::kNumberFormat);
       positional = 5;
     }
   }

@@ -42,17 +42,17 @@ void ReadNumber(int32_t& value, uint8_t fieldWidth, int32_t min, int32_t max) {
     }
     // A script's next line answers the next field, not this one again:
     // every answer after it would land one field off.
-    if (!KeysAreTyped()) FailWith(1);
+    if (!KeysAreTyped()) FailWith(Error::kNumberFormat);
   }
 }
 
 void AskParameters() {
-  WriteText(Catalogue.InterfaceText[3]);
+  WriteText(Catalogue.Text(Interface::kSourcePrompt));
   EditLine(TheJob.ORIGEN, kSourceWidth);
   if (TheJob.ORIGEN.empty()) AbortByUser();
   NextQuestion();
 
-  WriteText(Catalogue.InterfaceText[4]);
+  WriteText(Catalogue.Text(Interface::kDestinationPrompt));
   EditLine(TheJob.DESTINO, kDestinationWidth);
   if (TheJob.DESTINO.empty()) TheJob.DESTINO = TheJob.ORIGEN;
   // Typed on a code page 437 screen; the system's file names are UTF-8, as
@@ -62,19 +62,19 @@ void AskParameters() {
   NextQuestion();
 
   int32_t number;
-  WriteText(Catalogue.InterfaceText[5]);
+  WriteText(Catalogue.Text(Interface::kPositionPrompt));
   ReadNumber(number, kNumberWidth, 0, INT32_MAX);
   if (number == -1) AbortByUser();
   TheJob.POS_ORIGEN = number;
   NextQuestion();
 
-  WriteText(Catalogue.InterfaceText[6]);
+  WriteText(Catalogue.Text(Interface::kCountPrompt));
   ReadNumber(number, kNumberWidth, INT32_MIN + 1, INT32_MAX);
   if (number == INT32_MIN) AbortByUser();
   TheJob.CUANTO = number;
   NextQuestion();
 
-  WriteText(Catalogue.InterfaceText[7]);
+  WriteText(Catalogue.Text(Interface::kCodingPrompt));
   ReadNumber(number, kCodingWidth, 0, 255);
   TheJob.BYTE_CODIF = number;
 }

@@ -25,7 +25,7 @@ void Console::TakeBreak() {
   codes_.clear();
   for (uint8_t byte : std::string_view("^C\r\n")) model_.Put(byte);
   Flush();
-  EndProgram(255);
+  EndProgram(kExitBreak);
 }
 
 void Console::ClearScreen() {

@@ -50,21 +50,21 @@ std::string SystemErrorText(int systemError) { return std::strerror(systemError)
 
 int RunTimeErrorNumber(int systemError, FailedOperation operation) {
   switch (systemError) {
-    case ENOENT: return 2;
-    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return 5;
-    case EBADF: return 6;
-    case ENOSPC: case EDQUOT: case EFBIG: return 101;
-    case EROFS: return 150;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kPathNotFound;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return kAccessDenied;
+    case EBADF: return kInvalidHandle;
+    case ENOSPC: case EDQUOT: case EFBIG: return kDiskWriteError;
+    case EROFS: return kDiskWriteProtected;
     default: break;
   }
   switch (operation) {
-    case FailedOperation::kOpen: return 5;
-    case FailedOperation::kRead: return 100;
-    case FailedOperation::kWrite: return 101;
+    case FailedOperation::kOpen: return kAccessDenied;
+    case FailedOperation::kRead: return kDiskReadError;
+    case FailedOperation::kWrite: return kDiskWriteError;
   }
-  return 5;
+  return kAccessDenied;
 }
 
 void FailAtRunTime(int systemError, FailedOperation operation, std::string_view name) {

@@ -5,6 +5,12 @@
 #include <string>
 #include <string_view>
 
+// The exit codes besides the numbered errors' and the run-time error
+// numbers.
+inline constexpr int kExitCompleted = 0;  // the job done, or the help shown
+inline constexpr int kExitAborted = 1;    // abandoned by the user
+inline constexpr int kExitBreak = 255;    // Ctrl-Break, or no more keys to come
+
 // The process ends with `code`; `report` (possibly empty) is the line for
 // standard error. The program's own never returns; tests put in one that
 // lets a single process see many endings.
@@ -31,6 +37,17 @@ std::string SystemErrorText(int systemError);
 // What a failed file or screen operation was doing, which picks the error
 // number when the system's error does not.
 enum class FailedOperation { kOpen, kRead, kWrite };
+
+// The run-time error report's numbers, as the PC's system has them; the
+// number is the exit code.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kDiskReadError = 100;
+inline constexpr int kDiskWriteError = 101;
+inline constexpr int kDiskWriteProtected = 150;
 
 // The run-time error number for a system error (errno) met while doing
 // `operation`; a system error of 0 means a short read or write.

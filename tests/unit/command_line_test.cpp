@@ -50,7 +50,7 @@ TEST_P(CommandLineTest, FillsTheJobOrEnds) {
     EXPECT_EQ(end.code, c.code);
     if (c.code == 1) {
       // The error report of a wrong format, not an abort.
-      EXPECT_NE(console.Row(6).find(Catalogue.ErrorText[1]), std::string::npos) << console.Row(6);
+      EXPECT_NE(console.Row(6).find(Catalogue.Text(Error::kNumberFormat)), std::string::npos) << console.Row(6);
     }
     return;
   }
@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
 class SwitchLetterTest : public ProgramTest {};
 
 TEST_F(SwitchLetterTest, SwitchLettersComeFromTheCatalogue) {
-  Catalogue.KeyLetter[3] = 'R';
-  Catalogue.KeyLetter[4] = 'x';
+  Catalogue.Key(Letter::kOverwrite) = 'R';
+  Catalogue.Key(Letter::kAppend) = 'x';
   SetParameters({"a.dat", "b.dat", "0", "0", "/R", "-x"});
   ASSERT_FALSE(RunToEnd([] { ParseCommandLine(); }).ended);
   EXPECT_TRUE(TheJob.replaceSourceSilently);
@@ -190,7 +190,7 @@ class TypedLetterTest : public ProgramTest, public ::testing::WithParamInterface
 
 TEST_P(TypedLetterTest, MatchesTheLetterAsTyped) {
   const TypedLetterCase& c = GetParam();
-  Catalogue.KeyLetter[3] = '\xA5';  // Ñ
+  Catalogue.Key(Letter::kOverwrite) = '\xA5';  // Ñ
   SetParameters({"a.dat", "b.dat", "0", "0", c.parameter});
   ASSERT_FALSE(RunToEnd([] { ParseCommandLine(); }).ended);
   EXPECT_EQ(TheJob.replaceSourceSilently, c.matches);
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A letter the language file gives as a control character is no switch
 // either: a parameter cannot hold one.
 TEST_F(SwitchLetterTest, AControlCharacterLetterMatchesNoParameter) {
-  Catalogue.KeyLetter[5] = '\t';
+  Catalogue.Key(Letter::kOverwriteUnasked) = '\t';
   SetParameters({"a.dat", "b.dat", "0", "0", "\t", "/\t"});
   ASSERT_FALSE(RunToEnd([] { ParseCommandLine(); }).ended);
   EXPECT_TRUE(TheJob.askIfDestinationExists);

@@ -130,7 +130,7 @@ TEST_P(ScriptedNumberTest, RefusedIsError1) {
   Ending end = RunToEnd(AskParameters);
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 1);
-  EXPECT_NE(console.Row(6).find(Catalogue.ErrorText[1]), std::string::npos) << console.Row(6);
+  EXPECT_NE(console.Row(6).find(Catalogue.Text(Error::kNumberFormat)), std::string::npos) << console.Row(6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,13 +166,16 @@ TEST_F(DialogueLayoutTest, PromptsAndFieldsStandOneBelowTheOther) {
 
   struct Line {
     int row;
-    int slot;
+    Interface prompt;
     int fieldColumn;
     std::string answer;
   };
-  for (const Line& line : {Line{5, 3, 28, "big.dat"}, Line{7, 4, 40, "part.dat"},
-                           Line{9, 5, 43, "1000"}, Line{11, 6, 55, "-500"}, Line{13, 7, 48, "$2A"}}) {
-    const std::string& prompt = Catalogue.InterfaceText[line.slot];
+  for (const Line& line : {Line{5, Interface::kSourcePrompt, 28, "big.dat"},
+                           Line{7, Interface::kDestinationPrompt, 40, "part.dat"},
+                           Line{9, Interface::kPositionPrompt, 43, "1000"},
+                           Line{11, Interface::kCountPrompt, 55, "-500"},
+                           Line{13, Interface::kCodingPrompt, 48, "$2A"}}) {
+    const std::string& prompt = Catalogue.Text(line.prompt);
     EXPECT_EQ(static_cast<int>(prompt.size()) + 1, line.fieldColumn) << "row " << line.row;
     EXPECT_EQ(console.Row(line.row), prompt + line.answer) << "row " << line.row;
     EXPECT_EQ(console.ColorAt(1, line.row), 7);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messages/language.h"
@@ -173,6 +174,32 @@ TEST(DefaultLanguageFile, GivesTheBuiltInTexts) {
   for (int slot = 1; slot <= 11; ++slot) EXPECT_EQ(c.InterfaceText[slot], lines[20 + slot]);
   for (int slot = 0; slot <= 7; ++slot) EXPECT_EQ(c.ErrorText[slot], lines[34 + slot]);
   for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(c.KeyLetter[slot], lines[43 + slot][0]);
+}
+
+// Every name stands for the line of the written file its slot is read from.
+TEST(DefaultLanguageFile, EachNamedSlotHoldsItsLine) {
+  auto lines = DefaultLanguageFixtureLines();
+  ASSERT_EQ(lines.size(), 49u);
+  auto line = [&](size_t number) { return lines[number - 1]; };
+  MessageCatalogue c = CatalogueFromLanguageFile(DefaultLanguageFile());
+  const std::pair<Interface, size_t> interface[] = {
+      {Interface::kTitle, 22},           {Interface::kAbortedByUser, 23},
+      {Interface::kSourcePrompt, 24},    {Interface::kDestinationPrompt, 25},
+      {Interface::kPositionPrompt, 26},  {Interface::kCountPrompt, 27},
+      {Interface::kCodingPrompt, 28},    {Interface::kSameFileQuestion, 29},
+      {Interface::kDestinationExistsQuestion, 30}, {Interface::kCopyingStatus, 31},
+      {Interface::kCopiedReport, 32}};
+  for (auto [slot, number] : interface) EXPECT_EQ(c.Text(slot), line(number)) << number;
+  const std::pair<Error, size_t> error[] = {
+      {Error::kHeader, 35},           {Error::kNumberFormat, 36},
+      {Error::kSourceOpen, 37},       {Error::kPieceOutsideSource, 38},
+      {Error::kDestinationOpen, 39},  {Error::kSourceClose, 40},
+      {Error::kDestinationClose, 41}, {Error::kTemporaryFile, 42}};
+  for (auto [slot, number] : error) EXPECT_EQ(c.Text(slot), line(number)) << number;
+  const std::pair<Letter, size_t> letter[] = {
+      {Letter::kSameFileYes, 45}, {Letter::kSameFileNo, 46}, {Letter::kOverwrite, 47},
+      {Letter::kAppend, 48},      {Letter::kOverwriteUnasked, 49}};
+  for (auto [slot, number] : letter) EXPECT_EQ(c.Key(slot), line(number)[0]) << number;
 }
 
 struct HelpCase {

@@ -73,7 +73,7 @@ class RunJobTest : public ProgramTest {
   void ExpectAbort(const Ending& end) {
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, 1) << end.report;
-    EXPECT_EQ(console.Row(5), std::string(28, ' ') + Catalogue.InterfaceText[2]);
+    EXPECT_EQ(console.Row(5), std::string(28, ' ') + Catalogue.Text(Interface::kAbortedByUser));
   }
 
   const std::string source = PatternBytes(1000);
@@ -231,7 +231,7 @@ TEST_P(SameFileTest, AsksBeforeReplacingTheSource) {
     case Outcome::kBreak:
       ASSERT_TRUE(end.ended);
       EXPECT_EQ(end.code, 255);
-      EXPECT_EQ(console.Row(1), Catalogue.InterfaceText[8] + "^C");
+      EXPECT_EQ(console.Row(1), Catalogue.Text(Interface::kSameFileQuestion) + "^C");
       EXPECT_EQ(disk.Get("a.dat").data, source);
       break;
   }
@@ -312,7 +312,7 @@ TEST_P(DestinationTest, OverwritesAppendsOrAborts) {
     case Dest::kBreak:
       ASSERT_TRUE(end.ended);
       EXPECT_EQ(end.code, 255);
-      EXPECT_EQ(console.Row(1), Catalogue.InterfaceText[9] + "^C");
+      EXPECT_EQ(console.Row(1), Catalogue.Text(Interface::kDestinationExistsQuestion) + "^C");
       EXPECT_EQ(b.data, old);
       break;
   }
@@ -758,8 +758,8 @@ TEST_F(RunJobTest, TheStatusLineBlinksOverTheQuestionRow) {
   });
   SetJob("a.dat", "b.dat", 0, 10);
   ExpectCompletion(Run(), 10);
-  const std::string& question = Catalogue.InterfaceText[9];
-  const std::string& status = Catalogue.InterfaceText[10];
+  const std::string& question = Catalogue.Text(Interface::kDestinationExistsQuestion);
+  const std::string& status = Catalogue.Text(Interface::kCopyingStatus);
   EXPECT_EQ(row1, question.substr(0, 15) + status + question.substr(15 + status.size()));
   EXPECT_EQ(colorAt15, 7);
   EXPECT_EQ(colorAt16, 143);

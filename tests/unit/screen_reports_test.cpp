@@ -69,7 +69,7 @@ class ReportTest : public ProgramTest {
     const std::string title = console.Row(2);
     const int start = StartColumn(title);
     const int length = static_cast<int>(title.size()) - (start - 1);
-    const std::string head = Catalogue.InterfaceText[1] + " - v 1.8";
+    const std::string head = Catalogue.Text(Interface::kTitle) + " - v 1.8";
     EXPECT_EQ(title.substr(start - 1, head.size()), head);
     EXPECT_EQ(start, (82 - length) / 2);
     for (int c = start; c < start + length; ++c) EXPECT_EQ(console.ColorAt(c, 2), 10) << c;
@@ -119,7 +119,7 @@ TEST_F(ReportTest, AbortByUserEndsWithCode1) {
 
 TEST_F(ReportTest, FailWith3ShowsTheErrorInYellow) {
   Scribble();
-  Ending end = RunToEnd([] { FailWith(3); });
+  Ending end = RunToEnd([] { FailWith(Error::kPieceOutsideSource); });
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 3);
   ExpectTitle();
@@ -134,7 +134,7 @@ TEST_F(ReportTest, FailWith3ShowsTheErrorInYellow) {
 
 TEST_F(ReportTest, FailWithEndsWithTheErrorNumber) {
   for (int n = 1; n <= 7; ++n) {
-    Ending end = RunToEnd([n] { FailWith(n); });
+    Ending end = RunToEnd([n] { FailWith(static_cast<Error>(n)); });
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, n);
     const std::string& text = Catalogue.ErrorText[n];
@@ -145,7 +145,7 @@ TEST_F(ReportTest, FailWithEndsWithTheErrorNumber) {
 
 TEST_F(ReportTest, FailWithANameShowsTheSameReportAndTellsStandardErrorAfterTheConsole) {
   Scribble();
-  Ending end = RunToEnd([] { FailWith(3, "big\x1b.dat", "the file holds 10 bytes"); });
+  Ending end = RunToEnd([] { FailWith(Error::kPieceOutsideSource, "big\x1b.dat", "the file holds 10 bytes"); });
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 3);
   ExpectTitle();

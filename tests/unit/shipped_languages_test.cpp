@@ -49,13 +49,13 @@ TEST(ShippedLanguages, EnglishHasEverySlotWholeAndLettersThatDoNotClash) {
   const auto& letter = catalogue.KeyLetter;
   EXPECT_EQ(std::string(letter.begin() + 1, letter.end()), "YNOAR");
   // Yes and no differ, overwrite and append differ, and so do the switches.
-  EXPECT_NE(letter[1], letter[2]);
-  EXPECT_NE(letter[3], letter[4]);
-  EXPECT_NE(letter[3], letter[5]);
-  EXPECT_NE(letter[4], letter[5]);
+  EXPECT_NE(catalogue.Key(Letter::kSameFileYes), catalogue.Key(Letter::kSameFileNo));
+  EXPECT_NE(catalogue.Key(Letter::kOverwrite), catalogue.Key(Letter::kAppend));
+  EXPECT_NE(catalogue.Key(Letter::kOverwrite), catalogue.Key(Letter::kOverwriteUnasked));
+  EXPECT_NE(catalogue.Key(Letter::kAppend), catalogue.Key(Letter::kOverwriteUnasked));
   // The questions show the letters that answer them, and the help the switches.
-  EXPECT_NE(catalogue.InterfaceText[8].find("(Y/N)"), std::string::npos);
-  EXPECT_NE(catalogue.InterfaceText[9].find("(O/A)"), std::string::npos);
+  EXPECT_NE(catalogue.Text(Interface::kSameFileQuestion).find("(Y/N)"), std::string::npos);
+  EXPECT_NE(catalogue.Text(Interface::kDestinationExistsQuestion).find("(O/A)"), std::string::npos);
   std::vector<std::string> help = HelpFromLanguageFile(file);
   ASSERT_EQ(help.size(), 17u);
   EXPECT_EQ(help[2], "zuplan [SOURCE DEST START COUNT [XOR_BYTE]] [[/|-]O] [[/|-]A|R]");
