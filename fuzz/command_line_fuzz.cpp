@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   MessageCatalogue catalogue = BuiltinCatalogue();
   if (size >= 4 && (data[0] & 1)) {
-    for (int slot = 3; slot <= 5; ++slot) {
+    for (size_t slot = 3; slot <= 5; ++slot) {
       if (data[slot - 2] != 0) catalogue.KeyLetter[slot] = static_cast<char>(data[slot - 2]);
     }
     data += 4;

@@ -26,7 +26,7 @@ namespace {
 std::vector<std::string> PlainLines(std::string_view file, size_t limit) {
   std::string_view text = file.substr(0, file.find('\x1A'));
   bool ascii = true;
-  for (unsigned char byte : text) ascii = ascii && byte < 0x80;
+  for (char byte : text) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
   bool utf8 = !ascii && cp437::IsValidUtf8(text);
   if (utf8 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<std::string> lines;

@@ -39,7 +39,10 @@ bool Reference(std::string_view text, int32_t* value) {
   std::string_view significant = first == std::string_view::npos ? "" : text.substr(first);
   if (significant.size() > (hexadecimal ? 8u : 10u)) return false;
   uint64_t magnitude = 0;
-  for (char c : significant) magnitude = magnitude * (hexadecimal ? 16 : 10) + HexDigit(c);
+  // Every character is a digit by now.
+  for (char c : significant) {
+    magnitude = magnitude * (hexadecimal ? 16 : 10) + static_cast<uint64_t>(HexDigit(c));
+  }
   if (hexadecimal) {
     uint32_t bits = static_cast<uint32_t>(magnitude);
     if (negative) bits = ~bits + 1;

@@ -14,8 +14,8 @@ constexpr char kLetterSection = '4';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool HasNonAscii(std::string_view text) {
-  for (unsigned char byte : text) {
-    if (byte >= 0x80) return true;
+  for (char byte : text) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return true;
   }
   return false;
 }

@@ -23,8 +23,8 @@ namespace {
 std::string AsTyped(const std::string& parameter) {
   std::string typed;
   if (!cp437::FromUtf8Exactly(parameter, &typed)) return {};
-  for (unsigned char c : typed) {
-    if (c <= ' ') return {};
+  for (char c : typed) {
+    if (static_cast<unsigned char>(c) <= ' ') return {};
   }
   return typed;
 }

@@ -23,7 +23,7 @@ void Console::CheckBreak() {
 void Console::TakeBreak() {
   ClearBreakRequest();
   codes_.clear();
-  for (uint8_t byte : std::string_view("^C\r\n")) model_.Put(byte);
+  for (char byte : std::string_view("^C\r\n")) model_.Put(static_cast<uint8_t>(byte));
   Flush();
   EndProgram(kExitBreak);
 }

@@ -56,7 +56,7 @@ class Console {
 
  private:
   // Ctrl-Break: "^C", a line end, exit code 255.
-  void TakeBreak();
+  [[noreturn]] void TakeBreak();
   // Takes a Ctrl-Break that was pressed, unless breaks are held back.
   void CheckBreak();
   friend void ActOnBreak();

@@ -48,9 +48,9 @@ char32_t Glyph(uint8_t byte) { return kGlyphs[byte]; }
 int ByteFor(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
   // Byte 0 and byte 32 share the blank; the blank is 32.
-  for (int b = 1; b < 256; ++b) {
+  for (size_t b = 1; b < kGlyphs.size(); ++b) {
     if (b >= 0x20 && b < 0x7F) continue;
-    if (kGlyphs[b] == codePoint) return b;
+    if (kGlyphs[b] == codePoint) return static_cast<int>(b);
   }
   return -1;
 }
@@ -76,7 +76,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) AppendUtf8(out, Glyph(b));
+  for (char b : bytes) AppendUtf8(out, Glyph(static_cast<uint8_t>(b)));
   return out;
 }
 

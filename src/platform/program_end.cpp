@@ -10,7 +10,7 @@
 
 namespace {
 
-void ExitProcess(int code, std::string_view report) {
+[[noreturn]] void ExitProcess(int code, std::string_view report) {
   if (!report.empty()) {
     std::string line(report);
     line += '\n';

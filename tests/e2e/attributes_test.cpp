@@ -51,9 +51,9 @@ TEST_P(ReadOnlyDestination, IsWrittenAndEndsAsItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, ReadOnlyDestination,
-                         ::testing::Values(ReadOnlyDestinationCase{"Overwritten", "/P", false},
-                                           ReadOnlyDestinationCase{"Appended", "/A", true}),
-                         [](const auto& info) { return info.param.name; });
+                         ::testing::Values(ReadOnlyDestinationCase{{"Overwritten"}, "/P", false},
+                                           ReadOnlyDestinationCase{{"Appended"}, "/A", true}),
+                         [](const auto& test) { return test.param.name; });
 
 struct TimeStampCase : NamedCase {
   std::vector<std::string> switches;
@@ -82,10 +82,10 @@ TEST_P(DestinationTimeStamp, IsKeptExactlyOnlyWhenAppendedTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, DestinationTimeStamp,
-                         ::testing::Values(TimeStampCase{"SwitchA", {"/A"}, "", true},
-                                           TimeStampCase{"AnswerA", {}, "A", true},
-                                           TimeStampCase{"Overwritten", {"/P"}, "", false}),
-                         [](const auto& info) { return info.param.name; });
+                         ::testing::Values(TimeStampCase{{"SwitchA"}, {"/A"}, "", true},
+                                           TimeStampCase{{"AnswerA"}, {}, "A", true},
+                                           TimeStampCase{{"Overwritten"}, {"/P"}, "", false}),
+                         [](const auto& test) { return test.param.name; });
 
 // user.DOSATTRIB as Wine writes it, and as Samba does (text, NUL, binary).
 class AppendedDosAttribute : public ::testing::TestWithParam<std::string> {};
@@ -109,8 +109,8 @@ TEST_P(AppendedDosAttribute, StaysByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Attributes, AppendedDosAttribute,
                          ::testing::Values(std::string("0x6"), std::string("0x2\0\3\0\1\0", 7)),
-                         [](const auto& info) {
-                           return std::string(info.param.size() == 3 ? "WineText" : "SambaValue");
+                         [](const auto& test) {
+                           return std::string(test.param.size() == 3 ? "WineText" : "SambaValue");
                          });
 
 }  // namespace

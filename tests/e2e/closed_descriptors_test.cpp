@@ -40,18 +40,18 @@ TEST_P(ClosedDescriptors, LeaveTheSourceAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Closed, ClosedDescriptors,
     ::testing::Values(
-        ClosedCase{"Input", "f out 0 2000000 <&-", 0, true, true},
-        ClosedCase{"Output", "f out 0 2000000 >&-", 0, true, false},
-        ClosedCase{"Error", "f out 0 2000000 2>&-", 0, true, true},
-        ClosedCase{"InputAndOutput", "f out 0 2000000 <&- >&-", 0, true, false},
-        ClosedCase{"All", "f out 0 2000000 <&- >&- 2>&-", 0, true, false},
-        ClosedCase{"ErrorReportWithInputAndOutputClosed", "f out 0 9999999 <&- >&-", 3, false,
+        ClosedCase{{"Input"}, "f out 0 2000000 <&-", 0, true, true},
+        ClosedCase{{"Output"}, "f out 0 2000000 >&-", 0, true, false},
+        ClosedCase{{"Error"}, "f out 0 2000000 2>&-", 0, true, true},
+        ClosedCase{{"InputAndOutput"}, "f out 0 2000000 <&- >&-", 0, true, false},
+        ClosedCase{{"All"}, "f out 0 2000000 <&- >&- 2>&-", 0, true, false},
+        ClosedCase{{"ErrorReportWithInputAndOutputClosed"}, "f out 0 9999999 <&- >&-", 3, false,
                    false},
-        ClosedCase{"RunTimeErrorWithInputAndErrorClosed", "f /dev/full 0 0 /P <&- 2>&-", 101,
+        ClosedCase{{"RunTimeErrorWithInputAndErrorClosed"}, "f /dev/full 0 0 /P <&- 2>&-", 101,
                    false, true},
-        ClosedCase{"RunTimeErrorWithAllClosed", "f /dev/full 0 0 /P <&- >&- 2>&-", 101, false,
+        ClosedCase{{"RunTimeErrorWithAllClosed"}, "f /dev/full 0 0 /P <&- >&- 2>&-", 101, false,
                    false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 // A closed standard input is an input that has ended: the question gets no
 // answer, and nothing is read from a file in its place.

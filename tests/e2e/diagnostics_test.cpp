@@ -53,6 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Error 1 is about the command line, not a file: the screen says it.
         DiagnosticCase{{"WrongNumber"}, {"a.dat", "b.dat", "x", "0"}, "", 1, ""},
         DiagnosticCase{{"Completed"}, {"a.dat", "b.dat", "0", "10"}, "", 0, ""}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -10,7 +10,7 @@ struct CountCase {
   std::string start;
   std::string count;
   int64_t copied;  // -1: the piece does not fit, error 3
-  int64_t from;    // where the piece starts in the source
+  size_t from;     // where the piece starts in the source
 };
 
 void PrintTo(const CountCase& c, std::ostream* out) { *out << c.start << "_" << c.count; }
@@ -31,7 +31,7 @@ TEST_P(Counts, CopiesThePieceOrReportsError3) {
     EXPECT_FALSE(FileExists(dir / "part.dat"));
   } else {
     ExpectCompleted(run, c.copied);
-    EXPECT_EQ(ReadFile(dir / "part.dat"), source.substr(c.from, c.copied));
+    EXPECT_EQ(ReadFile(dir / "part.dat"), source.substr(c.from, static_cast<size_t>(c.copied)));
   }
 }
 
@@ -103,7 +103,7 @@ TEST_P(BlockSizes, CopiesEveryByteOfThePiece) {
   WriteFile(dir / "part.dat", std::string(static_cast<size_t>(count) + 5000, 'x'));
   RunResult run = Zuplan(dir, {"big.dat", "part.dat", "17", std::to_string(count), "$A5", "/P"});
   ExpectCompleted(run, count);
-  EXPECT_TRUE(ReadFile(dir / "part.dat") == Coded(source.substr(17, count), 0xA5));
+  EXPECT_TRUE(ReadFile(dir / "part.dat") == Coded(source.substr(17, static_cast<size_t>(count)), 0xA5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Extract, BlockSizes,

@@ -38,7 +38,7 @@ TEST(InformationSwitches, HelpInTheCLocaleIsAscii) {
   RunResult run = RunInLocale(dir, "C", {"--help"});
   EXPECT_EQ(run.exitCode, 0) << Shown(run);
   EXPECT_EQ(ScreenRow(run.out, 5), "Donde cada par?metro es lo siguiente:") << run.out;
-  for (unsigned char c : run.out) EXPECT_LT(c, 0x80) << run.out;
+  for (char c : run.out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << run.out;
 }
 
 TEST(InformationSwitches, HelpComesFromTheLanguageFileFoundAndShowsNoControlByte) {

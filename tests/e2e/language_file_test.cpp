@@ -276,6 +276,6 @@ INSTANTIATE_TEST_SUITE_P(LanguageFile, UnreadableLanguageFile,
                          ::testing::Values(UnreadableCase{"APipe", UnreadableCase::kPipe},
                                            UnreadableCase{"ALinkToADevice", UnreadableCase::kLinkToADevice},
                                            UnreadableCase{"AFileOf2MiB", UnreadableCase::kHugeFile}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace

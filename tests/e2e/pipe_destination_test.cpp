@@ -40,7 +40,7 @@ TEST(PipeDestination, AFifoThatIsReadGetsTheWholePiece) {
   std::thread reader([&] { received = ReadFile(dir / "fifo"); });
   RunResult run = Zuplan(dir, {"big.dat", "fifo", "1000", "0", "/P"});
   reader.join();
-  ExpectCompleted(run, source.size() - 1000);
+  ExpectCompleted(run, static_cast<int64_t>(source.size()) - 1000);
   EXPECT_TRUE(received == source.substr(1000)) << received.size() << " bytes received";
   struct stat info {};
   ASSERT_EQ(stat((dir / "fifo").c_str(), &info), 0);
@@ -74,8 +74,8 @@ TEST_P(WaitOnAFifo, YieldsToCtrlC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PipeDestination, WaitOnAFifo, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return std::string(info.param ? "ForRoom" : "ForAReader");
+                         [](const auto& test) {
+                           return std::string(test.param ? "ForRoom" : "ForAReader");
                          });
 
 }  // namespace

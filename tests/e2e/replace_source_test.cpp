@@ -48,25 +48,25 @@ TEST_P(SameFileQuestion, ReplacesTheSourceOnlyOnYes) {
 INSTANTIATE_TEST_SUITE_P(
     Replace, SameFileQuestion,
     ::testing::Values(
-        SameFileCase{"S", "S", Outcome::kReplaced},
+        SameFileCase{{"S"}, "S", Outcome::kReplaced},
         // A line answers: its end goes with the answer, so that it does not
         // wait as a key that aborts the copy.
-        SameFileCase{"LineS", "S\n", Outcome::kReplaced},
-        SameFileCase{"LineSCrLf", "S\r\n", Outcome::kReplaced},
-        SameFileCase{"RefusedLineThenS", "x\nS\n", Outcome::kReplaced},
-        SameFileCase{"LineBeginningWithS", "Sure\n", Outcome::kReplaced},
-        SameFileCase{"LowerS", "s", Outcome::kReplaced},
-        SameFileCase{"N", "N", Outcome::kAborted},
-        SameFileCase{"LowerN", "n", Outcome::kAborted},
+        SameFileCase{{"LineS"}, "S\n", Outcome::kReplaced},
+        SameFileCase{{"LineSCrLf"}, "S\r\n", Outcome::kReplaced},
+        SameFileCase{{"RefusedLineThenS"}, "x\nS\n", Outcome::kReplaced},
+        SameFileCase{{"LineBeginningWithS"}, "Sure\n", Outcome::kReplaced},
+        SameFileCase{{"LowerS"}, "s", Outcome::kReplaced},
+        SameFileCase{{"N"}, "N", Outcome::kAborted},
+        SameFileCase{{"LowerN"}, "n", Outcome::kAborted},
         // Del is scan code 83, the letter S.
-        SameFileCase{"Del", "\x1b[3~", Outcome::kReplaced},
-        SameFileCase{"OtherKeysThenS", "xA1 \n\rz\nS\n", Outcome::kReplaced},
-        SameFileCase{"OtherKeysThenN", "qP\nN", Outcome::kAborted},
+        SameFileCase{{"Del"}, "\x1b[3~", Outcome::kReplaced},
+        SameFileCase{{"OtherKeysThenS"}, "xA1 \n\rz\nS\n", Outcome::kReplaced},
+        SameFileCase{{"OtherKeysThenN"}, "qP\nN", Outcome::kAborted},
         // Esc is no answer here: the program is still waiting when input ends.
-        SameFileCase{"EscIgnored", "\x1b", Outcome::kBroken},
-        SameFileCase{"KeysThenEscIgnored", "xyA\n\x1b\n", Outcome::kBroken},
-        SameFileCase{"EndOfInput", "", Outcome::kBroken}),
-    [](const auto& info) { return info.param.name; });
+        SameFileCase{{"EscIgnored"}, "\x1b", Outcome::kBroken},
+        SameFileCase{{"KeysThenEscIgnored"}, "xyA\n\x1b\n", Outcome::kBroken},
+        SameFileCase{{"EndOfInput"}, "", Outcome::kBroken}),
+    [](const auto& test) { return test.param.name; });
 
 // The file that replaces the source keeps its permission bits: read-only
 // stays read-only, an executable stays executable, a private file private,
@@ -137,13 +137,13 @@ TEST_P(InPlace, WritesThePieceIntoTheFileItself) {
 INSTANTIATE_TEST_SUITE_P(
     Replace, InPlace,
     ::testing::Values(
-        InPlaceCase{"SwitchSAndP", "a.dat", {"/S", "/P"}, "", false},
-        InPlaceCase{"SwitchSAnswerS", "a.dat", {"/S"}, "S", false},
-        InPlaceCase{"SwitchSAnswerA", "a.dat", {"-S"}, "a", true},
-        InPlaceCase{"SwitchSAndA", "a.dat", {"S", "/A"}, "", true},
+        InPlaceCase{{"SwitchSAndP"}, "a.dat", {"/S", "/P"}, "", false},
+        InPlaceCase{{"SwitchSAnswerS"}, "a.dat", {"/S"}, "S", false},
+        InPlaceCase{{"SwitchSAnswerA"}, "a.dat", {"-S"}, "a", true},
+        InPlaceCase{{"SwitchSAndA"}, "a.dat", {"S", "/A"}, "", true},
         // Two names for one file are not the same name: no same-file question.
-        InPlaceCase{"OtherNameForTheFile", "./a.dat", {"/P"}, "", false}),
-    [](const auto& info) { return info.param.name; });
+        InPlaceCase{{"OtherNameForTheFile"}, "./a.dat", {"/P"}, "", false}),
+    [](const auto& test) { return test.param.name; });
 
 TEST(Replace, SwitchSStillAsksAboutTheDestination) {
   TempDir dir;
@@ -193,13 +193,13 @@ TEST_P(LeftoverTemporary, IsAskedAboutAsAnExistingDestination) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replace, LeftoverTemporary,
-    ::testing::Values(LeftoverCase{"Overwritten", {}, "S\nS\n", LeftoverCase::kPieceAlone},
-                      LeftoverCase{"AppendedTo", {}, "S\na\n", LeftoverCase::kAfterLeftover},
-                      LeftoverCase{"EscAborts", {}, "S\n\x1b", LeftoverCase::kAborted},
-                      LeftoverCase{"QuestionWaits", {}, "S", LeftoverCase::kBroken},
-                      LeftoverCase{"SwitchP", {"/P"}, "S", LeftoverCase::kPieceAlone},
-                      LeftoverCase{"SwitchA", {"/A"}, "S", LeftoverCase::kAfterLeftover}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(LeftoverCase{{"Overwritten"}, {}, "S\nS\n", LeftoverCase::kPieceAlone},
+                      LeftoverCase{{"AppendedTo"}, {}, "S\na\n", LeftoverCase::kAfterLeftover},
+                      LeftoverCase{{"EscAborts"}, {}, "S\n\x1b", LeftoverCase::kAborted},
+                      LeftoverCase{{"QuestionWaits"}, {}, "S", LeftoverCase::kBroken},
+                      LeftoverCase{{"SwitchP"}, {"/P"}, "S", LeftoverCase::kPieceAlone},
+                      LeftoverCase{{"SwitchA"}, {"/A"}, "S", LeftoverCase::kAfterLeftover}),
+    [](const auto& test) { return test.param.name; });
 
 struct PlantedLinkCase : NamedCase {
   std::vector<std::string> switches;
@@ -236,10 +236,10 @@ TEST_P(PlantedLink, GivesError4AndLeavesItsTargetAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replace, PlantedLink,
-                         ::testing::Values(PlantedLinkCase{"ToAFile", {}, true},
-                                           PlantedLinkCase{"ToAFileWithSwitchP", {"/P"}, true},
-                                           PlantedLinkCase{"Dangling", {}, false}),
-                         [](const auto& info) { return info.param.name; });
+                         ::testing::Values(PlantedLinkCase{{"ToAFile"}, {}, true},
+                                           PlantedLinkCase{{"ToAFileWithSwitchP"}, {"/P"}, true},
+                                           PlantedLinkCase{{"Dangling"}, {}, false}),
+                         [](const auto& test) { return test.param.name; });
 
 TEST(Replace, SourceThatIsTheTemporaryFileIsError7) {
   TempDir dir;

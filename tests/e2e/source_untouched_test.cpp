@@ -63,7 +63,7 @@ class SourceUntouched : public ::testing::TestWithParam<RoadCase> {};
 
 TEST_P(SourceUntouched, KeepsItsModeAndAttributes) {
   const RoadCase& c = GetParam();
-  for (mode_t mode : {0444, 0555, 0640}) {
+  for (mode_t mode : {mode_t{0444}, mode_t{0555}, mode_t{0640}}) {
     TempDir dir;
     const std::string source = PatternBytes(1000);
     MakeSource(dir / "a.dat", source, mode);
@@ -79,13 +79,13 @@ TEST_P(SourceUntouched, KeepsItsModeAndAttributes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, SourceUntouched,
-    ::testing::Values(RoadCase{"Completed", {"a.dat", "b.dat", "0", "100"}, "", false, 0},
-                      RoadCase{"Error3", {"a.dat", "b.dat", "0", "5000"}, "", false, 3},
-                      RoadCase{"Error4", {"a.dat", "nowhere/b.dat", "0", "100"}, "", false, 4},
-                      RoadCase{"EscAtTheQuestion", {"a.dat", "b.dat", "0", "100"}, "\x1b", true, 1},
-                      RoadCase{"KeyDuringTheCopy", {"a.dat", "b.dat", "0", "0", "/P"}, "x", true, 1},
-                      RoadCase{"NoAtTheSameFileQuestion", {"a.dat", "a.dat", "0", "0"}, "N", false, 1}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(RoadCase{{"Completed"}, {"a.dat", "b.dat", "0", "100"}, "", false, 0},
+                      RoadCase{{"Error3"}, {"a.dat", "b.dat", "0", "5000"}, "", false, 3},
+                      RoadCase{{"Error4"}, {"a.dat", "nowhere/b.dat", "0", "100"}, "", false, 4},
+                      RoadCase{{"EscAtTheQuestion"}, {"a.dat", "b.dat", "0", "100"}, "\x1b", true, 1},
+                      RoadCase{{"KeyDuringTheCopy"}, {"a.dat", "b.dat", "0", "0", "/P"}, "x", true, 1},
+                      RoadCase{{"NoAtTheSameFileQuestion"}, {"a.dat", "a.dat", "0", "0"}, "N", false, 1}),
+    [](const auto& test) { return test.param.name; });
 
 // A folder named as the source by mistake: error 2, its mode as it was.
 TEST(SourceUntouched, AFolderAsSourceKeepsItsMode) {
@@ -143,12 +143,12 @@ TEST_P(InPlaceRoad, GivesTheFileItsModeAndAttributesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, InPlaceRoad,
-    ::testing::Values(InPlaceRoadCase{"Overwritten", {"/P"}, "", 0},
-                      InPlaceRoadCase{"AppendedTo", {"/A"}, "", 0},
-                      InPlaceRoadCase{"EscAtTheQuestion", {}, "\x1b", 1},
-                      InPlaceRoadCase{"InputEndsAtTheQuestion", {}, "", 255},
-                      InPlaceRoadCase{"KeyDuringTheCopy", {"/P"}, "x", 1}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(InPlaceRoadCase{{"Overwritten"}, {"/P"}, "", 0},
+                      InPlaceRoadCase{{"AppendedTo"}, {"/A"}, "", 0},
+                      InPlaceRoadCase{{"EscAtTheQuestion"}, {}, "\x1b", 1},
+                      InPlaceRoadCase{{"InputEndsAtTheQuestion"}, {}, "", 255},
+                      InPlaceRoadCase{{"KeyDuringTheCopy"}, {"/P"}, "x", 1}),
+    [](const auto& test) { return test.param.name; });
 
 // Signals while the job waits at the destination question, the file
 // already made writable.
@@ -182,9 +182,9 @@ TEST_P(InPlaceSignal, GivesTheFileItsModeAndAttributesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InPlaceSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const auto& info) {
-                           return std::string(info.param == SIGTERM  ? "Sigterm"
-                                              : info.param == SIGHUP ? "Sighup"
+                         [](const auto& test) {
+                           return std::string(test.param == SIGTERM  ? "Sigterm"
+                                              : test.param == SIGHUP ? "Sighup"
                                                                      : "CtrlC");
                          });
 

@@ -43,10 +43,10 @@ TEST_P(DestinationIsStandardOutputsFile, GetsThePieceAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     StandardOutput, DestinationIsStandardOutputsFile,
-    ::testing::Values(SameFileCase{"DevStdout", "f /dev/stdout 0 1000 /P > part.bin", "", "P"},
-                      SameFileCase{"ByItsName", "f part.bin 0 1000 /P > part.bin", "", "P"},
-                      SameFileCase{"Appended", "f part.bin 0 1000 /A >> part.bin", "head", "headP"}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(SameFileCase{{"DevStdout"}, "f /dev/stdout 0 1000 /P > part.bin", "", "P"},
+                      SameFileCase{{"ByItsName"}, "f part.bin 0 1000 /P > part.bin", "", "P"},
+                      SameFileCase{{"Appended"}, "f part.bin 0 1000 /A >> part.bin", "head", "headP"}),
+    [](const auto& test) { return test.param.name; });
 
 const std::string kFullReport =
     "zuplan: standard output: No space left on device (run-time error 101)\n";
@@ -73,10 +73,10 @@ TEST_P(LostFinalScreen, IsAFailedWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     StandardOutput, LostFinalScreen,
-    ::testing::Values(LostScreenCase{"Help", "/?", "-"},
-                      LostScreenCase{"CompletedJob", "f part.bin 2 5", "23456"},
-                      LostScreenCase{"ErrorReport", "none part.bin 0 0", "-"}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(LostScreenCase{{"Help"}, "/?", "-"},
+                      LostScreenCase{{"CompletedJob"}, "f part.bin 2 5", "23456"},
+                      LostScreenCase{{"ErrorReport"}, "none part.bin 0 0", "-"}),
+    [](const auto& test) { return test.param.name; });
 
 // The destination is standard output's file, which fills: the screen goes to
 // standard error once, and the run-time error report follows it once.

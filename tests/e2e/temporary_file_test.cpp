@@ -175,6 +175,6 @@ INSTANTIATE_TEST_SUITE_P(Temporary, PlantedTemporary,
                                            PlantedCase{{"ASecondNameOfAFile"}, PlantedCase::kSecondName},
                                            PlantedCase{{"APipe"}, PlantedCase::kPipe},
                                            PlantedCase{{"ADevice"}, PlantedCase::kDevice}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -9,7 +9,7 @@ struct ProgramEnded {
   std::string report;
 };
 
-void ThrowEnding(int code, std::string_view report) {
+[[noreturn]] void ThrowEnding(int code, std::string_view report) {
   throw ProgramEnded{code, std::string(report)};
 }
 

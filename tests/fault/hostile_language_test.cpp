@@ -203,12 +203,13 @@ TEST_P(HostileLanguageFile, LeavesOnlyGlyphsOnStandardOutputWithoutATerminal) {
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
   for (const auto& [row, text] : c.rows) {
-    ASSERT_LT(row - 1, static_cast<int>(rows.size())) << run.out;
-    EXPECT_EQ(rows[row - 1], text) << run.out;
+    const auto index = static_cast<size_t>(row - 1);  // rows count from 1
+    ASSERT_LT(index, rows.size()) << run.out;
+    EXPECT_EQ(rows[index], text) << run.out;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, HostileLanguageFile, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -105,6 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedLink{"ToAFileOverwriting", true, {"/P"}},
                       PlantedLink{"ToAFileAppending", true, {"/A"}},
                       PlantedLink{"ToNothingAppending", false, {"/A"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

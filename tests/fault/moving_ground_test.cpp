@@ -110,7 +110,7 @@ TEST_P(SignalDuringReplacement, LeavesTheOriginalOrThePieceNeverNeither) {
   ASSERT_EQ(whole.exitCode, 0) << whole.out << whole.err;
   ASSERT_TRUE(ReadFile(At("big.dat")) == piece);
 
-  std::mt19937 random(GetParam().signal * 7919u + 17u);
+  std::mt19937 random(static_cast<unsigned>(GetParam().signal) * 7919u + 17u);
   std::uniform_int_distribution<int64_t> moment(0, duration + duration / 5);
   int originals = 0, pieces = 0, temporaries = 0;
   for (int run = 0; run < GetParam().runs; ++run) {
@@ -150,8 +150,8 @@ TEST_P(SignalDuringReplacement, LeavesTheOriginalOrThePieceNeverNeither) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringReplacement,
                          ::testing::Values(SignalCase{SIGTERM, 40}, SignalCase{SIGHUP, 40},
                                            SignalCase{SIGKILL, 40}),
-                         [](const auto& info) {
-                           switch (info.param.signal) {
+                         [](const auto& test) {
+                           switch (test.param.signal) {
                              case SIGTERM: return std::string("Sigterm");
                              case SIGHUP: return std::string("Sighup");
                              default: return std::string("Sigkill");

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    128 + SIGHUP},
         EndingCase{"Sigquit", kJob, true, AtQuestion(kDestinationQuestion, Signal(SIGQUIT)),
                    128 + SIGQUIT}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(TerminalEnding, CtrlZSuspendsWithTheTerminalRestoredAndFgGoesOn) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";

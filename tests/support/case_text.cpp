@@ -23,6 +23,9 @@ std::string Quoted(std::string_view bytes, size_t shown) {
 std::string QuotedList(const std::vector<std::string>& parameters) {
   if (parameters.empty()) return "none";
   std::string text;
-  for (const auto& p : parameters) text += (text.empty() ? "" : " ") + Quoted(p);
+  for (const auto& p : parameters) {
+    if (!text.empty()) text += ' ';
+    text += Quoted(p);
+  }
   return text;
 }

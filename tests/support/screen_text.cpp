@@ -7,7 +7,8 @@ namespace {
 
 size_t CharacterCount(const std::string& text) {
   size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  // A UTF-8 continuation byte is 10xxxxxx.
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
 }
 

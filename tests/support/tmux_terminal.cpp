@@ -94,8 +94,8 @@ void TmuxTerminal::SendBytesInPieces(const std::vector<std::string>& pieces, int
   for (const std::string& piece : pieces) {
     if (!arguments.empty()) arguments += pause;
     arguments += "send-keys -H";
-    for (unsigned char c : piece) {
-      std::snprintf(hex, sizeof hex, " %02x", c);
+    for (char c : piece) {
+      std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(c));
       arguments += hex;
     }
   }
@@ -133,7 +133,10 @@ void TmuxTerminal::StartProgram(const std::string& program,
   // The shell's child tells its process id, then becomes the program.
   std::string line =
       "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + Quote(idFile) + " " + Quote(program);
-  for (const std::string& argument : arguments) line += " " + Quote(argument);
+  for (const std::string& argument : arguments) {
+    line += ' ';
+    line += Quote(argument);
+  }
   RunCommand(line);
 }
 

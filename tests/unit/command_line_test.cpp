@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedLetterCase{"NoSuchCharacter", "/\xE2\x82\xAC", false},
                       TypedLetterCase{"BrokenUtf8", "/\xC3", false},
                       TypedLetterCase{"NotUtf8", "\xFF", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A letter the language file gives as a control character is no switch
 // either: a parameter cannot hold one.

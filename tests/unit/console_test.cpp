@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerKeyCase{"NextLineWaits", Keys{'S', 13, 'q', 13}, false, Answers{'S'}, true},
         AnswerKeyCase{"TypedIsOneKey", Keys{'S', 'x', 13}, true, Answers{'S', 'x', 13}, false},
         AnswerKeyCase{"TypedExtendedKeyIsTwoCodes", Keys{0, 83, 13}, true, Answers{0, 83}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConsoleTest, CursorShapeGoesThrough) {
   SetCursorShape(0, 15);
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"WriteText", [] { WriteText("never"); }},
                       BreakCase{"WriteLineEnd", [] { WriteLineEnd(); }},
                       BreakCase{"ClearScreen", [] { ClearScreen(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConsoleTest, TheEndOfTheKeyScriptEndsAsCtrlBreak) {
   console.AddKeys("q");

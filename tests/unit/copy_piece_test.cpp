@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101},
                       FaultCase{"MediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101},
                       FaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The same on the buffer's road and on the system's.
 class CopyPieceRoads : public CopyPieceTest, public ::testing::WithParamInterface<bool> {};

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{224, U'\u03B1'}, GlyphCase{225, U'\u00DF'},
                       GlyphCase{227, U'\u03C0'}, GlyphCase{241, U'\u00B1'},
                       GlyphCase{254, U'\u25A0'}, GlyphCase{255, U'\u00A0'}),
-    [](const auto& info) { return "Byte" + std::to_string(info.param.byte); });
+    [](const auto& test) { return "Byte" + std::to_string(test.param.byte); });
 
 TEST(Cp437, EveryByteButZeroHasItsOwnGlyph) {
   EXPECT_EQ(cp437::Glyph(0), U' ');
@@ -62,7 +62,10 @@ TEST(Cp437, OutputHoldsNoRawControlByte) {
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   const std::string utf8 = cp437::ToUtf8(all);
   ASSERT_TRUE(cp437::IsValidUtf8(utf8));
-  for (unsigned char c : utf8) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << static_cast<int>(c);
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << static_cast<int>(byte);
+  }
   // And back, with byte 0 shown as a blank.
   std::string expected = all;
   expected[0] = ' ';

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"EscInStart", Answers({"a", "b"}) + "1" + kEsc, true},
         AnswerCase{"EscInCount", Answers({"a", "b", "0"}) + kEsc, true},
         AnswerCase{"EscInCoding", Answers({"a", "b", "0", "0", "999"}) + kEsc, true}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AnswerCase>& test) { return std::string(test.param.name); });
 
 // Given by a script, a number the field refuses ends the program with
 // error 1: asked again, the next line would answer this field instead of
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedNumberCase{"CodingMalformed", Answers({"a", "b", "0", "0", "$"})},
                       RefusedNumberCase{"CodingAboveRange", Answers({"a", "b", "0", "0", "256"})},
                       RefusedNumberCase{"CodingBelowRange", Answers({"a", "b", "0", "0", "-1"})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ProgramTest, ScriptedNumbersInRangeAreTaken) {
   console.GiveKeysAsScript();

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LineEscStillStartsAKey", Esc("[A\n"), {0, 72, 13}, false, true},
         // At a terminal, Esc and Enter together are Alt+Enter: no key
         KeyCase{"AltEnter", Esc("\r") + "q", {'q'}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeyDecoder, AnUnfinishedSequenceWaitsForItsRest) {
   KeyDecoder decoder;

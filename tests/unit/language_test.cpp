@@ -43,9 +43,9 @@ TEST_F(LanguageTest, MissingFileIsWrittenWithTheBuiltInContentAndRead) {
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});  // no temporary left
   EXPECT_EQ(disk.OpenHandles(), 1);                          // stays open
   auto lines = DefaultLanguageFixtureLines();
-  for (int slot = 1; slot <= 11; ++slot) EXPECT_EQ(Catalogue.InterfaceText[slot], lines[20 + slot]);
-  for (int slot = 0; slot <= 7; ++slot) EXPECT_EQ(Catalogue.ErrorText[slot], lines[34 + slot]);
-  for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(Catalogue.KeyLetter[slot], lines[43 + slot][0]);
+  for (size_t slot = 1; slot <= 11; ++slot) EXPECT_EQ(Catalogue.InterfaceText[slot], lines[20 + slot]);
+  for (size_t slot = 0; slot <= 7; ++slot) EXPECT_EQ(Catalogue.ErrorText[slot], lines[34 + slot]);
+  for (size_t slot = 1; slot <= 5; ++slot) EXPECT_EQ(Catalogue.KeyLetter[slot], lines[43 + slot][0]);
   EXPECT_TRUE(ScreenIsEmpty());
 }
 
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"LinkAndRenameFail", DiskOp::kRename, EACCES, 0, false, true},
         // Both places are empty; the file just written cannot be opened.
         UnwritableCase{"ReopenFailsAndNothingIsWrittenTwice", DiskOp::kOpen, EIO, 2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Only a regular file of at most 1 MiB is read: anything else is a file
 // that cannot be read, and is never read from; it is not written over.
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoundsCase{"PipeOrDevice", 0, true, false},
                       BoundsCase{"OneMebibyte", 1 << 20, false, true},
                       BoundsCase{"OneByteMore", (1 << 20) + 1, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
   disk.AddFile(name, kEnglishLanguageFile);

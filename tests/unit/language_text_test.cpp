@@ -35,9 +35,14 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 // Sections 2 and 3 with texts I1..I11 and E0..E7.
 const std::vector<std::string> kTexts = Join({{"[2 Texts]"}, Numbered("I", 1, 11), {"[3 Errors]"}, Numbered("E", 0, 7)});
 
+// I1..I11, as Numbered("I", 1, 11) gives them.
+void InterfaceTexts(MessageCatalogue& c) {
+  for (size_t i = 1; i <= 11; ++i) c.InterfaceText[i] = std::string("I") + std::to_string(i);
+}
+
 void FileTexts(MessageCatalogue& c) {
-  for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
-  for (int i = 0; i <= 7; ++i) c.ErrorText[i] = "E" + std::to_string(i);
+  InterfaceTexts(c);
+  for (size_t i = 0; i <= 7; ++i) c.ErrorText[i] = std::string("E") + std::to_string(i);
 }
 
 struct LoaderCase {
@@ -101,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderCase{"TwelfthTextWithThreeSecondIsTheHeader",
                    Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"x3", "[3 Errores]", "A"}})),
                    [](MessageCatalogue& c) {
-                     for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
+                     InterfaceTexts(c);
                      c.ErrorText[0] = "[3 Errores]";
                      c.ErrorText[1] = "A";
                    }},
@@ -128,12 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                      c.InterfaceText[2] = "B";
                    }},
         LoaderCase{"CutShortBeforeErrors", Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"", "trailing"}})),
-                   [](MessageCatalogue& c) {
-                     for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
-                   }},
+                   InterfaceTexts},
         LoaderCase{"CutShortInErrors", Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"[3]", "X0", "X1"}})),
                    [](MessageCatalogue& c) {
-                     for (int i = 1; i <= 11; ++i) c.InterfaceText[i] = "I" + std::to_string(i);
+                     InterfaceTexts(c);
                      c.ErrorText[0] = "X0";
                      c.ErrorText[1] = "X1";
                    }},
@@ -161,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                      c.InterfaceText[1] = "Posici\xA2n";
                      c.InterfaceText[2] = "\xC3\xA1";  // not UTF-8 as a whole
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DefaultLanguageFile, IsTheFixtureByteForByte) {
   EXPECT_EQ(DefaultLanguageFile(), DefaultLanguageFixture());
@@ -171,9 +174,9 @@ TEST(DefaultLanguageFile, GivesTheBuiltInTexts) {
   auto lines = DefaultLanguageFixtureLines();
   ASSERT_EQ(lines.size(), 49u);
   MessageCatalogue c = CatalogueFromLanguageFile(DefaultLanguageFile());
-  for (int slot = 1; slot <= 11; ++slot) EXPECT_EQ(c.InterfaceText[slot], lines[20 + slot]);
-  for (int slot = 0; slot <= 7; ++slot) EXPECT_EQ(c.ErrorText[slot], lines[34 + slot]);
-  for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(c.KeyLetter[slot], lines[43 + slot][0]);
+  for (size_t slot = 1; slot <= 11; ++slot) EXPECT_EQ(c.InterfaceText[slot], lines[20 + slot]);
+  for (size_t slot = 0; slot <= 7; ++slot) EXPECT_EQ(c.ErrorText[slot], lines[34 + slot]);
+  for (size_t slot = 1; slot <= 5; ++slot) EXPECT_EQ(c.KeyLetter[slot], lines[43 + slot][0]);
 }
 
 // Every name stands for the line of the written file its slot is read from.
@@ -224,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"LineCutAt255", Lines({"[1]", std::string(300, 'h')}), {std::string(255, 'h')}},
         HelpCase{"Utf8IsTurnedIntoCodePage437", Lines({"[1]", "Ayuda en español", ";"}), {"Ayuda en espa\xA4ol"}},
         HelpCase{"ControlBytesStayInTheLine", Lines({"[1]", "\x1B[31mred\x07"}), {"\x1B[31mred\x07"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HelpText, BuiltInContentGivesLines2To18) {
   auto lines = DefaultLanguageFixtureLines();

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kTextCapacity, 5},
         EditCase{"FieldOnLastColumnTakesNothing", 80, 5, "AB", "", "", 0, kTextCapacity, 0},
         EditCase{"WidthAboveCapacityNarrowed", 10, 8, "ABCDEF", "ABCD", "ABCD", 4, 4, 4}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EditCase>& test) { return std::string(test.param.name); });
 
 class EditLineCallTest : public ProgramTest {};
 

@@ -35,9 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CodesetCase{"ANSI_X3.4-1968", "Par?metro <-!"},
                       // A set the C library does not know: plain ASCII.
                       CodesetCase{"NO-SUCH-SET", "Par?metro ?!"}),
-    [](const auto& info) {
+    [](const auto& test) {
       std::string name;
-      for (char c : std::string(info.param.codeset)) name += isalnum(c) ? c : '_';
+      for (char c : std::string(test.param.codeset)) name += isalnum(c) ? c : '_';
       return name;
     });
 

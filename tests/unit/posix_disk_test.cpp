@@ -81,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeAttributeTest,
                                            ModeCase{0444, kArchive | kReadOnly},
                                            ModeCase{0000, kArchive | kReadOnly},
                                            ModeCase{0555, kArchive | kReadOnly}),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            char name[16];
                            std::snprintf(name, sizeof name, "Mode%03o",
-                                         static_cast<unsigned>(info.param.mode));
+                                         static_cast<unsigned>(test.param.mode));
                            return std::string(name);
                          });
 
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         DosValueCase{"NothingLeftRemovesIt", "0x2", kArchive | kHidden, kArchive, ""},
         DosValueCase{"NewValue", "", kArchive, kArchive | kSystem, "0x24"},
         DosValueCase{"NoneStaysNone", "", kArchive, kArchive | kReadOnly, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Made archive-only for a while and then given its bits back, as an
 // appended-to destination is, a Samba value comes back whole; a value

@@ -61,7 +61,7 @@ class RunJobTest : public ProgramTest {
   void ExpectError(const Ending& end, int code) {
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, code) << end.report;
-    const std::string& text = Catalogue.ErrorText[code];
+    const std::string& text = Catalogue.Text(static_cast<Error>(code));
     EXPECT_NE(console.Row(6).find(text.substr(0, text.find_last_not_of(' ') + 1)),
               std::string::npos)
         << console.Row(6);
@@ -111,7 +111,7 @@ TEST_P(CountTest, ResolvesCuantoAgainstTheSize) {
     return;
   }
   ExpectCompletion(end, c.copied);
-  EXPECT_EQ(disk.Get("b.dat").data, source.substr(c.pos, c.copied));
+  EXPECT_EQ(disk.Get("b.dat").data, source.substr(static_cast<size_t>(c.pos), static_cast<size_t>(c.copied)));
   EXPECT_EQ(disk.Get("a.dat").attributes, kAllBits);
   EXPECT_EQ(disk.OpenHandles(), 0);
 }
@@ -183,7 +183,7 @@ TEST_P(BlockTest, CopiesEveryBlockCoded) {
   Ending end = Run();
   const int64_t copied = TheJob.CUANTO;
   ExpectCompletion(end, copied);
-  EXPECT_EQ(disk.Get("b.dat").data, Coded(big.substr(c.pos, copied), c.code));
+  EXPECT_EQ(disk.Get("b.dat").data, Coded(big.substr(static_cast<size_t>(c.pos), static_cast<size_t>(copied)), c.code));
   EXPECT_EQ(console.KeyPolls(), c.polls);
 }
 
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFileCase{"LowerLetterNeverGiven", K{'s', 'S'}, "sNSAP", Outcome::kBreak},
                       SameFileCase{"LowerLetterThenNo", K{'s', 'S', 'N'}, "sNSAP", Outcome::kAborted},
                       SameFileCase{"OtherLetters", K{'S', 'j'}, "JNSAP", Outcome::kDone}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- The destination question and the switches A and P ----
 
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"SameLetterAppends", K{'A'}, "SNAAP", true, false, Dest::kAppended},
         DestinationCase{"SwitchP", K{}, "", false, false, Dest::kOverwritten},
         DestinationCase{"SwitchA", K{}, "", false, true, Dest::kAppended}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Answers given as lines by a script ----
 
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedCase{"AppendLine", "b.dat", "A\r", Scripted::kAppended},
         ScriptedCase{"EscLine", "b.dat", "\x1b\r", Scripted::kAborted},
         ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\rA\r", Scripted::kAppended}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RunJobTest, ANewDestinationUnderSwitchAEndsWithAttribute0) {
   disk.AddFile("a.dat", source);
@@ -453,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, InPlaceTest,
                                            InPlaceCase{"AskedAppend", K{'A'}, true, false},
                                            InPlaceCase{"SwitchP", K{}, false, false},
                                            InPlaceCase{"SwitchA", K{}, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The file is made writable for the job alone: however the job ends, it
 // has its attributes back.
@@ -512,7 +512,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO); }, 5},
         InPlaceRoadCase{"TruncateFails", false, K{}, AtPoll::kNothing,
                         [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Replacing through the temporary file ----
 
@@ -614,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     d.AddFile(kTemporaryName, "precious", kArchive | kSystem)
                                         .special = true;
                                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The temporary name must not name the source, by name or by a link.
 class SourceIsTemporaryTest : public RunJobTest,
@@ -739,7 +739,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LateBreakCase{"AsTheSourceCloses", false, DiskOp::kClose, 0, false},
                       LateBreakCase{"AsTheTemporaryIsFlushed", true, DiskOp::kSync, 0, false},
                       LateBreakCase{"AsTheTemporaryCloses", true, DiskOp::kClose, 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- The status line ----
 
@@ -872,7 +872,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true,
                     ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RunJobTest, AShortReadInALaterBlockKeepsTheBlocksBefore) {
   const std::string big = PatternBytes(70000, 9);
@@ -935,6 +935,6 @@ INSTANTIATE_TEST_SUITE_P(
                           d.FailOn(DiskOp::kCreate, EROFS);
                         },
                         4, "zuplan: b.dat: Read-only file system"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

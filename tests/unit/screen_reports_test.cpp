@@ -31,11 +31,12 @@ TEST_P(WriteCenteredTest, StartsAtTheCentredColumn) {
   SetTextColor(14);
   WriteCentered(c.text);
   const int start = c.column == 0 ? 5 : c.column;
+  const auto before = static_cast<size_t>(start - 1);  // the columns left of the text
   // The text stands on the cursor's row from the start column, in the colour set.
   const std::string row = console.Screen().RowText(3);
-  const size_t onRow = std::min<size_t>(c.text.size(), 81 - start);
-  EXPECT_EQ(row.substr(0, start - 1), std::string(start - 1, ' '));
-  EXPECT_EQ(row.substr(start - 1, onRow), c.text.substr(0, onRow));
+  const size_t onRow = std::min<size_t>(c.text.size(), 80 - before);
+  EXPECT_EQ(row.substr(0, before), std::string(before, ' '));
+  EXPECT_EQ(row.substr(before, onRow), c.text.substr(0, onRow));
   if (!c.text.empty()) {
     EXPECT_EQ(console.ColorAt(start, 3), 14);
   }
@@ -70,7 +71,7 @@ class ReportTest : public ProgramTest {
     const int start = StartColumn(title);
     const int length = static_cast<int>(title.size()) - (start - 1);
     const std::string head = Catalogue.Text(Interface::kTitle) + " - v 1.8";
-    EXPECT_EQ(title.substr(start - 1, head.size()), head);
+    EXPECT_EQ(title.substr(static_cast<size_t>(start - 1), head.size()), head);
     EXPECT_EQ(start, (82 - length) / 2);
     for (int c = start; c < start + length; ++c) EXPECT_EQ(console.ColorAt(c, 2), 10) << c;
     EXPECT_EQ(console.Row(3), "");
@@ -78,7 +79,7 @@ class ReportTest : public ProgramTest {
   }
 
   void ExpectCentered(int row, const std::string& text, int column, int color) {
-    EXPECT_EQ(console.Row(row), std::string(column - 1, ' ') + text);
+    EXPECT_EQ(console.Row(row), std::string(static_cast<size_t>(column - 1), ' ') + text);
     for (int c = column; c < column + static_cast<int>(text.size()); ++c) {
       EXPECT_EQ(console.ColorAt(c, row), color) << "column " << c << " row " << row;
     }
@@ -137,7 +138,7 @@ TEST_F(ReportTest, FailWithEndsWithTheErrorNumber) {
     Ending end = RunToEnd([n] { FailWith(static_cast<Error>(n)); });
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, n);
-    const std::string& text = Catalogue.ErrorText[n];
+    const std::string& text = Catalogue.Text(static_cast<Error>(n));
     ExpectCentered(6, text.substr(0, text.find_last_not_of(' ') + 1),
                    (82 - static_cast<int>(text.size())) / 2, 14);
   }

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptedCase{"Tab", "a\tb\r", false},
                       ScriptedCase{"NoSuchCharacter", "a\xFF" "b\r", false},
                       ScriptedCase{"CodePage437Letter", "a\xA4o\r", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Typed at a terminal, the same keys are dropped and the user sees it.
 TEST_F(ProgramTest, TypedKeysTheFieldCannotTakeAreDropped) {

@@ -143,7 +143,7 @@ void WriteDosBits(const Target& target, const struct stat& info, uint16_t attrib
       (changed->before.bits & kDosBits) == (attributes & kDosBits)) {
     SetValue(target, kDosAttributeName, changed->before.bytes.data(), changed->before.bytes.size());
     changedValues.erase(changed);
-  } else if ((wanted & ~kArchive) == 0) {
+  } else if ((wanted & ~uint32_t{kArchive}) == 0) {
     RemoveValue(target, kDosAttributeName);
     changed->written.clear();
   } else {

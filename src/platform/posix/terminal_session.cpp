@@ -96,9 +96,10 @@ bool EnterKeyMode() {
   if (inKeyMode) return true;
   if (terminalFd < 0 || tcgetattr(terminalFd, &savedModes) != 0) return false;
   programModes = savedModes;
-  programModes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  programModes.c_oflag &= ~OPOST;
-  programModes.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);  // ISIG stays: Ctrl-C, Ctrl-Z
+  programModes.c_iflag &=
+      ~tcflag_t{IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON};
+  programModes.c_oflag &= ~tcflag_t{OPOST};
+  programModes.c_lflag &= ~tcflag_t{ECHO | ECHONL | ICANON | IEXTEN};  // ISIG stays: Ctrl-C, Ctrl-Z
   programModes.c_cc[VMIN] = 1;
   programModes.c_cc[VTIME] = 0;
   if (tcsetattr(terminalFd, TCSADRAIN, &programModes) != 0) return false;
