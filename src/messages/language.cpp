@@ -54,7 +54,7 @@ std::string ReadFromStart(FileHandle file) {
 
 std::string LanguageFileName(std::string_view executablePath) {
   std::string name(executablePath);
-  size_t nameStart = name.rfind('/') + 1;  // 0 when there is no directory
+  size_t nameStart = name.find_last_of(PathSeparators()) + 1;  // 0 without a directory
   size_t length = name.size() - nameStart;
   bool hasExtension = length > 4 && name[name.size() - 4] == '.' &&
                       name.find('.', name.size() - 3) == std::string::npos;

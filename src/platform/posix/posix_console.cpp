@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "platform/cp437.h"
+#include "platform/final_screen.h"
 #include "platform/posix/key_arrival.h"
 #include "platform/program_end.h"
 #include "platform/posix/terminal_session.h"
@@ -217,20 +218,9 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
 }
 
 void PosixConsole::WriteFinalScreen() {
-  int last = model_.Rows();
-  auto rowText = [this](int row) {
-    std::string text = model_.RowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  };
-  while (last > 0 && rowText(last).empty()) --last;
-  std::string text;
-  for (int row = 1; row <= last; ++row) {
-    text += cp437::ToUtf8(rowText(row));
-    text += '\n';
-  }
   int error;
-  (void)WriteFully(outputFd_, text, &error);  // nobody may be reading any more
+  // Nobody may be reading any more.
+  (void)WriteFully(outputFd_, FinalScreenText(model_), &error);
 }
 
 void PosixConsole::Finish(bool afterError) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/key_decoder.h"
 
 class PosixConsole : public Console, private ScreenListener {
  public:
