@@ -26,5 +26,9 @@ enum class FailedOperation { kOpen, kRead, kWrite };
 // `operation`; a system error of 0 means a short read or write.
 int RunTimeErrorNumber(int systemError, FailedOperation operation);
 
+// The run-time error number of an error that only this system has (a disk
+// quota); 0 for an error every system shares.
+int SystemOwnRunTimeNumber(int systemError);
+
 // "Runtime error N: description: system message" on standard error, exit code N.
 [[noreturn]] void FailAtRunTime(int systemError, FailedOperation operation);
