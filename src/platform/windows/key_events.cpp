@@ -30,11 +30,24 @@ uint8_t ExtendedScanCode(const KEY_EVENT_RECORD& event) {
   return static_cast<uint8_t>(event.wVirtualScanCode);
 }
 
+// Keys whose code is a control character, also where the console leaves the
+// character out (Wine's console on a terminal gives Esc so).
+wchar_t ControlCharacter(WORD virtualKey) {
+  switch (virtualKey) {
+    case VK_ESCAPE: return 27;
+    case VK_RETURN: return 13;
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 KeyEventMeaning TranslateKeyEvent(const KEY_EVENT_RECORD& event, std::deque<uint8_t>& codes) {
   if (!event.bKeyDown || IsModifierAlone(event.wVirtualKeyCode)) return KeyEventMeaning::kKeys;
-  const wchar_t character = event.uChar.UnicodeChar;
+  const wchar_t character =
+      event.uChar.UnicodeChar != 0 ? event.uChar.UnicodeChar : ControlCharacter(event.wVirtualKeyCode);
   const DWORD state = event.dwControlKeyState;
   if (character == kCtrlC && (state & kCtrl)) return KeyEventMeaning::kBreak;
   const int repeat = event.wRepeatCount > 0 ? event.wRepeatCount : 1;

@@ -298,7 +298,11 @@ FileIdentity WindowsDisk::Identify(const std::string& name) {
 // is all the PC knew of.
 void WindowsDisk::CopyPermissions(FileHandle, FileHandle) {}
 
-bool CopyRefused(int error) { return error == ENOSYS; }
+// The refusals that a copy inside a system gives (another volume, ranges
+// that overlap, no such call); CopyRange above gives the last alone.
+bool CopyRefused(int error) {
+  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
+}
 
 void StartDisk() {
   static WindowsDisk disk;
