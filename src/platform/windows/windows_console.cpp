@@ -138,15 +138,20 @@ void WindowsConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
 bool WindowsConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   const size_t before = codes.size();
   for (;;) {
-    // The test between two blocks of a copy is this one call while no key
-    // has come.
+    if (BreakRequested()) return true;
+    // The input is signalled while events wait; the test between two
+    // blocks of a copy is this one call while none has come. (Wine's
+    // console on a terminal looks at the terminal only for a wait, not
+    // for a count of events.)
+    HANDLE objects[2] = {input_, BreakEvent()};
+    DWORD count = wait && objects[1] ? 2 : 1;
+    DWORD woken = WaitForMultipleObjects(count, objects, FALSE, wait ? INFINITE : 0);
+    if (woken == WAIT_TIMEOUT || woken == WAIT_OBJECT_0 + 1) return true;
+    if (woken != WAIT_OBJECT_0) return false;
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(input_, &waiting)) return false;
     if (waiting == 0) {
-      if (!wait || BreakRequested()) return true;
-      HANDLE objects[2] = {input_, BreakEvent()};
-      DWORD count = objects[1] ? 2 : 1;
-      if (WaitForMultipleObjects(count, objects, FALSE, INFINITE) == WAIT_FAILED) return false;
+      if (!wait) return true;
       continue;
     }
     INPUT_RECORD records[kRecordsAtOnce];

@@ -2,6 +2,7 @@
 // the tmux terminal (80 x 25), whose keys arrive as the console's key events.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ TEST_F(WindowsConsoleOnTerminal, HelpScreenShowsTheLanguageFilesHelp) {
   EXPECT_NE(terminal->Row(2).find("Zuplanero - v 1.8 - Win32"), std::string::npos)
       << terminal->Screen();
   EXPECT_EQ(terminal->Row(5), "Para ejecutar este programa, simplemente teclea:");
+  // Colour 10, the title's, is the console's bright green.
+  EXPECT_NE(terminal->ScreenWithColors().find("\x1b[92mZuplanero"), std::string::npos)
+      << terminal->ScreenWithColors();
   EXPECT_EQ(terminal->Row(7),
             "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]");
   EXPECT_EQ(terminal->Row(18), "A: Si ya existe el fichero destino se le anexan los datos sin preguntar.");
@@ -110,6 +114,21 @@ TEST_F(WindowsConsoleOnTerminal, CtrlCEndsWithExitCode255) {
   terminal->Keys({"C-c"});
   EXPECT_EQ(terminal->WaitForExit(), 255) << terminal->Screen();
   EXPECT_NE(terminal->Screen().find("big^C"), std::string::npos) << terminal->Screen();
+}
+
+// A key pressed during a long copy stops it between two blocks. The status
+// line's blink shows as a bright background.
+TEST_F(WindowsConsoleOnTerminal, KeyDuringTheCopyAbortsIt) {
+  // Two thousand million bytes that take no room, copied to the null device.
+  std::filesystem::resize_file(dir / "big.dat", 2000000000);
+  terminal->RunCommand(std::string(ZUPLAN_BINARY) + " big.dat NUL 0 0 /P");
+  ASSERT_TRUE(terminal->WaitFor("Grabando...", 20000)) << terminal->Screen();
+  const std::string colored = terminal->ScreenWithColors();
+  EXPECT_NE(colored.find("\x1b[97m\x1b[100mGrabando..."), std::string::npos) << colored;
+  terminal->Type("x");
+  EXPECT_EQ(terminal->WaitForExit(), 1) << terminal->Screen();
+  EXPECT_TRUE(RowBecomes(5, std::string(28, ' ') + "Abortado por el usuario."));
+  EXPECT_EQ(terminal->Screen().find("Se han copiado"), std::string::npos);
 }
 
 }  // namespace
