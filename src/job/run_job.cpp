@@ -30,10 +30,10 @@ uint8_t FoldToUpper(uint8_t code) {
   return (code >= 'a' && code <= 'z') ? static_cast<uint8_t>(code - 'a' + 'A') : code;
 }
 
-// Reads keys until one is accepted; extended keys count by their scan code.
+// Reads answers until one is accepted; extended keys count by their scan code.
 uint8_t ReadAnswer(bool (*accepted)(uint8_t)) {
   for (;;) {
-    uint8_t key = FoldToUpper(ReadKeyCode());
+    uint8_t key = FoldToUpper(ReadAnswerKey());
     if (key != 0 && accepted(key)) return key;
   }
 }

@@ -22,6 +22,11 @@ class Console {
   void WriteLineEnd();
   // Waits for a key; an extended key gives 0 and then its scan code.
   uint8_t ReadKeyCode();
+  // Waits for the answer to a question. Typed, it is one key, as
+  // ReadKeyCode gives it. Given as lines, it is the first character of a
+  // line (an extended key as its scan code, an empty line as Enter), and the
+  // rest of the line goes with it.
+  uint8_t ReadAnswerKey();
   // Whether a code is waiting, without waiting for one.
   bool KeyWaiting();
   void SetCursorShape(uint8_t startLine, uint8_t endLine);
@@ -53,6 +58,10 @@ class Console {
   // Ctrl-Break: "^C", a line end, exit code 255.
   void TakeBreak();
   void CheckBreak();
+  // The next code, waiting for it; false at the end of input.
+  bool NextCode(uint8_t* code);
+  // Takes the codes up to the end of the line or of the input.
+  void SkipRestOfLine();
 
   std::deque<uint8_t> codes_;
 };
@@ -72,6 +81,7 @@ int CursorRow();
 void WriteText(std::string_view bytes);
 void WriteLineEnd();
 uint8_t ReadKeyCode();
+uint8_t ReadAnswerKey();
 bool KeyWaiting();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 bool KeysAreTyped();

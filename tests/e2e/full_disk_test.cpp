@@ -1,5 +1,7 @@
-// A medium that fills up while the piece is written: a run-time error, never
-// the completion report, and a source that stays whole.
+// Outputs that take no more. A medium that fills up, or a file-size limit,
+// while the piece is written: a run-time error, never the completion report,
+// and a source that stays whole. A screen piped into a command that has
+// ended: the job is done all the same.
 #include <gtest/gtest.h>
 #include "e2e/job_run.h"
 #include "e2e/small_disk.h"
@@ -19,6 +21,37 @@ TEST(FullDisk, DeviceThatIsAlwaysFullGivesRunTimeError101) {
   WriteFile(dir / "big.dat", source);
   ExpectWriteError(Zuplan(dir, {"big.dat", "/dev/full", "0", "0", "/P"}));
   EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
+}
+
+// The write that passes the limit fails; the limit's signal does not end
+// the program before it can tell.
+TEST(FullDisk, FileSizeLimitGivesRunTimeError101) {
+  TempDir dir;
+  const std::string source = PatternBytes(1 << 20);
+  WriteFile(dir / "big.dat", source);
+  RunResult run = RunProgram("/bin/sh",
+                             {"-c", "ulimit -f 128 && exec \"$0\" \"$@\"", ZUPLAN_BINARY,
+                              "big.dat", "part.dat", "0", "0"},
+                             dir.path());
+  EXPECT_EQ(run.signal, 0) << Shown(run);
+  ExpectWriteError(run);
+  const std::string written = ReadFile(dir / "part.dat");
+  EXPECT_LT(written.size(), source.size());
+  EXPECT_TRUE(written == source.substr(0, written.size()));
+  EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
+}
+
+// As in `zuplan ... | head -c 0`: the final screen finds no reader.
+TEST(FullDisk, ScreenIntoAPipeNobodyReadsLosesNothingButTheScreen) {
+  TempDir dir;
+  const std::string source = PatternBytes(100000);
+  WriteFile(dir / "big.dat", source);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "part.dat", "10", "0"}, dir.path(), "",
+                             60, Output::kNobodyReads);
+  EXPECT_EQ(run.signal, 0) << Shown(run);
+  EXPECT_EQ(run.exitCode, 0) << Shown(run);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(ReadFile(dir / "part.dat") == source.substr(10));
 }
 
 TEST_F(SmallDisk, DestinationTooSmallForThePieceGivesRunTimeError101) {

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,36 +12,18 @@
 
 namespace {
 
-// The program copied into the directory, so that its language file is the
-// directory's own.
-std::string CopyProgram(const TempDir& dir) {
-  std::string program = dir / "zuplan";
-  std::filesystem::copy_file(ZUPLAN_BINARY, program);
-  chmod(program.c_str(), 0755);
-  return program;
-}
-
-std::vector<std::string> Entries(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   RunResult first = RunProgram(program, {"/?"}, dir.path());
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_TRUE(Contains(first.out, "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]"));
   EXPECT_TRUE(Contains(first.out, "O simplemente, ejecútalo sin parámetros.")) << first.out;
   EXPECT_FALSE(Contains(first.out, "Aquí acaba la ayuda"));
   ASSERT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 
   struct stat before, after;
   ASSERT_EQ(stat((dir / "zuplan.LNG").c_str(), &before), 0);
@@ -57,7 +38,7 @@ TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
 
 TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   std::vector<RunResult> runs(12);
   std::vector<std::thread> threads;
   for (auto& run : runs) {
@@ -69,12 +50,12 @@ TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
     EXPECT_TRUE(Contains(run.out, "O simplemente, ejecútalo sin parámetros.")) << run.out;
   }
   EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 }
 
 TEST(LanguageFile, NoFileInADirectoryThatCannotBeWrittenIsARunTimeError) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   std::string binary = program;
   std::vector<std::string> arguments = {"/?"};
   if (geteuid() == 0) {
@@ -101,13 +82,13 @@ TEST(LanguageFile, NoFileInADirectoryThatCannotBeWrittenIsARunTimeError) {
   EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
   EXPECT_TRUE(Contains(run.err, "Runtime error 5: access denied")) << run.err;
   EXPECT_EQ(run.out.find_first_not_of(" \r\n"), std::string::npos) << "shown: " << run.out;
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{"zuplan"});
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
 }
 
 class EditedLanguageFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = CopyProgram(dir);
+    program = CopyProgram(ZUPLAN_BINARY, dir.path());
     WriteFile(dir / "zuplan.LNG", kEnglishLanguageFile);
     chmod((dir / "zuplan.LNG").c_str(), 0444);  // read all the same
   }
@@ -142,7 +123,7 @@ TEST_F(EditedLanguageFile, ChangesTheTextsShown) {
 TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
   WriteFile(dir / "a.dat", "0123456789");
   // N and S are no answers now; Y is yes.
-  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "NSY");
+  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "N\nS\nY\n");
   EXPECT_EQ(replaced.exitCode, 0) << replaced.out;
   EXPECT_EQ(ReadFile(dir / "a.dat"), "23456789");
 
@@ -152,7 +133,7 @@ TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
 
   WriteFile(dir / "b.dat", "old");
   // A is no answer now; O overwrites.
-  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "AO");
+  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "A\nO\n");
   EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
   EXPECT_EQ(ReadFile(dir / "b.dat"), "23456789");
 }
@@ -180,9 +161,31 @@ TEST_F(EditedLanguageFile, ItsLettersAreTheSwitches) {
   EXPECT_EQ(ReadFile(dir / "a.dat"), "56789");
 }
 
+// The file's letters are code page 437; the command line is UTF-8. A switch
+// letter beyond ASCII matches as the user types it.
+TEST(LanguageFile, SwitchLetterBeyondAsciiMatchesAsTyped) {
+  TempDir dir;
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  // Overwriting without a question is \xA5, a capital N with tilde.
+  std::string file = kEnglishLanguageFile;
+  file.replace(file.rfind("W\r\n"), 1, "\xA5");
+  WriteFile(dir / "zuplan.LNG", file);
+  WriteFile(dir / "a.dat", "0123456789");
+  WriteFile(dir / "b.dat", "old");
+  // No input: a question would end the run with 255.
+  RunResult overwritten = RunProgram(program, {"a.dat", "b.dat", "0", "4", "/\xC3\x91"}, dir.path());
+  EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "0123");
+  // The file's own byte, typed raw, is no UTF-8 and no switch.
+  RunResult asked = RunProgram(program, {"a.dat", "b.dat", "0", "2", "/\xA5"}, dir.path());
+  EXPECT_EQ(asked.exitCode, 255) << asked.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "0123");
+  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), file);
+}
+
 TEST(LanguageFile, Utf8FileIsShownInItsOwnLetters) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   const std::string file = "[1 Ayuda]\r\nAyuda en español: ¿sí?\r\n;\r\n";
   WriteFile(dir / "zuplan.LNG", file);
   RunResult run = RunProgram(program, {"/?"}, dir.path());
@@ -193,7 +196,7 @@ TEST(LanguageFile, Utf8FileIsShownInItsOwnLetters) {
 
 TEST(LanguageFile, EscapeByteInTheHelpNeverReachesTheOutput) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   WriteFile(dir / "zuplan.LNG", "[1]\r\n\x1B[31mred\r\n;\r\n");
   RunResult run = RunProgram(program, {"/?"}, dir.path());
   EXPECT_EQ(run.exitCode, 0);

@@ -3,14 +3,10 @@
 
 #include <string>
 
-#include "fault_support.h"
-#include "support/child_process.h"
-#include "support/files.h"
+#include "e2e/job_run.h"
+#include "support/private_mounts.h"
 
 namespace {
-
-constexpr char kCompletion[] = "Se han copiado";
-constexpr char kTemporary[] = "ZUPLAN.$$$";
 
 class FileSystemFault : public ::testing::Test {
  protected:
@@ -87,9 +83,7 @@ TEST_F(FileSystemFault, SourceOnAReadOnlyMountIsReadAllTheSame) {
                              dir.path());
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("Se han copiado 99800 bytes."), std::string::npos) << run.out;
-  std::string expected = source.substr(100, 99800);
-  for (char& c : expected) c = static_cast<char>(c ^ 0x5A);
-  EXPECT_EQ(ReadFile(dir / "part.dat"), expected);
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(100, 99800), 0x5A));
   EXPECT_EQ(ReadFile(readOnly + "/big.dat"), source);
 }
 

@@ -1,29 +1,22 @@
+// The test folders and the program's copies on POSIX; the bytes in files
+// are file_bytes.cpp's, shared with the tests of every system.
 #include "support/files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 
-// The system's temporary directory ($TMPDIR on POSIX), built with the
-// C++ library alone, so that the tests of every system share it.
+#include "support/leftovers.h"
+
 TempDir::TempDir() {
-  std::error_code error;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-  if (error) throw std::runtime_error("no temporary directory");
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, "zuplan-test-%08x", static_cast<unsigned>(random()));
-    const std::filesystem::path candidate = base / name;
-    if (std::filesystem::create_directory(candidate, error)) {
-      path_ = candidate.generic_string();
-      return;
-    }
-  }
-  throw std::runtime_error("cannot make a temporary directory");
+  WatchForLeftovers();
+  std::string pattern = TemporaryFolderStem() + "XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {
@@ -36,25 +29,20 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
 bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
 }
 
-std::string PatternBytes(size_t size, unsigned seed) {
-  std::string data(size, '\0');
-  for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 251 + seed) & 0xFF);
-  return data;
+mode_t Mode(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+std::string CopyProgram(const std::string& binary, const std::string& directory) {
+  std::string program = directory + "/zuplan";
+  std::filesystem::copy_file(binary, program);
+  chmod(program.c_str(), 0755);
+  return program;
 }

@@ -11,17 +11,13 @@
 
 namespace {
 
-std::string Command(const std::string& arguments) {
-  return std::string("'") + ZUPLAN_BINARY + "' " + arguments;
-}
-
 TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   WriteFile(dir / "a.dat", PatternBytes(100));
   TmuxTerminal terminal(dir.path(), 60, 25);
   ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
-  terminal.RunCommand(Command("a.dat a.dat 0 10"));
+  terminal.StartProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "10"});
   // The question is 68 characters: its end is cut at column 60, not wrapped.
   ASSERT_TRUE(terminal.WaitFor("mismo que el destino")) << terminal.Screen();
   EXPECT_EQ(terminal.Row(2).find("Zuplanero - v 1.8"), 27u) << terminal.Screen();
@@ -30,7 +26,10 @@ TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Screen();
   EXPECT_EQ(terminal.Row(5).find("Abortado por el usuario."), 28u) << terminal.Screen();
   std::string log = terminal.LogHolding(dir / "terminal.log", "EXIT=1");
-  EXPECT_LT(log.rfind("\x1b[?7l"), log.rfind("\x1b[?7h")) << "wrapping was not turned on again";
+  const size_t lastOff = log.rfind("\x1b[?7l"), lastOn = log.rfind("\x1b[?7h");
+  ASSERT_NE(lastOff, std::string::npos) << "wrapping was never turned off";
+  ASSERT_NE(lastOn, std::string::npos) << "wrapping was not turned on again";
+  EXPECT_LT(lastOff, lastOn) << "wrapping was not turned on again";
   EXPECT_TRUE(terminal.TerminalIsCooked());
 }
 
@@ -39,7 +38,7 @@ TEST(TerminalState, ResumedFieldGetsItsCursorShapeBack) {
   TempDir dir;
   TmuxTerminal terminal(dir.path());
   ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
-  terminal.RunCommand(Command(""));
+  terminal.StartProgram(ZUPLAN_BINARY, {});
   ASSERT_TRUE(terminal.WaitFor("Nombre del fichero origen:")) << terminal.Screen();
   terminal.Keys({"IC"});  // overwrite mode: the block cursor
   terminal.Type("ab");

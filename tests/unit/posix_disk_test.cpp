@@ -29,10 +29,6 @@ class PosixDiskTest : public ::testing::Test {
     ::chmod(path.c_str(), mode);
     return path;
   }
-  static mode_t Mode(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-  }
   // Whether the temporary directory's file system keeps user attributes.
   bool UserXattrs() {
     std::string probe = File("probe");
@@ -111,13 +107,21 @@ TEST_F(PosixDiskTest, SettingALinkWithoutFollowingLeavesTheTarget) {
 TEST_F(PosixDiskTest, HiddenAndSystemRoundTrip) {
   if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   std::string path = File("f");
-  for (uint16_t word : {kArchive | kHidden, kArchive | kSystem, kArchive | kHidden | kSystem,
-                        kArchive | kHidden | kSystem | kReadOnly}) {
-    disk.SetAttributes(path, word, Links::kFollow);
-    EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), word);
-    char text[32] = {};
-    ASSERT_GT(::getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text - 1), 2);
-    EXPECT_EQ(std::string(text, 2), "0x");
+  // The text as Samba and Wine write it; read-only lives in the mode bits.
+  struct {
+    uint16_t word;
+    const char* text;
+  } cases[] = {{kArchive | kHidden, "0x22"},
+               {kArchive | kSystem, "0x24"},
+               {kArchive | kHidden | kSystem, "0x26"},
+               {kArchive | kHidden | kSystem | kReadOnly, "0x26"}};
+  for (const auto& c : cases) {
+    disk.SetAttributes(path, c.word, Links::kFollow);
+    EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), c.word);
+    char text[32];
+    ssize_t n = ::getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text);
+    ASSERT_GE(n, 0) << c.text;
+    EXPECT_EQ(std::string(text, static_cast<size_t>(n)), c.text);
   }
   // Neither bit: the attribute goes.
   disk.SetAttributes(path, kArchive, Links::kFollow);
@@ -218,6 +222,13 @@ TEST_F(PosixDiskTest, ReadAndWriteReportWhatMoved) {
   EXPECT_EQ(done, 2u);
   ASSERT_EQ(disk.Close(file), 0);
   EXPECT_EQ(ReadFile(path), std::string("0123456789\0\0ab", 14));
+}
+
+TEST_F(PosixDiskTest, CloseReportsAHandleThatIsNoLongerOpen) {
+  FileHandle file;
+  ASSERT_EQ(disk.Open(File("f"), OpenMode::kReadOnly, Links::kFollow, &file), 0);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(disk.Close(file), EBADF);
 }
 
 TEST_F(PosixDiskTest, RenameReplacesAnExistingFile) {

@@ -18,13 +18,6 @@ namespace {
 
 constexpr uint16_t kAllBits = kArchive | kReadOnly | kHidden | kSystem;
 
-std::string Coded(std::string bytes, int code) {
-  if (code > 0) {
-    for (char& c : bytes) c = static_cast<char>(c ^ code);
-  }
-  return bytes;
-}
-
 class RunJobTest : public ProgramTest {
  protected:
   Ending Run() { return RunToEnd([] { RunJob(); }); }
@@ -302,6 +295,78 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"SameLetterAppends", K{'A'}, "SNAAP", true, false, Dest::kAppended},
         DestinationCase{"SwitchP", K{}, "", false, false, Dest::kOverwritten},
         DestinationCase{"SwitchA", K{}, "", false, true, Dest::kAppended}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Answers given as lines by a script ----
+
+// A line's first character answers; the rest of the line and its end go with
+// it, so none of it waits as a key that would abort the copy.
+enum class Scripted { kReplaced, kOverwritten, kAppended, kAborted, kBreak };
+
+struct ScriptedCase {
+  const char* name;
+  std::string destination;  // a.dat: the same-file question; b.dat exists
+  std::string lines;        // key codes, 13 ending a line
+  Scripted outcome;
+};
+
+void PrintTo(const ScriptedCase& c, std::ostream* out) { *out << c.name; }
+
+class LineAnswerTest : public RunJobTest,
+                       public ::testing::WithParamInterface<ScriptedCase> {};
+
+TEST_P(LineAnswerTest, TakesTheLineWithItsAnswer) {
+  const ScriptedCase& c = GetParam();
+  const std::string old(200, 'o');
+  disk.AddFile("a.dat", source);
+  disk.AddFile("b.dat", old);
+  console.GiveKeysAsScript();
+  console.AddKeys(c.lines);
+  SetJob("a.dat", c.destination, 100, 50);
+  Ending end = Run();
+  const std::string piece = source.substr(100, 50);
+  switch (c.outcome) {
+    case Scripted::kReplaced:
+      ExpectCompletion(end, 50);
+      EXPECT_EQ(disk.Get("a.dat").data, piece);
+      break;
+    case Scripted::kOverwritten:
+      ExpectCompletion(end, 50);
+      EXPECT_EQ(disk.Get("b.dat").data, piece);
+      break;
+    case Scripted::kAppended:
+      ExpectCompletion(end, 50);
+      EXPECT_EQ(disk.Get("b.dat").data, old + piece);
+      break;
+    case Scripted::kAborted:
+      ExpectAbort(end);
+      EXPECT_EQ(disk.Get("a.dat").data, source);
+      EXPECT_EQ(disk.Get("b.dat").data, old);
+      break;
+    case Scripted::kBreak:
+      ASSERT_TRUE(end.ended);
+      EXPECT_EQ(end.code, 255);
+      EXPECT_EQ(disk.Get("a.dat").data, source);
+      EXPECT_EQ(disk.Get("b.dat").data, old);
+      break;
+  }
+  EXPECT_FALSE(disk.Exists(kTemporaryName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineAnswerTest,
+    ::testing::Values(
+        ScriptedCase{"YesLine", "a.dat", "S\r", Scripted::kReplaced},
+        ScriptedCase{"YesWithMoreOnItsLine", "a.dat", "sure\r", Scripted::kReplaced},
+        ScriptedCase{"YesAsTheLastLineWithoutEnd", "a.dat", "S", Scripted::kReplaced},
+        ScriptedCase{"RefusedLinesThenYes", "a.dat", "x\r\r S\rS\r", Scripted::kReplaced},
+        // Not answered by a letter inside a line: the line is passed over.
+        ScriptedCase{"AnswerInsideALineIsNone", "a.dat", "xS\r", Scripted::kBreak},
+        ScriptedCase{"NoLine", "a.dat", "N\r", Scripted::kAborted},
+        ScriptedCase{"OverwriteLine", "b.dat", "S\r", Scripted::kOverwritten},
+        ScriptedCase{"AppendLine", "b.dat", "A\r", Scripted::kAppended},
+        ScriptedCase{"EscLine", "b.dat", "\x1b\r", Scripted::kAborted},
+        ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\rA\r", Scripted::kAppended}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunJobTest, ANewDestinationUnderSwitchAEndsWithAttribute0) {
