@@ -131,4 +131,14 @@ TEST_F(WindowsConsoleOnTerminal, KeyDuringTheCopyAbortsIt) {
   EXPECT_EQ(terminal->Screen().find("Se han copiado"), std::string::npos);
 }
 
+TEST_F(WindowsConsoleOnTerminal, CtrlCDuringTheCopyEndsWithExitCode255) {
+  std::filesystem::resize_file(dir / "big.dat", 2000000000);
+  terminal->RunCommand(std::string(ZUPLAN_BINARY) + " big.dat NUL 0 0 /P");
+  ASSERT_TRUE(terminal->WaitFor("Grabando...", 20000)) << terminal->Screen();
+  terminal->Keys({"C-c"});
+  EXPECT_EQ(terminal->WaitForExit(), 255) << terminal->Screen();
+  EXPECT_NE(terminal->Screen().find("^C"), std::string::npos) << terminal->Screen();
+  EXPECT_EQ(terminal->Screen().find("Se han copiado"), std::string::npos);
+}
+
 }  // namespace
