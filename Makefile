@@ -9,7 +9,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the program's build needs, and the tests besides.
 BUILD_PACKAGES := cmake g++ make
-PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux
+PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less
 # And what the benchmark needs besides (dd is in coreutils).
 BENCH_PACKAGES := python3 time coreutils
 

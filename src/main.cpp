@@ -8,8 +8,10 @@
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/parameters.h"
+#include "platform/process_start.h"
 
 int main(int argc, char** argv) {
+  StartProcess();
   SetParameters(argc, argv);
   StartDisk();
   StartConsole();

@@ -41,7 +41,9 @@ TEST(FullDisk, FileSizeLimitGivesRunTimeError101) {
   EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
 }
 
-// As in `zuplan ... | head -c 0`: the final screen finds no reader.
+// As in `zuplan ... | head -c 0`: the final screen finds no reader. No
+// signal ends the program, the piece is whole, and the lost screen is a
+// failed write, not a success.
 TEST(FullDisk, ScreenIntoAPipeNobodyReadsLosesNothingButTheScreen) {
   TempDir dir;
   const std::string source = PatternBytes(100000);
@@ -49,8 +51,8 @@ TEST(FullDisk, ScreenIntoAPipeNobodyReadsLosesNothingButTheScreen) {
   RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "part.dat", "10", "0"}, dir.path(), "",
                              60, Output::kNobodyReads);
   EXPECT_EQ(run.signal, 0) << Shown(run);
-  EXPECT_EQ(run.exitCode, 0) << Shown(run);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exitCode, 101) << Shown(run);
+  EXPECT_EQ(run.err, "Runtime error 101: disk write error: Broken pipe\n");
   EXPECT_TRUE(ReadFile(dir / "part.dat") == source.substr(10));
 }
 

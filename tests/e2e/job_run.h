@@ -21,6 +21,13 @@ inline RunResult Zuplan(const TempDir& dir, const std::vector<std::string>& argu
   return RunProgram(ZUPLAN_BINARY, arguments, dir.path(), input);
 }
 
+// The program started by a shell: `line` follows the program's name, its
+// parameters and redirections in the shell's syntax.
+inline RunResult ZuplanThroughShell(const TempDir& dir, const std::string& line,
+                                    const std::string& input = "") {
+  return RunProgram("/bin/sh", {"-c", "exec \"$0\" " + line, ZUPLAN_BINARY}, dir.path(), input);
+}
+
 // A row of a table of cases, shown in test names and failures by its name.
 struct NamedCase {
   std::string name;

@@ -172,6 +172,16 @@ void TmuxTerminal::LogOutput(const std::string& path) {
   Tmux("pipe-pane -o " + Quote("cat >> " + Quote(path)));
 }
 
+void TmuxTerminal::Resize(int columns, int rows) {
+  Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::string TmuxTerminal::DevicePath() const {
+  std::string path = Tmux("display-message -p '#{pane_tty}'");
+  while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+  return path;
+}
+
 bool TmuxTerminal::UsePlainShellAndLog(const std::string& logPath) {
   Type("exec dash");
   Keys({"Enter"});

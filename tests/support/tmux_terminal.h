@@ -1,7 +1,8 @@
-// A real terminal for tests: a tmux server of its own, one window running a
-// plain shell in a given directory. The server's socket lies in a temporary
-// folder of the terminal's own; the server is stopped and the folder removed
-// when the terminal goes, or when the test process dies before that.
+// A real terminal for tests: a tmux server of its own, one window (80 x 25
+// unless told) running a plain shell in a given directory. The server's
+// socket lies in a temporary folder of the terminal's own; the server is
+// stopped and the folder removed when the terminal goes, or when the test
+// process dies before that.
 #pragma once
 
 #include <sys/types.h>
@@ -64,6 +65,10 @@ class TmuxTerminal {
   bool TerminalIsCooked();
   // From now on every byte written to the terminal is appended to the file.
   void LogOutput(const std::string& path);
+  // The window takes a new size; the programs on it are told (SIGWINCH).
+  void Resize(int columns, int rows);
+  // The terminal device the shell and its programs run on (/dev/pts/N).
+  std::string DevicePath() const;
 
  private:
   std::string Tmux(const std::string& arguments) const;

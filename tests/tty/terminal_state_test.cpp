@@ -1,7 +1,9 @@
 // The terminal's own state across the run: on a terminal narrower than the
-// program's 80 columns lines are cut, never wrapped or scrolled out of step
-// with what the program drew; a stop and resume gives back the cursor shape
-// of the field being edited; at the end wrapping is on again.
+// program's 80 columns each row is cut at the terminal's last column, never
+// wrapped or scrolled out of step with what the program drew; a terminal
+// that changes its size is repainted to it; a stop and resume gives back
+// the cursor shape of the field being edited; at the end wrapping is on
+// again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +23,8 @@ TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   // The question is 68 characters: its end is cut at column 60, not wrapped.
   ASSERT_TRUE(terminal.WaitFor("mismo que el destino")) << terminal.Screen();
   EXPECT_EQ(terminal.Row(2).find("Zuplanero - v 1.8"), 27u) << terminal.Screen();
+  EXPECT_EQ(terminal.Row(8), "El fichero origen es el mismo que el destino. ¿Sobreescribir")
+      << terminal.Screen();
   EXPECT_EQ(terminal.Row(9), "") << terminal.Screen();
   terminal.Keys({"N"});
   EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Screen();
@@ -31,6 +35,50 @@ TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   ASSERT_NE(lastOn, std::string::npos) << "wrapping was not turned on again";
   EXPECT_LT(lastOff, lastOn) << "wrapping was not turned on again";
   EXPECT_TRUE(terminal.TerminalIsCooked());
+}
+
+// Waits until the row shows the text; the screen as it is otherwise.
+::testing::AssertionResult RowBecomes(const TmuxTerminal& terminal, int row,
+                                      const std::string& text) {
+  if (terminal.WaitFor(text, 5000) && terminal.Row(row) == text) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "row " << row << " is \"" << terminal.Row(row)
+                                       << "\"\n" << terminal.Screen();
+}
+
+// Narrowed, the terminal itself folds the rows longer than its width onto
+// the next, so that what the program drew no longer stands where it drew
+// it; widened, it shows nothing of what it cut. The program draws again.
+TEST(TerminalState, ResizedTerminalIsRepaintedAndTheFieldEchoesInPlace) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  TmuxTerminal terminal(dir.path());
+  terminal.StartProgram(ZUPLAN_BINARY, {});
+  const std::string prompt = "Nombre del fichero origen: ";
+  ASSERT_TRUE(terminal.WaitFor("Nombre del fichero origen:")) << terminal.Screen();
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  terminal.Type(letters);
+  ASSERT_TRUE(RowBecomes(terminal, 5, prompt + letters));
+
+  terminal.Resize(40, 25);
+  ASSERT_TRUE(RowBecomes(terminal, 5, prompt + letters.substr(0, 13)));
+  EXPECT_EQ(terminal.Row(6), "") << terminal.Screen();
+  EXPECT_EQ(terminal.Row(2), std::string(27, ' ') + "Zuplanero - v") << terminal.Screen();
+  // The field's end lies beyond the edge; after 20 Backspaces it is back in
+  // sight, and what is typed lands after it.
+  for (int i = 0; i < 20; ++i) terminal.Keys({"BSpace"});
+  terminal.Type("0123");
+  ASSERT_TRUE(RowBecomes(terminal, 5, prompt + "abcdef0123"));
+
+  terminal.Resize(80, 25);
+  terminal.Type("XYZ");
+  ASSERT_TRUE(RowBecomes(terminal, 5, prompt + "abcdef0123XYZ"));
+  EXPECT_TRUE(terminal.WaitFor("Zuplanero - v 1.8 - POSIX", 5000)) << terminal.Screen();
+  EXPECT_EQ(terminal.Row(2).find("Zuplanero - v 1.8 - POSIX"), 27u) << terminal.Screen();
+  for (int row : {1, 3, 4, 6, 7}) EXPECT_EQ(terminal.Row(row), "") << terminal.Screen();
+  terminal.Keys({"Escape"});
+  EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Screen();
 }
 
 TEST(TerminalState, ResumedFieldGetsItsCursorShapeBack) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/posix/standard_output.h"
+
 namespace {
 
 constexpr char kDosAttributeName[] = "user.DOSATTRIB";
@@ -106,6 +108,7 @@ int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHan
     ::close(fd);
     return EISDIR;
   }
+  if (mode == OpenMode::kReadWrite) NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
@@ -113,6 +116,7 @@ int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHan
 int PosixDisk::Create(const std::string& name, Links links, FileHandle* file) {
   int fd = ::open(name.c_str(), OpenFlags(links) | O_RDWR | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return errno;
+  NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }

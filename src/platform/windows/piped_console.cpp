@@ -1,9 +1,8 @@
 #include "platform/windows/piped_console.h"
 
 #include "platform/break_flag.h"
-#include "platform/final_screen.h"
 #include "platform/windows/break_event.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/final_screen_output.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ void PauseUnlessBroken(DWORD ms) {
 PipedConsole::PipedConsole()
     : Console(25),
       input_(GetStdHandle(STD_INPUT_HANDLE)),
-      output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       inputIsPipe_(GetFileType(input_) == FILE_TYPE_PIPE) {}
 
 long PipedConsole::BytesReady() {
@@ -80,21 +78,6 @@ bool PipedConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   }
 }
 
-void PipedConsole::WriteFinalScreen() {
-  std::string text = FinalScreenText(model_);
-  DWORD done;
-  DWORD mode;
-  // At a console the glyphs go as Unicode, right in any code page;
-  // elsewhere as UTF-8, the same bytes as on other systems.
-  if (GetConsoleMode(output_, &mode)) {
-    std::wstring wide = WideFromUtf8(text);
-    WriteConsoleW(output_, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
-    return;
-  }
-  // Nobody may be reading any more.
-  WriteFile(output_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
-}
-
 void PipedConsole::Finish(bool afterError) {
   if (finished_) return;
   finished_ = true;
@@ -102,5 +85,5 @@ void PipedConsole::Finish(bool afterError) {
     model_.Put('\r');
     model_.Put('\n');
   }
-  WriteFinalScreen();
+  WriteFinalScreenOut(model_, false, afterError);
 }

@@ -26,10 +26,8 @@ class PipedConsole : public Console {
   long BytesReady();
   // Reads what is ready into the decoder; false at the end of input.
   bool ReadReady(std::deque<uint8_t>& codes);
-  void WriteFinalScreen();
 
   HANDLE input_;
-  HANDLE output_;
   bool inputIsPipe_;
   bool endOfInput_ = false;
   bool finished_ = false;

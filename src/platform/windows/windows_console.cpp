@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/program_end.h"
 #include "platform/windows/break_event.h"
+#include "platform/windows/final_screen_output.h"
 #include "platform/windows/key_events.h"
 #include "platform/windows/system_errors.h"
 
@@ -181,4 +182,6 @@ void WindowsConsole::Finish(bool afterError) {
   SetConsoleMode(input_, savedInputMode_);
   SetConsoleCursorInfo(output_, &savedCursor_);
   SetConsoleTextAttribute(output_, savedAttributes_);
+  // Standard output sent elsewhere gets the screen as text too.
+  WriteFinalScreenOut(model_, true, afterError);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/windows/standard_output.h"
 #include "platform/windows/system_errors.h"
 #include "platform/windows/wide_text.h"
 
@@ -139,12 +140,15 @@ int WindowsDisk::Open(const std::string& name, OpenMode mode, Links links, FileH
       WriteRefused(systemError)) {
     error = OpenHandle(name, GENERIC_READ, OPEN_EXISTING, links, file, &systemError);
   }
+  if (error == 0 && mode == OpenMode::kReadWrite) NoteFileOpenedForWriting(HandleOf(*file));
   return error;
 }
 
 int WindowsDisk::Create(const std::string& name, Links links, FileHandle* file) {
   unsigned long systemError;
-  return OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, links, file, &systemError);
+  int error = OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, links, file, &systemError);
+  if (error == 0) NoteFileOpenedForWriting(HandleOf(*file));
+  return error;
 }
 
 int WindowsDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
