@@ -59,6 +59,18 @@ TEST_F(WindowsConsoleOnTerminal, HelpScreenShowsTheLanguageFilesHelp) {
   EXPECT_EQ(terminal->Row(21), "O simplemente, ejecútalo sin parámetros.");
 }
 
+// Drawn on the console, and written as text lines where standard output
+// was sent.
+TEST_F(WindowsConsoleOnTerminal, RedirectedOutputGetsTheFinalScreenToo) {
+  terminal->RunCommand(std::string(ZUPLAN_BINARY) + " /? > help.txt");
+  EXPECT_EQ(terminal->WaitForExit(30000), 0) << terminal->Screen();
+  EXPECT_EQ(terminal->Row(5), "Para ejecutar este programa, simplemente teclea:");
+  const std::string text = ReadFile(dir / "help.txt");
+  EXPECT_NE(text.find("\nPara ejecutar este programa, simplemente teclea:\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nO simplemente, ejecútalo sin parámetros.\n"), std::string::npos) << text;
+}
+
 // Each field is edited with the editor's keys before Enter takes it.
 TEST_F(WindowsConsoleOnTerminal, JobTypedWithTheEditorsKeys) {
   StartDialogue();
