@@ -92,10 +92,9 @@ void WindowsDisk::SetAttributes(const std::string& name, uint16_t attributes, Li
   // The link itself is never changed in place of what it leads to.
   if ((current & FILE_ATTRIBUTE_REPARSE_POINT) && links == Links::kDoNotFollow) return;
   DWORD wanted = attributes & kSettableAttributes;
-  // The system's other bits (compressed, not indexed ...) stay as they are.
-  DWORD kept = current & ~(kSettableAttributes | FILE_ATTRIBUTE_DIRECTORY |
-                           FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL);
-  kept &= FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+  // The system's own settable bits, which the PC did not have, stay.
+  DWORD kept = current & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                          FILE_ATTRIBUTE_TEMPORARY);
   DWORD word = wanted | kept;
   SetFileAttributesW(wide.c_str(), word == 0 ? FILE_ATTRIBUTE_NORMAL : word);
 }
