@@ -13,6 +13,7 @@ inline constexpr size_t BlockSize = 32768;
 void CodeBlock(uint8_t* block, uint8_t value);
 
 // `count` bytes from `start` of the source onto the destination's position.
-// `code` is the XOR byte, or -1 for none.
+// `code` is the XOR byte, or -1 for none. A failure is reported under the
+// job's ORIGEN and DESTINO, the files behind the two handles.
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                int32_t code);

@@ -52,7 +52,7 @@ void ConfirmSameFile(JobState& state) {
   Disk& disk = TheDisk();
   if (TheJob.ORIGEN == kTemporaryName ||
       disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(kTemporaryName))) {
-    FailWith(7);
+    FailWith(7, TheJob.ORIGEN, "the source is the temporary file itself");
   }
 }
 
@@ -62,17 +62,28 @@ void PrepareSource(JobState& state) {
   disk.SetAttributes(TheJob.ORIGEN, kArchive, Links::kFollow);
   // Nothing is written through the source's handle: reading alone will do
   // where writing is refused.
-  if (disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow, &state.source)) {
-    FailWith(2);
+  if (int error = disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow,
+                            &state.source)) {
+    FailWith(2, TheJob.ORIGEN, SystemErrorText(error));
   }
   state.sourceTime = disk.ReadTime(state.source);
 }
 
+// Error 3's reason: the bytes the piece needs against those the source holds.
+std::string PieceOutsideSource(int64_t size) {
+  int64_t needed = TheJob.POS_ORIGEN + (TheJob.CUANTO < 0 ? -TheJob.CUANTO : TheJob.CUANTO);
+  return "the file holds " + std::to_string(size) + " bytes, the piece needs " +
+         std::to_string(needed) + " (from byte " + std::to_string(TheJob.POS_ORIGEN) +
+         ", count " + std::to_string(TheJob.CUANTO) + ")";
+}
+
 void ResolveCuanto(const JobState& state) {
   int64_t size;
-  if (int error = TheDisk().Size(state.source, &size)) FailAtRunTime(error, FailedOperation::kRead);
+  if (int error = TheDisk().Size(state.source, &size)) {
+    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+  }
   int64_t count = ResolveCount(size, TheJob.POS_ORIGEN, TheJob.CUANTO);
-  if (count < 0) FailWith(3);
+  if (count < 0) FailWith(3, TheJob.ORIGEN, PieceOutsideSource(size));
   TheJob.CUANTO = count;
 }
 
@@ -83,7 +94,9 @@ void PrepareDestination(JobState& state) {
   state.destinationAttributes = disk.ReadAttributes(TheJob.DESTINO, links);
   disk.SetAttributes(TheJob.DESTINO, kArchive, links);
   if (disk.Open(TheJob.DESTINO, OpenMode::kReadWrite, links, &state.destination) != 0) {
-    if (disk.Create(TheJob.DESTINO, links, &state.destination) != 0) FailWith(4);
+    if (int error = disk.Create(TheJob.DESTINO, links, &state.destination)) {
+      FailWith(4, TheJob.DESTINO, SystemErrorText(error));
+    }
   } else if (TheJob.askIfDestinationExists) {
     WriteText(Catalogue.InterfaceText[9]);
     uint8_t answer = ReadAnswer(
@@ -96,7 +109,7 @@ void PrepareDestination(JobState& state) {
     int64_t size;
     int error = disk.Size(state.destination, &size);
     if (!error) error = disk.Seek(state.destination, size);
-    if (error) FailAtRunTime(error, FailedOperation::kWrite);
+    if (error) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
 }
 
@@ -106,22 +119,32 @@ void ShowStatusLine() {
   SetTextColor(kNormalColor);
 }
 
+// Error 6: the destination could not be cut, flushed or closed.
+[[noreturn]] void FailOnDestination(int error) {
+  FailWith(6, TheJob.DESTINO, SystemErrorText(error));
+}
+
 void Finish(const JobState& state) {
   Disk& disk = TheDisk();
   // The file that takes the source's place keeps its permissions and owner,
   // an executable bit included.
   if (state.replaceThroughTemporary) disk.CopyPermissions(state.source, state.destination);
-  if (disk.Close(state.source)) FailWith(5);
+  if (int error = disk.Close(state.source)) FailWith(5, TheJob.ORIGEN, SystemErrorText(error));
   // Also when the piece is to take the source's place: a source named
   // through a link keeps its file, and a failed rename leaves it as it was.
   disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);
-  if (disk.Truncate(state.destination)) FailWith(6);
+  if (int error = disk.Truncate(state.destination)) FailOnDestination(error);
   // The piece must be on the medium before it takes the source's place.
-  if (state.replaceThroughTemporary && disk.Sync(state.destination)) FailWith(6);
-  if (disk.Close(state.destination)) FailWith(6);
+  if (state.replaceThroughTemporary) {
+    if (int error = disk.Sync(state.destination)) FailOnDestination(error);
+  }
+  if (int error = disk.Close(state.destination)) FailOnDestination(error);
   if (state.replaceThroughTemporary) {
     // One step: at no moment is there neither the source nor the piece.
-    if (disk.Rename(kTemporaryName, TheJob.ORIGEN)) FailWith(7);
+    if (int error = disk.Rename(kTemporaryName, TheJob.ORIGEN)) {
+      FailWith(7, kTemporaryName,
+               "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
+    }
     disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);
     disk.SetTime(TheJob.ORIGEN, state.sourceTime);
     TheJob.DESTINO = TheJob.ORIGEN;

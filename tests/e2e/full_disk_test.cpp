@@ -8,9 +8,12 @@
 
 namespace {
 
-void ExpectWriteError(const RunResult& run) {
+// One line on standard error, naming the file written to.
+void ExpectWriteError(const RunResult& run, const std::string& destination,
+                      const std::string& reason = "No space left on device") {
   EXPECT_EQ(run.exitCode, 101) << Shown(run);
-  EXPECT_EQ(run.err.rfind("Runtime error 101: ", 0), 0u) << Shown(run);
+  EXPECT_EQ(run.err, "zuplan: " + destination + ": " + reason + " (run-time error 101)\n")
+      << Shown(run);
   EXPECT_EQ(run.out.find("Se han copiado"), std::string::npos) << Shown(run);
 }
 
@@ -19,7 +22,7 @@ TEST(FullDisk, DeviceThatIsAlwaysFullGivesRunTimeError101) {
   TempDir dir;
   const std::string source = PatternBytes(100000);
   WriteFile(dir / "big.dat", source);
-  ExpectWriteError(Zuplan(dir, {"big.dat", "/dev/full", "0", "0", "/P"}));
+  ExpectWriteError(Zuplan(dir, {"big.dat", "/dev/full", "0", "0", "/P"}), "/dev/full");
   EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
 }
 
@@ -34,7 +37,7 @@ TEST(FullDisk, FileSizeLimitGivesRunTimeError101) {
                               "big.dat", "part.dat", "0", "0"},
                              dir.path());
   EXPECT_EQ(run.signal, 0) << Shown(run);
-  ExpectWriteError(run);
+  ExpectWriteError(run, "part.dat", "File too large");
   const std::string written = ReadFile(dir / "part.dat");
   EXPECT_LT(written.size(), source.size());
   EXPECT_TRUE(written == source.substr(0, written.size()));
@@ -52,14 +55,14 @@ TEST(FullDisk, ScreenIntoAPipeNobodyReadsLosesNothingButTheScreen) {
                              60, Output::kNobodyReads);
   EXPECT_EQ(run.signal, 0) << Shown(run);
   EXPECT_EQ(run.exitCode, 101) << Shown(run);
-  EXPECT_EQ(run.err, "Runtime error 101: disk write error: Broken pipe\n");
+  EXPECT_EQ(run.err, "zuplan: standard output: Broken pipe (run-time error 101)\n");
   EXPECT_TRUE(ReadFile(dir / "part.dat") == source.substr(10));
 }
 
 TEST_F(SmallDisk, DestinationTooSmallForThePieceGivesRunTimeError101) {
   const std::string source = PatternBytes(200000);
   WriteFile(dir_ / "big.dat", source);
-  ExpectWriteError(Zuplan(dir_, {"big.dat", "small/part.dat", "0", "0"}));
+  ExpectWriteError(Zuplan(dir_, {"big.dat", "small/part.dat", "0", "0"}), "small/part.dat");
   EXPECT_TRUE(ReadFile(dir_ / "big.dat") == source);
 }
 
@@ -69,7 +72,7 @@ TEST_F(SmallDisk, ReplacingJobThatDoesNotFitLeavesTheSourceWhole) {
   WriteFile(small() + "/a.dat", source);
   SetModificationTime(small() + "/a.dat", 1500000000, 13579);
   RunResult run = RunProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "0"}, small(), "S");
-  ExpectWriteError(run);
+  ExpectWriteError(run, "ZUPLAN.$$$");
   EXPECT_TRUE(ReadFile(small() + "/a.dat") == source);
   EXPECT_EQ(ModificationTime(small() + "/a.dat").tv_nsec, 13579);
 }

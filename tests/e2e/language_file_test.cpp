@@ -53,35 +53,56 @@ TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 }
 
-TEST(LanguageFile, NoFileInADirectoryThatCannotBeWrittenIsARunTimeError) {
-  TempDir dir;
-  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+// Runs the program copied into `dir` where it can write nothing: as nobody
+// when the tests run as root (permissions do not hold for root), else with
+// the directory made read-only. False when that cannot be arranged.
+bool RunWhereNothingCanBeWritten(const TempDir& dir, const std::string& program,
+                                 const std::vector<std::string>& parameters, RunResult* run) {
   std::string binary = program;
-  std::vector<std::string> arguments = {"/?"};
+  std::vector<std::string> arguments = parameters;
   if (geteuid() == 0) {
-    // Permissions do not hold for root: the program runs as nobody in a
-    // directory that root owns.
     chmod(dir.path().c_str(), 0755);
     const char* setpriv = "/usr/bin/setpriv";
     std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-    if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "running as root without setpriv";
+    if (access(setpriv, X_OK) != 0) return false;
     std::vector<std::string> probe = asNobody;
     probe.push_back("/bin/true");
-    if (RunProgram(setpriv, probe, dir.path()).exitCode != 0) {
-      GTEST_SKIP() << "running as root and cannot run a program as nobody";
-    }
+    if (RunProgram(setpriv, probe, dir.path()).exitCode != 0) return false;
     binary = setpriv;
     arguments = asNobody;
     arguments.push_back(program);
-    arguments.push_back("/?");
+    arguments.insert(arguments.end(), parameters.begin(), parameters.end());
   } else {
     chmod(dir.path().c_str(), 0555);
   }
-  RunResult run = RunProgram(binary, arguments, dir.path());
+  *run = RunProgram(binary, arguments, dir.path());
   chmod(dir.path().c_str(), 0700);
-  EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
-  EXPECT_TRUE(Contains(run.err, "Runtime error 5: access denied")) << run.err;
-  EXPECT_EQ(run.out.find_first_not_of(" \r\n"), std::string::npos) << "shown: " << run.out;
+  return true;
+}
+
+TEST(LanguageFile, NoFileWhereNothingCanBeWrittenLeavesTheBuiltInTextsWithoutAWord) {
+  TempDir dir;
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  RunResult help;
+  if (!RunWhereNothingCanBeWritten(dir, program, {"/?"}, &help)) {
+    GTEST_SKIP() << "running as root and cannot run a program as nobody";
+  }
+  EXPECT_EQ(help.exitCode, 0) << help.out << help.err;
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(Contains(help.out, "O simplemente, ejecútalo sin parámetros.")) << help.out;
+
+  RunResult plain;
+  ASSERT_TRUE(RunWhereNothingCanBeWritten(dir, program, {"--help"}, &plain));
+  EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_TRUE(Contains(plain.out, "O simplemente, ejec")) << plain.out;
+
+  RunResult missing;
+  ASSERT_TRUE(RunWhereNothingCanBeWritten(dir, program, {"nosuch.dat", "out.dat", "0", "0"},
+                                          &missing));
+  EXPECT_EQ(missing.exitCode, 2) << missing.out << missing.err;
+  EXPECT_TRUE(Contains(missing.out, "Error abriendo el fichero de origen")) << missing.out;
+  EXPECT_EQ(missing.err, "zuplan: nosuch.dat: No such file or directory\n");
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
 }
 

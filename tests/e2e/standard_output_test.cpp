@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFileCase{"Appended", "f part.bin 0 1000 /A >> part.bin", "head", "headP"}),
     [](const auto& info) { return info.param.name; });
 
-const std::string kFullReport = "Runtime error 101: disk write error: No space left on device\n";
+const std::string kFullReport =
+    "zuplan: standard output: No space left on device (run-time error 101)\n";
 
 struct LostScreenCase : NamedCase {
   std::string line;
@@ -89,9 +90,11 @@ TEST(LostFinalScreen, FullDestinationOnStandardOutputIsReportedOnce) {
   size_t shown = run.err.find(status);
   ASSERT_NE(shown, std::string::npos) << Shown(run);
   EXPECT_EQ(run.err.find(status, shown + 1), std::string::npos) << Shown(run);
-  ASSERT_GE(run.err.size(), kFullReport.size());
-  EXPECT_EQ(run.err.substr(run.err.size() - kFullReport.size()), kFullReport) << Shown(run);
-  EXPECT_EQ(run.err.find("Runtime error"), run.err.size() - kFullReport.size()) << Shown(run);
+  const std::string report = "zuplan: /dev/full: No space left on device (run-time error 101)\n";
+  ASSERT_GE(run.err.size(), report.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - report.size()), report) << Shown(run);
+  EXPECT_EQ(run.err.find("run-time error"), run.err.size() - report.size() + report.find("run-time error"))
+      << Shown(run);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(FileSystemFault, DestinationOnAFullTmpfsIsAWriteErrorAndNoReport) {
   WriteFile(dir / "big.dat", source);
   RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "small/part.dat", "0", "0"}, dir.path());
   EXPECT_EQ(run.exitCode, 101) << run.out << run.err;
-  EXPECT_NE(run.err.find("Runtime error 101"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "zuplan: small/part.dat: No space left on device (run-time error 101)\n");
   EXPECT_EQ(run.out.find(kCompletion), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(dir / "big.dat"), source);
   // What did fit is the start of the piece, nothing else.
@@ -94,6 +94,7 @@ TEST_F(FileSystemFault, SourceReplacedInPlaceOnAReadOnlyMountIsError4AndUnchange
   ASSERT_TRUE(RemountReadOnly(readOnly));
   RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "big.dat", "10", "0", "/S", "/P"}, readOnly);
   EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
+  EXPECT_EQ(run.err, "zuplan: big.dat: Read-only file system\n");
   EXPECT_EQ(ReadFile(readOnly + "/big.dat"), source);
 }
 
@@ -106,6 +107,8 @@ TEST_F(FileSystemFault, ReplacingASourceOnAnotherFileSystemIsError7WithThePieceK
   RunResult run = RunProgram(ZUPLAN_BINARY, {"other/big.dat", "other/big.dat", "10", "0"},
                              dir.path(), "S");
   EXPECT_EQ(run.exitCode, 7) << run.out << run.err;
+  EXPECT_EQ(run.err, "zuplan: ZUPLAN.$$$: cannot be renamed to other/big.dat: "
+                     "Invalid cross-device link\n");
   EXPECT_EQ(run.out.find(kCompletion), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(other + "/big.dat"), source);
   EXPECT_EQ(ReadFile(dir / kTemporary), source.substr(10));

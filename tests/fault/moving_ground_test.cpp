@@ -70,7 +70,8 @@ TEST_F(LargeFiles, SourceCutShortDuringTheCopyIsAReadErrorAndNoReport) {
       continue;
     }
     EXPECT_EQ(outcome.exitCode, 100) << outcome.out << outcome.err;
-    EXPECT_NE(outcome.err.find("Runtime error 100"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err, "zuplan: " + At("big.dat") +
+                               ": fewer bytes read than the piece needs (run-time error 100)\n");
     EXPECT_EQ(outcome.out.find(kCompletion), std::string::npos) << outcome.out;
     EXPECT_LT(written.size(), kSize);
     EXPECT_TRUE(written == source.substr(0, written.size()));

@@ -24,6 +24,8 @@ void ApplySgr(const std::string& parameters, CellStyle* style) {
     else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) style->foreground = code;
     else if (code == 5) style->blinking = true;
     else if (code == 25) style->blinking = false;
+    else if (code == 1) style->bold = true;
+    else if (code == 22) style->bold = false;
     else if (code == 38) return;  // 256 or true colours: none of ours
   }
   if (!any) *style = CellStyle{};
@@ -70,7 +72,7 @@ CellStyle StyleAt(const std::string& capture, int column, int row) {
     while (i < capture.size() && (static_cast<unsigned char>(capture[i]) & 0xC0) == 0x80) ++i;
     ++cell;
   }
-  return CellStyle{-1, false};
+  return CellStyle{-1, false, false};
 }
 
 int ForegroundAt(const std::string& capture, int column, int row) {

@@ -16,6 +16,7 @@ std::string Centered(const std::string& text);
 struct CellStyle {
   int foreground = 39;  // the SGR code: 30-37, 90-97, or 39 for the default
   bool blinking = false;
+  bool bold = false;
 };
 
 // The style at a 1-based column and row; a foreground of -1 when the cell

@@ -15,8 +15,8 @@ namespace {
 constexpr int kNormalColor = 39;      // the PC's grey: the terminal's own foreground
 constexpr int kTitleColor = 92;       // light green
 constexpr int kErrorColor = 93;       // yellow
-constexpr int kCompletionColor = 97;  // white
-constexpr int kStatusColor = 97;      // white, blinking
+constexpr int kCompletionColor = 39;  // white: the terminal's own, in bold (colors_test)
+constexpr int kStatusColor = 39;      // white, blinking: the terminal's own, in bold
 
 // The title on row 2, centred, in light green from its first character to
 // its last.
@@ -56,7 +56,7 @@ TEST_F(Terminal, HarnessSeesTheTerminalModes) {
   EXPECT_FALSE(terminal_->TerminalIsCooked());
 }
 
-TEST_F(Terminal, CompletedJobReportsTheCountInWhite) {
+TEST_F(Terminal, CompletedJobReportsTheCountInTheTerminalsForeground) {
   const std::string source = PatternBytes(1000);
   WriteFile(dir_ / "big.dat", source);
   terminal_->StartProgram(ZUPLAN_BINARY, {"big.dat", "part.dat", "200", "-100", "$2A"});
@@ -103,7 +103,8 @@ TEST_F(Terminal, RunTimeErrorIsReportedOnAFreshLine) {
     EXPECT_EQ(status.foreground, kStatusColor) << "column " << column << "\n" << capture;
     EXPECT_TRUE(status.blinking) << "column " << column << "\n" << capture;
   }
-  EXPECT_EQ(terminal_->Row(9).rfind("Runtime error 101: ", 0), 0u) << terminal_->Screen();
+  EXPECT_EQ(terminal_->Row(9), "zuplan: /dev/full: No space left on device (run-time error 101)")
+      << terminal_->Screen();
   EXPECT_TRUE(terminal_->TerminalIsCooked());
 }
 

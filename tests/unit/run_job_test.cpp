@@ -11,6 +11,7 @@
 #include "job/job.h"
 #include "messages/catalogue.h"
 #include "platform/console.h"
+#include "platform/program_end.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -63,6 +64,9 @@ class RunJobTest : public ProgramTest {
     EXPECT_NE(console.Row(6).find(text.substr(0, text.find_last_not_of(' ') + 1)),
               std::string::npos)
         << console.Row(6);
+    // Errors of the job also tell standard error which file and why.
+    EXPECT_EQ(end.report.rfind("zuplan: ", 0), 0u) << end.report;
+    EXPECT_EQ(end.report.find('\n'), std::string::npos) << end.report;
   }
 
   void ExpectAbort(const Ending& end) {
@@ -119,6 +123,40 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{500, -501, -1}, CountCase{200, 800, 800}, CountCase{200, 801, -1},
                       CountCase{1000, 1, -1}, CountCase{0, 2147483647, -1},
                       CountCase{2147483647, -2147483647, -1}, CountCase{2147483647, 0, -1}));
+
+// Error 3 tells standard error the sizes involved, the numbers as given.
+struct OutsideCase {
+  int32_t pos;
+  int64_t cuanto;
+  const char* line;
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* out) {
+  *out << "pos " << c.pos << " cuanto " << c.cuanto;
+}
+
+class PieceOutsideTest : public RunJobTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(PieceOutsideTest, NamesTheSourceAndTheSizes) {
+  disk.AddFile("a.dat", source);
+  SetJob("a.dat", "b.dat", GetParam().pos, GetParam().cuanto);
+  Ending end = Run();
+  ExpectError(end, 3);
+  EXPECT_EQ(end.report, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PieceOutsideTest,
+    ::testing::Values(
+        OutsideCase{200, 801,
+                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                    "(from byte 200, count 801)"},
+        OutsideCase{1001, 0,
+                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                    "(from byte 1001, count 0)"},
+        OutsideCase{300, -701,
+                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                    "(from byte 300, count -701)"}));
 
 // ---- Blocks and coding ----
 
@@ -471,7 +509,9 @@ TEST_F(RunJobTest, ALinkPlantedAsTheTemporaryIsNeverFollowed) {
   disk.AddLink(kTemporaryName, "victim");
   console.AddKeys("S");
   SetJob("a.dat", "a.dat", 0, 0);
-  ExpectError(Run(), 4);
+  Ending end = Run();
+  ExpectError(end, 4);
+  EXPECT_EQ(end.report, "zuplan: ZUPLAN.$$$: " + SystemErrorText(ELOOP));
   EXPECT_EQ(disk.Get("victim").data, "precious");
   EXPECT_EQ(disk.Get("victim").attributes, kArchive | kHidden);
   EXPECT_EQ(disk.Get("a.dat").data, source);
@@ -486,7 +526,9 @@ TEST_P(SourceIsTemporaryTest, IsError7BeforeAnyFileIsTouched) {
   disk.AddLink("alias", kTemporaryName);
   console.AddKeys("S");
   SetJob(GetParam(), GetParam(), 0, 10);
-  ExpectError(Run(), 7);
+  Ending end = Run();
+  ExpectError(end, 7);
+  EXPECT_EQ(end.report, "zuplan: " + GetParam() + ": the source is the temporary file itself");
   EXPECT_EQ(disk.Get(kTemporaryName).data, source);
   EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive | kReadOnly);
   EXPECT_EQ(disk.Get(kTemporaryName).time, time);
@@ -589,6 +631,7 @@ struct FailureCase {
   size_t written;   // bytes of the piece at the front of what was written to
   bool cut;         // whether that file was cut after them
   uint16_t sourceAttributes;
+  const char* line;  // on standard error
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -615,8 +658,6 @@ TEST_P(FailureTest, EndsAsReportedAndLeavesTheFilesSo) {
   } else if (c.runTime) {
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, c.code);
-    EXPECT_EQ(end.report.rfind("Runtime error " + std::to_string(c.code) + ": ", 0), 0u)
-        << end.report;
     EXPECT_TRUE(console.FinishedAfterError());
     EXPECT_FALSE(ScreenShows("Se han copiado"));
   } else {
@@ -633,6 +674,7 @@ TEST_P(FailureTest, EndsAsReportedAndLeavesTheFilesSo) {
     EXPECT_EQ(disk.Get("b.dat").data, piece.substr(0, c.written) + (c.cut ? "" : old.substr(c.written)));
   }
   EXPECT_EQ(disk.Get("a.dat").attributes, c.sourceAttributes);
+  EXPECT_EQ(end.report, c.line);
 }
 
 void Nothing(MemoryDisk&) {}
@@ -641,40 +683,55 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, FailureTest,
     ::testing::Values(
         FailureCase{"CloseSource", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO); },
-                    5, false, 300, false, kArchive},
+                    5, false, 300, false, kArchive,
+                    "zuplan: a.dat: Input/output error"},
         FailureCase{"Truncate", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); },
-                    6, false, 300, false, kArchive | kHidden},
+                    6, false, 300, false, kArchive | kHidden,
+                    "zuplan: b.dat: Input/output error"},
         FailureCase{"CloseDestination", false,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
-                    kArchive | kHidden},
+                    kArchive | kHidden,
+                    "zuplan: b.dat: Input/output error"},
         // A replacing job gives the source its attributes back once it is
         // closed, so a failure after that leaves it as it was.
         FailureCase{"ReplacingTruncate", true,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6, false, 300, true,
-                    kArchive | kHidden},
+                    kArchive | kHidden,
+                    "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"ReplacingSync", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kSync, EIO); }, 6,
-                    false, 300, true, kArchive | kHidden},
+                    false, 300, true, kArchive | kHidden,
+                    "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"ReplacingCloseDestination", true,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
-                    kArchive | kHidden},
+                    kArchive | kHidden,
+                    "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"Rename", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kRename, EXDEV); }, 7,
-                    false, 300, true, kArchive | kHidden},
+                    false, 300, true, kArchive | kHidden,
+                    "zuplan: ZUPLAN.$$$: cannot be renamed to a.dat: Invalid cross-device link"},
         FailureCase{"ShortRead", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 299); },
-                    100, true, 0, false, kArchive},
+                    100, true, 0, false, kArchive,
+                    "zuplan: a.dat: fewer bytes read than the piece needs (run-time error 100)"},
         FailureCase{"ReadFails", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kRead, EIO); }, 100,
-                    true, 0, false, kArchive},
+                    true, 0, false, kArchive,
+                    "zuplan: a.dat: Input/output error (run-time error 100)"},
         FailureCase{"ShortWrite", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 299); },
-                    101, true, 299, false, kArchive},
+                    101, true, 299, false, kArchive,
+                    "zuplan: b.dat: fewer bytes written than asked (run-time error 101)"},
         FailureCase{"DiskFull", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kWrite, ENOSPC); },
-                    101, true, 0, false, kArchive},
+                    101, true, 0, false, kArchive,
+                    "zuplan: b.dat: No space left on device (run-time error 101)"},
         FailureCase{"ReplacingShortWrite", true,
                     [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 10); }, 101, true, 10, false,
-                    kArchive},
+                    kArchive,
+                    "zuplan: ZUPLAN.$$$: fewer bytes written than asked (run-time error 101)"},
         FailureCase{"ReadOfExactlyThePiece", false,
                     [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 300); }, 0, false, 300, true,
-                    kArchive | kHidden},
-        FailureCase{"NoFailure", false, Nothing, 0, false, 300, true, kArchive | kHidden},
-        FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true, kArchive | kHidden}),
+                    kArchive | kHidden,
+                    ""},
+        FailureCase{"NoFailure", false, Nothing, 0, false, 300, true, kArchive | kHidden,
+                    ""},
+        FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true, kArchive | kHidden,
+                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunJobTest, AShortReadInALaterBlockKeepsTheBlocksBefore) {
@@ -692,6 +749,7 @@ struct OpenFailureCase {
   const char* name;
   std::function<void(MemoryDisk&)> setup;  // a.dat and b.dat to be opened
   int code;
+  const char* line;  // on standard error
 };
 
 void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
@@ -702,7 +760,9 @@ class OpenFailureTest : public RunJobTest,
 TEST_P(OpenFailureTest, EndsWithTheNumberedError) {
   GetParam().setup(disk);
   SetJob("a.dat", "b.dat", 0, 0);
-  ExpectError(Run(), GetParam().code);
+  Ending end = Run();
+  ExpectError(end, GetParam().code);
+  EXPECT_EQ(end.report, GetParam().line);
   // A source that exists is left archive-only.
   if (disk.Exists("a.dat") && !disk.Get("a.dat").directory) {
     EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
@@ -712,26 +772,28 @@ TEST_P(OpenFailureTest, EndsWithTheNumberedError) {
 INSTANTIATE_TEST_SUITE_P(
     Opens, OpenFailureTest,
     ::testing::Values(
-        OpenFailureCase{"SourceMissing", [](MemoryDisk&) {}, 2},
-        OpenFailureCase{"SourceIsADirectory", [](MemoryDisk& d) { d.AddDirectory("a.dat"); }, 2},
+        OpenFailureCase{"SourceMissing", [](MemoryDisk&) {}, 2,
+                        "zuplan: a.dat: No such file or directory"},
+        OpenFailureCase{"SourceIsADirectory", [](MemoryDisk& d) { d.AddDirectory("a.dat"); }, 2,
+                        "zuplan: a.dat: Is a directory"},
         OpenFailureCase{"SourceRefused",
                         [](MemoryDisk& d) {
                           d.AddFile("a.dat", "x", kArchive | kReadOnly);
                           d.FailOn(DiskOp::kOpen, EACCES);
                         },
-                        2},
+                        2, "zuplan: a.dat: Permission denied"},
         OpenFailureCase{"DestinationIsADirectory",
                         [](MemoryDisk& d) {
                           d.AddFile("a.dat", "x", kArchive | kReadOnly);
                           d.AddDirectory("b.dat");
                         },
-                        4},
+                        4, "zuplan: b.dat: Is a directory"},
         OpenFailureCase{"DestinationNotCreated",
                         [](MemoryDisk& d) {
                           d.AddFile("a.dat", "x", kArchive | kHidden);
                           d.FailOn(DiskOp::kCreate, EROFS);
                         },
-                        4}),
+                        4, "zuplan: b.dat: Read-only file system"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 #include "platform/final_screen.h"
@@ -92,6 +93,9 @@ PosixConsole::PosixConsole(int terminalFd)
       inputFd_(terminalFd >= 0 ? terminalFd : STDIN_FILENO),
       onTerminal_(terminalFd >= 0),
       decoder_(!onTerminal_) {
+  // Colours are off for whoever sets NO_COLOR to anything.
+  const char* noColor = std::getenv("NO_COLOR");
+  noColor_ = noColor != nullptr && *noColor != '\0';
   if (onTerminal_) {
     ReadTerminalSize();
     model_.SetListener(this);
@@ -125,13 +129,18 @@ void PosixConsole::MoveTerminalCursor(int column, int row) {
 
 void PosixConsole::SendColor(uint8_t color) {
   if (color == terminalColor_) return;
-  // The background always stays the terminal's; 7 is its own foreground.
-  int base = color & 7;
+  // The background always stays the terminal's; 7 is its own foreground,
+  // and 15 (white) is that foreground in bold, which reads on dark and
+  // light themes alike. With NO_COLOR every colour is the foreground.
+  int foreground = color & 15;
   out_ += "\x1b[0";
   if (color > 15) out_ += ";5";
-  out_ += ';';
-  if ((color & 15) == 7) AppendNumber(out_, 39);
-  else AppendNumber(out_, ((color & 8) ? 90 : 30) + kAnsiOfPc[base]);
+  if (foreground == 15) {
+    out_ += ";1";
+  } else if (foreground != 7 && !noColor_) {
+    out_ += ';';
+    AppendNumber(out_, ((color & 8) ? 90 : 30) + kAnsiOfPc[color & 7]);
+  }
   out_ += 'm';
   terminalColor_ = color;
 }
@@ -200,7 +209,7 @@ void PosixConsole::WriteOutAll(const std::string& bytes) {
   int error;
   if (WriteFully(terminalFd_, bytes, &error)) return;
   outputBroken_ = true;
-  FailAtRunTime(error, FailedOperation::kWrite);
+  FailAtRunTime(error, FailedOperation::kWrite, onTerminal_ ? "terminal" : "standard output");
 }
 
 void PosixConsole::Flush() {
@@ -312,7 +321,8 @@ void PosixConsole::Finish(bool afterError) {
   // A screen nobody gets is a failed write; while a run-time error is being
   // reported, that report stands.
   if (!WriteFully(fd, FinalScreenText(model_), &error) && !afterError) {
-    FailAtRunTime(error, FailedOperation::kWrite);
+    FailAtRunTime(error, FailedOperation::kWrite,
+                  fd == STDERR_FILENO ? "standard error" : "standard output");
   }
 }
 

@@ -47,6 +47,7 @@ class PosixConsole : public Console, private ScreenListener {
   int inputFd_;
   bool onTerminal_;
   bool keyModeTried_ = false;
+  bool noColor_ = false;
   bool finished_ = false;
   bool outputBroken_ = false;
   bool endOfInput_ = false;

@@ -90,8 +90,8 @@ void PosixDisk::SetAttributes(const std::string& name, uint16_t attributes, Link
   if (attributes & kReadOnly) mode &= ~kWriteBits;
   else if ((mode & kWriteBits) == 0) mode |= S_IWUSR;
   if (mode != (info.st_mode & 07777)) {
-    ::fchmodat(AT_FDCWD, name.c_str(), mode,
-               links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
+    (void)!::fchmodat(AT_FDCWD, name.c_str(), mode,
+                      links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
   }
   WriteDosBits(name, attributes, links);
 }

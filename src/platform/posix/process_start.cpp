@@ -14,7 +14,7 @@ void StartProcess() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // The lowest free number is taken, and the lower ones are open by now.
-    if (::open("/dev/null", O_RDWR) < 0) FailAtRunTime(errno, FailedOperation::kOpen);
+    if (::open("/dev/null", O_RDWR) < 0) FailAtRunTime(errno, FailedOperation::kOpen, "/dev/null");
   }
   // A file-size limit must arrive as an error, not a signal; a closed pipe too.
   std::signal(SIGXFSZ, SIG_IGN);

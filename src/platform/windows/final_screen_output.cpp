@@ -44,5 +44,8 @@ void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool af
     // Elsewhere as UTF-8, the same bytes as on other systems.
     written = WriteWhole(handle, text);
   }
-  if (!written && !afterError) FailAtRunTime(LastErrno(), FailedOperation::kWrite);
+  if (!written && !afterError) {
+    FailAtRunTime(LastErrno(), FailedOperation::kWrite,
+                  StandardOutputHoldsData() ? "standard error" : "standard output");
+  }
 }

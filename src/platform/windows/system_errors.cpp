@@ -9,15 +9,16 @@
 int ErrnoFromSystemError(unsigned long error) {
   switch (error) {
     case ERROR_SUCCESS: return 0;
+    // A missing folder too, as the other systems report it: its name is
+    // missing, not a file that is no folder.
     case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_PATHNAME:
       return ENOENT;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
+    case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;

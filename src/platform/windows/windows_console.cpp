@@ -79,7 +79,7 @@ void WindowsConsole::Bell() { bellPending_ = true; }
 void WindowsConsole::CheckOutput(BOOL succeeded) {
   if (succeeded || outputBroken_ || finished_) return;  // the end goes on regardless
   outputBroken_ = true;
-  FailAtRunTime(LastErrno(), FailedOperation::kWrite);
+  FailAtRunTime(LastErrno(), FailedOperation::kWrite, "console");
 }
 
 void WindowsConsole::ClearWindow() {

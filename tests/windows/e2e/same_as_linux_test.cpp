@@ -97,11 +97,14 @@ std::string WithoutCredit(std::string screen) {
   return screen;
 }
 
-// The run-time error line up to the system's own words for the error.
-std::string ErrorLineNumber(const std::string& err) {
-  size_t colon = err.find(':');
-  size_t second = colon == std::string::npos ? colon : err.find(':', colon + 1);
-  return err.substr(0, second);
+// A diagnostic line without the system's own words for the error
+// ("zuplan: NAME: words (run-time error N)"): the file and the number.
+std::string WithoutSystemWords(const std::string& err) {
+  size_t first = err.find(": ");
+  size_t second = first == std::string::npos ? first : err.find(": ", first + 2);
+  if (second == std::string::npos) return err;
+  size_t number = err.rfind(" (run-time error ");
+  return err.substr(0, second) + (number == std::string::npos ? "" : err.substr(number));
 }
 
 class SameAsLinux : public ::testing::TestWithParam<unsigned> {};
@@ -116,7 +119,7 @@ TEST_P(SameAsLinux, GivesTheSameBytesExitCodeAndReport) {
   SCOPED_TRACE(job.Describe());
   EXPECT_EQ(onWindows.exitCode, onLinux.exitCode) << Shown(onWindows) << Shown(onLinux);
   EXPECT_EQ(WithoutCredit(onWindows.out), WithoutCredit(onLinux.out));
-  EXPECT_EQ(ErrorLineNumber(onWindows.err), ErrorLineNumber(onLinux.err));
+  EXPECT_EQ(WithoutSystemWords(onWindows.err), WithoutSystemWords(onLinux.err));
   const auto names = FilesIn(linuxDir);
   EXPECT_EQ(FilesIn(windowsDir), names);
   for (const auto& name : names) {
