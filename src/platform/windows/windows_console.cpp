@@ -51,6 +51,9 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, const CONSOLE_SCREEN
       // The colours of the character under the cursor, without blinking.
       background_(info.wAttributes & kBackgroundBits),
       dirtyRows_(static_cast<size_t>(model_.Rows()) + 1, false) {
+  // Colours are off for whoever sets NO_COLOR to anything.
+  wchar_t value[2];
+  noColor_ = GetEnvironmentVariableW(L"NO_COLOR", value, 2) > 0;
   GetConsoleMode(input_, &savedInputMode_);
   GetConsoleCursorInfo(output_, &savedCursor_);
   SetConsoleMode(input_, ProgramInputMode(savedInputMode_));
@@ -59,7 +62,9 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, const CONSOLE_SCREEN
 
 WORD WindowsConsole::AttributeOf(uint8_t color) const {
   // The colour number is the PC's attribute; its blink bit shows as a
-  // bright background, the nearest the console has.
+  // bright background, the nearest the console has. With NO_COLOR every
+  // colour is the console's own.
+  if (noColor_) return savedAttributes_ & (kBackgroundBits | 0x0F);
   WORD attribute = background_ | (color & 0x0F);
   if (color & 0x80) attribute |= BACKGROUND_INTENSITY;
   return attribute;

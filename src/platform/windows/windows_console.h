@@ -48,6 +48,7 @@ class WindowsConsole : public Console, private ScreenListener {
   SHORT bufferWidth_;
   WORD background_;
   std::vector<bool> dirtyRows_;
+  bool noColor_ = false;
   bool clearPending_ = false;
   bool bellPending_ = false;
   bool finished_ = false;

@@ -59,6 +59,14 @@ TEST_F(WindowsConsoleOnTerminal, HelpScreenShowsTheLanguageFilesHelp) {
   EXPECT_EQ(terminal->Row(21), "O simplemente, ejecútalo sin parámetros.");
 }
 
+TEST_F(WindowsConsoleOnTerminal, NoColorLeavesTheConsolesOwnColours) {
+  terminal->RunCommand("NO_COLOR=1 " + std::string(ZUPLAN_BINARY) + " /?");
+  EXPECT_EQ(terminal->WaitForExit(30000), 0) << terminal->Screen();
+  EXPECT_NE(terminal->Row(2).find("Zuplanero - v 1.8 - Win32"), std::string::npos);
+  EXPECT_EQ(terminal->ScreenWithColors().find("\x1b[92m"), std::string::npos)
+      << terminal->ScreenWithColors();
+}
+
 // Drawn on the console, and written as text lines where standard output
 // was sent.
 TEST_F(WindowsConsoleOnTerminal, RedirectedOutputGetsTheFinalScreenToo) {
