@@ -17,6 +17,9 @@ namespace {
 // Open from loading until the program ends.
 FileHandle languageFile = -1;
 
+// Far more than any translation needs.
+constexpr int64_t kLargestLanguageFile = 1 << 20;
+
 // Where the language file is looked for; nothing when the executable cannot
 // be found.
 std::vector<std::string> Places() {
@@ -25,8 +28,16 @@ std::vector<std::string> Places() {
   return LanguageFilePlaces(executable);
 }
 
+// Only a regular file within bounds can be a language file: anything else
+// (a pipe, a device, a link to one, a huge file) is one that cannot be
+// read, and is never waited for or read.
 bool OpenForReading(const std::string& name, FileHandle* file) {
-  return TheDisk().Open(name, OpenMode::kReadOnly, Links::kFollow, file) == 0;
+  Disk& disk = TheDisk();
+  if (disk.Open(name, OpenMode::kReadOnlyRegularFile, Links::kFollow, file) != 0) return false;
+  int64_t size = 0;
+  if (disk.Size(*file, &size) == 0 && size <= kLargestLanguageFile) return true;
+  disk.Close(*file);
+  return false;
 }
 
 // The first of the places that holds a file, open for reading; -1 when
@@ -47,13 +58,15 @@ std::string ReadFromStart(FileHandle file, const std::string& name) {
   if (error != 0) FailAtRunTime(error, FailedOperation::kRead, name);
   std::string content;
   char block[16384];
-  for (;;) {
+  // A file that grew after it was opened is read no further than the bound.
+  while (static_cast<int64_t>(content.size()) < kLargestLanguageFile) {
     size_t done = 0;
     error = TheDisk().Read(file, block, sizeof block, &done);
     if (error != 0) FailAtRunTime(error, FailedOperation::kRead, name);
     content.append(block, done);
-    if (done < sizeof block) return content;
+    if (done < sizeof block) break;
   }
+  return content;
 }
 
 }  // namespace

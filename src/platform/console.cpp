@@ -17,7 +17,7 @@ void FinishActiveConsole(bool afterError) {
 }  // namespace
 
 void Console::CheckBreak() {
-  if (BreakRequested()) TakeBreak();
+  if (BreakRequested() && !BreaksHeldBack()) TakeBreak();
 }
 
 void Console::TakeBreak() {
@@ -125,3 +125,7 @@ void SetCursorShape(uint8_t startLine, uint8_t endLine) {
   activeConsole->SetCursorShape(startLine, endLine);
 }
 bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
+
+void ActOnBreak() {
+  if (activeConsole) activeConsole->CheckBreak();
+}

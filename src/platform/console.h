@@ -57,7 +57,9 @@ class Console {
  private:
   // Ctrl-Break: "^C", a line end, exit code 255.
   void TakeBreak();
+  // Takes a Ctrl-Break that was pressed, unless breaks are held back.
   void CheckBreak();
+  friend void ActOnBreak();
   // The next code, waiting for it; false at the end of input.
   bool NextCode(uint8_t* code);
   // Takes the codes up to the end of the line or of the input.
@@ -85,3 +87,8 @@ uint8_t ReadAnswerKey();
 bool KeyWaiting();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 bool KeysAreTyped();
+
+// A file operation that waited was interrupted: a Ctrl-Break pressed ends
+// the program here as at a key read or write; otherwise this returns and
+// the operation is tried again.
+void ActOnBreak();

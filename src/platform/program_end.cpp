@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/put_back_at_end.h"
+
 namespace {
 
 void ExitProcess(int code, std::string_view report) {
@@ -27,6 +29,7 @@ void SetExitFunction(ExitFunction function) { exitFunction = function; }
 void SetFinishFunction(FinishFunction function) { finishFunction = function; }
 
 void EndProgram(int code, std::string_view diagnostic) {
+  PutBackNow();
   if (finishFunction) finishFunction(false);
   exitFunction(code, diagnostic);
   std::abort();  // an exit function never returns
@@ -75,6 +78,7 @@ void FailAtRunTime(int systemError, FailedOperation operation, std::string_view 
                                                  : "fewer bytes written than asked";
   }
   reason += " (run-time error " + std::to_string(number) + ")";
+  PutBackNow();
   if (finishFunction) finishFunction(true);
   exitFunction(number, DiagnosticLine(name, reason));
   std::abort();

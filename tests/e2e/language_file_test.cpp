@@ -225,4 +225,57 @@ TEST(LanguageFile, EscapeByteInTheHelpNeverReachesTheOutput) {
   EXPECT_TRUE(Contains(run.out, "←[31mred")) << run.out;
 }
 
+// Only a regular file of at most 1 MiB is read as the language file:
+// anything else is a file that cannot be read, never waited for or read
+// from, and left as it is.
+struct UnreadableCase {
+  std::string name;
+  enum { kPipe, kLinkToADevice, kHugeFile } kind;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableLanguageFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableLanguageFile, IsNeitherWaitedForNorRead) {
+  const UnreadableCase& c = GetParam();
+  TempDir dir;
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  const std::string file = dir / "zuplan.LNG";
+  std::string huge = kEnglishLanguageFile;
+  switch (c.kind) {
+    case UnreadableCase::kPipe:
+      ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+      break;
+    case UnreadableCase::kLinkToADevice:
+      ASSERT_EQ(symlink("/dev/null", file.c_str()), 0);
+      break;
+    case UnreadableCase::kHugeFile:
+      huge.resize(2 << 20, 'x');
+      WriteFile(file, huge);
+      break;
+  }
+  struct stat before;
+  ASSERT_EQ(lstat(file.c_str(), &before), 0);
+  RunResult run = RunProgram(program, {"/?"}, dir.path(), "", 20);
+  // As a file that cannot be read: the built-in texts serve.
+  EXPECT_EQ(run.exitCode, 0) << "killed after 20 s: -1; " << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "O simplemente, ejecútalo sin parámetros.")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "Cutter"));
+  struct stat after;
+  ASSERT_EQ(lstat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  if (c.kind == UnreadableCase::kHugeFile) {
+    EXPECT_TRUE(ReadFile(file) == huge);
+  }
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguageFile, UnreadableLanguageFile,
+                         ::testing::Values(UnreadableCase{"APipe", UnreadableCase::kPipe},
+                                           UnreadableCase{"ALinkToADevice", UnreadableCase::kLinkToADevice},
+                                           UnreadableCase{"AFileOf2MiB", UnreadableCase::kHugeFile}),
+                         [](const auto& info) { return info.param.name; });
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -201,4 +203,25 @@ RunResult WaitForProgram(BackgroundProgram& program, int timeoutSeconds) {
 
 RunResult WaitForProgram(BackgroundProgram&& program, int timeoutSeconds) {
   return WaitForProgram(program, timeoutSeconds);
+}
+
+bool WaitUntilWaiting(const BackgroundProgram& program, const std::string& binary, int seconds) {
+  // As the system names the process: the file name, at most 15 bytes.
+  const std::string name = binary.substr(binary.rfind('/') + 1).substr(0, 15);
+  const std::string statPath = "/proc/" + std::to_string(program.pid) + "/stat";
+  const int64_t deadline = NowMicroseconds() + seconds * 1000000LL;
+  while (NowMicroseconds() < deadline) {
+    std::ifstream in(statPath);
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "pid (name) state ...": the program itself, not the child before exec.
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size()) {
+      return false;
+    }
+    const char state = stat[close + 2];
+    if (state == 'Z' || state == 'X') return false;
+    if (stat.compare(open + 1, close - open - 1, name) == 0 && state == 'S') return true;
+    usleep(1000);
+  }
+  return false;
 }

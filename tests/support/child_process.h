@@ -54,5 +54,12 @@ BackgroundProgram StartProgram(const std::string& binary, const std::vector<std:
 RunResult WaitForProgram(BackgroundProgram& program, int timeoutSeconds = 60);
 RunResult WaitForProgram(BackgroundProgram&& program, int timeoutSeconds = 60);
 
+// Whether `binary`, started as `program`, came to wait in a system call (a
+// key read, a full pipe, a FIFO without reader) within `seconds`; false when
+// it ended first. A program that only computes or writes to disk does not
+// wait so.
+bool WaitUntilWaiting(const BackgroundProgram& program, const std::string& binary,
+                      int seconds = 20);
+
 // Microseconds of a monotonic clock, for timing a run.
 int64_t NowMicroseconds();

@@ -46,3 +46,14 @@ std::string CopyProgram(const std::string& binary, const std::string& directory)
   chmod(program.c_str(), 0755);
   return program;
 }
+
+std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {
+  std::string value("\2\0\0\0", 4);
+  for (const auto& e : entries) {
+    const uint16_t tag = static_cast<uint16_t>(e[0]), perm = static_cast<uint16_t>(e[1]);
+    value.append(reinterpret_cast<const char*>(&tag), 2);
+    value.append(reinterpret_cast<const char*>(&perm), 2);
+    value.append(reinterpret_cast<const char*>(&e[2]), 4);
+  }
+  return value;
+}

@@ -3,6 +3,9 @@
 
 #include <sys/types.h>
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,3 +42,7 @@ std::string PatternBytes(size_t size, unsigned seed = 0);
 // The bytes XOR-coded as the program codes them: with a code of 0 to 255;
 // -1, no code, leaves them as they are.
 std::string Coded(std::string bytes, int code);
+
+// A POSIX access list as the system keeps it in system.posix_acl_access:
+// version 2, then entries of tag, permissions and id.
+std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries);

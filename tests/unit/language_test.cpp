@@ -133,6 +133,43 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"ReopenFailsAndNothingIsWrittenTwice", DiskOp::kOpen, EIO, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only a regular file of at most 1 MiB is read: anything else is a file
+// that cannot be read, and is never read from; it is not written over.
+struct BoundsCase {
+  const char* name;
+  size_t size;   // the English file, padded to this size; 0: as it is
+  bool special;  // a pipe or a device
+  bool read;
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.name; }
+
+class LanguageBoundsTest : public LanguageTest, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(LanguageBoundsTest, ReadsOnlyAPlainFileWithinBounds) {
+  const BoundsCase& c = GetParam();
+  std::string content = kEnglishLanguageFile;
+  if (c.size > content.size()) content.resize(c.size, 'x');
+  disk.AddFile(name, content).special = c.special;
+  Ending end = RunToEnd([] { LoadLanguage(); });
+  ASSERT_FALSE(end.ended) << end.report;
+  // Not read: the built-in texts serve, for the help too.
+  EXPECT_EQ(Catalogue.InterfaceText[1], c.read ? "Cutter" : BuiltinCatalogue().InterfaceText[1]);
+  EXPECT_EQ(disk.Get(name).data, content);
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(console.Row(5), c.read ? "zuplan SOURCE DEST POS COUNT"
+                                   : "Para ejecutar este programa, simplemente teclea:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LanguageBoundsTest,
+    ::testing::Values(BoundsCase{"PipeOrDevice", 0, true, false},
+                      BoundsCase{"OneMebibyte", 1 << 20, false, true},
+                      BoundsCase{"OneByteMore", (1 << 20) + 1, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
   disk.AddFile(name, kEnglishLanguageFile);
   disk.FailOn(DiskOp::kRead, EIO);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "platform/break_flag.h"
+#include "platform/put_back_at_end.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void WantRepaint() {
 }
 
 void OnFatalSignal(int signal) {
+  PutBackNow();
   LeaveProgramMode();
   SetHandler(signal, SIG_DFL);
   raise(signal);
@@ -82,9 +84,8 @@ void OnResize(int) {
 void StartTerminalSession(int fd) {
   terminalFd = fd;
   if (pipe2(noticePipe, O_CLOEXEC | O_NONBLOCK) != 0) noticePipe[0] = noticePipe[1] = -1;
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    SetHandler(signal, OnFatalSignal);
-  }
+  // The signals that end the program are caught by CatchBreakSignal, with
+  // or without a terminal.
   SetHandler(SIGTSTP, OnStop);
   // File reads and writes go on undisturbed; a key wait wakes all the same.
   SetHandler(SIGWINCH, OnResize, SA_RESTART);
@@ -116,7 +117,13 @@ void LeaveProgramMode() {
   }
 }
 
-void CatchBreakSignal() { SetHandler(SIGINT, OnBreak); }
+void CatchBreakSignal() {
+  SetHandler(SIGINT, OnBreak);
+  // With or without a terminal: what the job changed for itself is put back.
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SetHandler(signal, OnFatalSignal);
+  }
+}
 
 int RepaintNoticeFd() { return noticePipe[0]; }
 

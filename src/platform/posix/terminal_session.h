@@ -20,8 +20,9 @@ bool EnterKeyMode();
 // handler.
 void LeaveProgramMode();
 
-// Ctrl-C raises the break flag; the console acts on it. Used with or
-// without a terminal.
+// Ctrl-C raises the break flag; the console acts on it. Signals that end
+// the program put back what the job changed for itself, and the terminal's
+// modes when they were changed. Used with or without a terminal.
 void CatchBreakSignal();
 
 // True once after the program went on from a Ctrl-Z stop, or after the

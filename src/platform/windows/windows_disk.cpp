@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/put_back_at_end.h"
+#include "platform/windows/file_security.h"
 #include "platform/windows/standard_output.h"
 #include "platform/windows/system_errors.h"
 #include "platform/windows/wide_text.h"
@@ -44,6 +46,46 @@ bool WriteRefused(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ||
          error == ERROR_SHARING_VIOLATION;
 }
+
+// The attribute word of an open file; INVALID_FILE_ATTRIBUTES when unknown.
+DWORD AttributesOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!handle || !GetFileInformationByHandle(handle, &info)) return INVALID_FILE_ATTRIBUTES;
+  return info.dwFileAttributes;
+}
+
+bool IsRegularFile(HANDLE handle) {
+  DWORD attributes = AttributesOfHandle(handle);
+  return GetFileType(handle) == FILE_TYPE_DISK && attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+// The PC's bits set on an open file, the system's own others kept; times
+// of 0 stay as they are.
+void SetAttributesOfHandle(HANDLE handle, DWORD current, uint16_t attributes) {
+  DWORD word = (attributes & kSettableAttributes) |
+               (current & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                           FILE_ATTRIBUTE_TEMPORARY));
+  FILE_BASIC_INFO info{};
+  info.FileAttributes = word == 0 ? FILE_ATTRIBUTE_NORMAL : word;
+  SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+}
+
+// The file whose attributes are put back when the program ends.
+struct Guarded {
+  HANDLE handle = nullptr;
+  DWORD attributes = 0;
+} guarded;
+
+void PutBackGuardedFile(void*) {
+  if (guarded.handle) SetAttributesOfHandle(guarded.handle, guarded.attributes, guarded.attributes);
+}
+
+// Writing, and reading the file's attributes and time, which writing alone
+// would not allow; a pipe opened so has the program as no reader.
+constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+// And changing who may reach it, for the temporary file.
+constexpr DWORD kTemporaryAccess = kWriteAccess | READ_CONTROL | WRITE_DAC;
 
 }  // namespace
 
@@ -99,6 +141,41 @@ void WindowsDisk::SetAttributes(const std::string& name, uint16_t attributes, Li
   SetFileAttributesW(wide.c_str(), word == 0 ? FILE_ATTRIBUTE_NORMAL : word);
 }
 
+uint16_t WindowsDisk::ReadAttributesOf(FileHandle file) {
+  DWORD attributes = AttributesOfHandle(HandleOf(file));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return static_cast<uint16_t>(attributes & kPcAttributes);
+}
+
+void WindowsDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
+  HANDLE handle = HandleOf(file);
+  if (!handle || !IsRegularFile(handle)) return;
+  SetAttributesOfHandle(handle, AttributesOfHandle(handle), attributes);
+}
+
+void WindowsDisk::GuardAttributes(const std::string& name, Links links) {
+  RestoreGuardedAttributes();
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (links == Links::kDoNotFollow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  if (!IsRegularFile(handle)) {
+    CloseHandle(handle);
+    return;
+  }
+  guarded.handle = handle;
+  guarded.attributes = AttributesOfHandle(handle);
+  PutBackAtEnd(PutBackGuardedFile, nullptr);
+}
+
+void WindowsDisk::RestoreGuardedAttributes() {
+  if (!guarded.handle) return;
+  PutBackNow();
+  CloseHandle(guarded.handle);
+  guarded.handle = nullptr;
+}
+
 int WindowsDisk::OpenHandle(const std::string& name, unsigned long access,
                             unsigned long disposition, Links links, FileHandle* file,
                             unsigned long* systemError) {
@@ -132,14 +209,26 @@ int WindowsDisk::OpenHandle(const std::string& name, unsigned long access,
 }
 
 int WindowsDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) {
-  DWORD access = mode == OpenMode::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  DWORD access = GENERIC_READ | GENERIC_WRITE;
+  if (mode == OpenMode::kReadOnly || mode == OpenMode::kReadOnlyRegularFile) access = GENERIC_READ;
+  if (mode == OpenMode::kWriteOnly) access = kWriteAccess;
   unsigned long systemError;
   int error = OpenHandle(name, access, OPEN_EXISTING, links, file, &systemError);
   if (error != 0 && error != EISDIR && mode == OpenMode::kReadWriteOrReadOnly &&
       WriteRefused(systemError)) {
     error = OpenHandle(name, GENERIC_READ, OPEN_EXISTING, links, file, &systemError);
   }
-  if (error == 0 && mode == OpenMode::kReadWrite) NoteFileOpenedForWriting(HandleOf(*file));
+  if (mode == OpenMode::kReadOnlyRegularFile) {
+    if (error == EISDIR) return EINVAL;
+    // Opening a pipe or a device does not wait here: it is refused once open.
+    if (error == 0 && !IsRegularFile(HandleOf(*file))) {
+      Close(*file);
+      return EINVAL;
+    }
+  }
+  if (error == 0 && (mode == OpenMode::kReadWrite || mode == OpenMode::kWriteOnly)) {
+    NoteFileOpenedForWriting(HandleOf(*file));
+  }
   return error;
 }
 
@@ -148,6 +237,37 @@ int WindowsDisk::Create(const std::string& name, Links links, FileHandle* file) 
   int error = OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, links, file, &systemError);
   if (error == 0) NoteFileOpenedForWriting(HandleOf(*file));
   return error;
+}
+
+int WindowsDisk::CreatePrivate(const std::string& name, FileHandle* file) {
+  OwnerOnlyAccess access;
+  // A new name only: whatever holds it (a link too) is refused.
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), kTemporaryAccess, kShareAll,
+                              access.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+  NoteFileOpenedForWriting(handle);
+  *file = Keep(handle);
+  return 0;
+}
+
+int WindowsDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
+  // Judged by the open file, never by the name before: the name may change
+  // hands in between.
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), kTemporaryAccess, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+  BY_HANDLE_FILE_INFORMATION info;
+  int error = 0;
+  if (!GetFileInformationByHandle(handle, &info)) error = LastErrno();
+  else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) error = ELOOP;
+  else if (!IsRegularFile(handle) || info.nNumberOfLinks != 1 || !OwnedByUser(handle)) error = EPERM;
+  if (error != 0) {
+    CloseHandle(handle);
+    return error;
+  }
+  NoteFileOpenedForWriting(handle);
+  *file = Keep(handle);
+  return 0;
 }
 
 int WindowsDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
@@ -296,10 +416,12 @@ FileIdentity WindowsDisk::Identify(const std::string& name) {
                       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// Nothing: a file's permissions here are its access list, which a new file
-// inherits from its folder; the attribute word, which the caller gives back,
-// is all the PC knew of.
-void WindowsDisk::CopyPermissions(FileHandle, FileHandle) {}
+// The access list, and the owner where the user may give it: the system's
+// permissions beyond the attribute word.
+void WindowsDisk::CopyPermissions(const std::string& from, FileHandle to) {
+  HANDLE handle = HandleOf(to);
+  if (handle) CopyAccess(WideFromUtf8(from), handle);
+}
 
 // The refusals that a copy inside a system gives (another volume, ranges
 // that overlap, no such call); CopyRange above gives the last alone.

@@ -13,8 +13,14 @@ class WindowsDisk : public Disk {
  public:
   uint16_t ReadAttributes(const std::string& name, Links links) override;
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
+  uint16_t ReadAttributesOf(FileHandle file) override;
+  void SetAttributesOf(FileHandle file, uint16_t attributes) override;
+  void GuardAttributes(const std::string& name, Links links) override;
+  void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
   int Create(const std::string& name, Links links, FileHandle* file) override;
+  int CreatePrivate(const std::string& name, FileHandle* file) override;
+  int OpenOwnFile(const std::string& name, FileHandle* file) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
@@ -29,7 +35,7 @@ class WindowsDisk : public Disk {
   FileTime ReadTime(FileHandle file) override;
   void SetTime(const std::string& name, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;
-  void CopyPermissions(FileHandle from, FileHandle to) override;
+  void CopyPermissions(const std::string& from, FileHandle to) override;
 
  private:
   // The system's handle behind a file handle; null for none.
