@@ -133,6 +133,60 @@ TEST_F(WindowsDiskTest, TimeStampIsSetAndReadTo100Nanoseconds) {
   disk.SetAttributes(path, kArchive, Links::kFollow);
 }
 
+TEST_F(WindowsDiskTest, AttributesOfAnOpenFile) {
+  std::string path = File("a.dat");
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kWriteOnly, Links::kFollow, &file), 0);
+  disk.SetAttributesOf(file, kHidden | kArchive);
+  EXPECT_EQ(disk.ReadAttributesOf(file) & kHidden, kHidden);
+  // Writing alone still reads the file's time.
+  EXPECT_TRUE(disk.ReadTime(file).known);
+  disk.Close(file);
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & kHidden, kHidden);
+}
+
+TEST_F(WindowsDiskTest, GuardedAttributesComeBack) {
+  std::string path = File("a.dat");
+  disk.SetAttributes(path, kReadOnly | kSystem, Links::kFollow);
+  disk.GuardAttributes(path, Links::kFollow);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & (kReadOnly | kSystem), 0);
+  disk.RestoreGuardedAttributes();
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & (kReadOnly | kSystem), kReadOnly | kSystem);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+}
+
+TEST_F(WindowsDiskTest, PrivateFileIsNewOrRefused) {
+  FileHandle file;
+  ASSERT_EQ(disk.CreatePrivate(dir / "ZUPLAN.$$$", &file), 0);
+  size_t done = 0;
+  EXPECT_EQ(disk.Write(file, "piece", 5, &done), 0);
+  disk.Close(file);
+  EXPECT_EQ(ReadFile(dir / "ZUPLAN.$$$"), "piece");
+  EXPECT_EQ(disk.CreatePrivate(dir / "ZUPLAN.$$$", &file), EEXIST);
+  EXPECT_EQ(ReadFile(dir / "ZUPLAN.$$$"), "piece");
+}
+
+TEST_F(WindowsDiskTest, OwnFileOpensOnlyWithOneName) {
+  std::string path = File("ZUPLAN.$$$", "left");
+  FileHandle file;
+  ASSERT_EQ(disk.OpenOwnFile(path, &file), 0);
+  disk.Close(file);
+  ASSERT_EQ(disk.Link(path, dir / "second.dat"), 0);
+  EXPECT_EQ(disk.OpenOwnFile(path, &file), EPERM);
+  EXPECT_EQ(disk.OpenOwnFile(dir / "none.dat", &file), ENOENT);
+  EXPECT_EQ(ReadFile(path), "left");
+}
+
+TEST_F(WindowsDiskTest, RegularFileOnlyRefusesFoldersAndDevices) {
+  ASSERT_EQ(CreateDirectoryW(WideFromUtf8(dir / "folder").c_str(), nullptr), TRUE);
+  FileHandle file;
+  EXPECT_EQ(disk.Open(dir / "folder", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
+  EXPECT_EQ(disk.Open("NUL", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
+  ASSERT_EQ(disk.Open(File("a.dat"), OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), 0);
+  disk.Close(file);
+}
+
 TEST(FileTimes, CountFrom1970BothWaysAlsoBeforeIt) {
   const uint64_t units1970 = 116444736000000000ULL;
   EXPECT_EQ(FileTimeFromSystem(units1970), (FileTime{true, 0, 0}));
