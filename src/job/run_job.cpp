@@ -163,12 +163,18 @@ void ShowStatusLine() {
   FailWith(Error::kDestinationClose, TheJob.DESTINO, SystemErrorText(error));
 }
 
-void Finish(const JobState& state) {
+void CloseSource(const JobState& state) {
   Disk& disk = TheDisk();
   if (int error = disk.Close(state.source)) {
     FailWith(Error::kSourceClose, TheJob.ORIGEN, SystemErrorText(error));
   }
   if (state.inPlace) disk.RestoreGuardedAttributes();
+}
+
+// Cut after the piece and closed; a piece that is to replace the source is
+// on the medium by then.
+void CloseDestination(const JobState& state) {
+  Disk& disk = TheDisk();
   if (int error = disk.Truncate(state.destination)) FailOnDestination(error);
   if (state.replaceThroughTemporary) {
     // Whoever could reach the source reaches the piece that takes its
@@ -182,16 +188,21 @@ void Finish(const JobState& state) {
     ActOnBreak();
   }
   if (int error = disk.Close(state.destination)) FailOnDestination(error);
-  if (state.replaceThroughTemporary) {
-    ActOnBreak();
-    // One step: at no moment is there neither the source nor the piece.
-    if (int error = disk.Rename(kTemporaryName, TheJob.ORIGEN)) {
-      FailWith(Error::kTemporaryFile, kTemporaryName,
-               "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
-    }
+}
+
+void PutPieceInPlaceOfSource() {
+  ActOnBreak();
+  // One step: at no moment is there neither the source nor the piece.
+  if (int error = TheDisk().Rename(kTemporaryName, TheJob.ORIGEN)) {
+    FailWith(Error::kTemporaryFile, kTemporaryName,
+             "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
   }
-  // The piece is in place: the run ends as completed, Ctrl-Break or not.
-  HoldBackBreaks(true);
+}
+
+// A replaced source, and a destination appended to, keep their attributes
+// and time.
+void GiveBackAttributes(const JobState& state) {
+  Disk& disk = TheDisk();
   if (state.replaceThroughTemporary) {
     disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);
     disk.SetTime(TheJob.ORIGEN, state.sourceTime);
@@ -201,6 +212,15 @@ void Finish(const JobState& state) {
     disk.SetTime(TheJob.DESTINO, state.destinationTime);
     disk.SetAttributes(TheJob.DESTINO, state.destinationAttributes, Links::kFollow);
   }
+}
+
+void Finish(const JobState& state) {
+  CloseSource(state);
+  CloseDestination(state);
+  if (state.replaceThroughTemporary) PutPieceInPlaceOfSource();
+  // The piece is in place: the run ends as completed, Ctrl-Break or not.
+  HoldBackBreaks(true);
+  GiveBackAttributes(state);
 }
 
 void ShowCompletion() {

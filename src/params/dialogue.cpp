@@ -46,7 +46,9 @@ void ReadNumber(int32_t& value, uint8_t fieldWidth, int32_t min, int32_t max) {
   }
 }
 
-void AskParameters() {
+namespace {
+
+void AskNames() {
   WriteText(Catalogue.Text(Interface::kSourcePrompt));
   EditLine(TheJob.ORIGEN, kSourceWidth);
   if (TheJob.ORIGEN.empty()) AbortByUser();
@@ -60,7 +62,11 @@ void AskParameters() {
   TheJob.ORIGEN = cp437::ToUtf8(TheJob.ORIGEN);
   TheJob.DESTINO = cp437::ToUtf8(TheJob.DESTINO);
   NextQuestion();
+}
 
+// An empty field gives one below the least number taken: for the start
+// and the count, that abandons the job; for the XOR byte, -1 is no coding.
+void AskNumbers() {
   int32_t number;
   WriteText(Catalogue.Text(Interface::kPositionPrompt));
   ReadNumber(number, kNumberWidth, 0, INT32_MAX);
@@ -77,4 +83,11 @@ void AskParameters() {
   WriteText(Catalogue.Text(Interface::kCodingPrompt));
   ReadNumber(number, kCodingWidth, 0, 255);
   TheJob.BYTE_CODIF = number;
+}
+
+}  // namespace
+
+void AskParameters() {
+  AskNames();
+  AskNumbers();
 }

@@ -80,39 +80,46 @@ std::string ToUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// What a sequence's first byte tells: its length (0 for a byte that begins
+// none) and the code point's bits it holds.
+struct LeadByte {
+  int length;
+  char32_t bits;
+};
+
+LeadByte ReadLeadByte(unsigned char lead) {
+  if (lead < 0x80) return {1, lead};
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, lead & 0x1Fu};
+  if (lead >= 0xE0 && lead <= 0xEF) return {3, lead & 0x0Fu};
+  if (lead >= 0xF0 && lead <= 0xF4) return {4, lead & 0x07u};
+  return {0, 0};
+}
+
+// Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+bool IsUnicodeScalar(char32_t cp, int length) {
+  if (length == 3 && cp < 0x800) return false;
+  if (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
+  return cp < 0xD800 || cp > 0xDFFF;
+}
+
+}  // namespace
+
 int DecodeUtf8(std::string_view text, char32_t* codePoint) {
   if (text.empty()) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  unsigned char lead = s[0];
-  int length;
-  char32_t cp;
-  if (lead < 0x80) {
-    *codePoint = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < length; ++i) {
+  const LeadByte lead = ReadLeadByte(s[0]);
+  if (lead.length == 0) return -1;
+  char32_t cp = lead.bits;
+  for (int i = 1; i < lead.length; ++i) {
     if (static_cast<size_t>(i) >= text.size()) return 0;
     if ((s[i] & 0xC0) != 0x80) return -1;
     cp = (cp << 6) | (s[i] & 0x3F);
   }
-  // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
-  if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return -1;
-  }
+  if (!IsUnicodeScalar(cp, lead.length)) return -1;
   *codePoint = cp;
-  return length;
+  return lead.length;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -31,8 +31,17 @@ class KeyDecoder {
   // Decodes one key at the front of pending_; returns the bytes taken, or 0
   // when the sequence is not whole yet.
   size_t DecodeFront(bool settling, std::deque<uint8_t>& codes);
+  // One byte below 0x80 other than Esc, after a carriage return or not.
+  void DecodeAscii(uint8_t byte, bool afterCarriageReturn, std::deque<uint8_t>& codes);
+  // A UTF-8 character, as its code page 437 byte.
+  size_t DecodeCharacter(bool settling, std::deque<uint8_t>& codes);
   size_t DecodeEscape(bool settling, std::deque<uint8_t>& codes);
+  // ESC O and a letter.
+  size_t DecodeSs3(bool settling, std::deque<uint8_t>& codes);
+  // ESC [ and what follows.
   size_t DecodeCsi(bool settling, std::deque<uint8_t>& codes);
+  // The Linux console's F1 to F5: ESC [ [ A to E.
+  size_t DecodeLinuxFunctionKey(bool settling, std::deque<uint8_t>& codes);
   // A character no key gives; one byte taken.
   size_t Unknown(std::deque<uint8_t>& codes) const;
 

@@ -230,62 +230,74 @@ void PosixConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
   Flush();
 }
 
-bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
+void PosixConsole::EnterKeyModeOnce() {
   // Keys one by one, unseen, only from the first key needed on; until then
   // the terminal keeps the modes its user, or a pager, gave it.
-  if (onTerminal_ && !keyModeTried_) {
-    keyModeTried_ = true;
-    EnterKeyMode();
+  if (!onTerminal_ || keyModeTried_) return;
+  keyModeTried_ = true;
+  EnterKeyMode();
+}
+
+bool PosixConsole::NoInputCanHaveCome() const {
+  return arrivalsSignalled_ && !endOfInput_ && !decoder_.Pending() && !KeysMayHaveArrived();
+}
+
+PosixConsole::InputWait PosixConsole::EndOfInput() {
+  endOfInput_ = true;
+  return InputWait::kEnded;
+}
+
+PosixConsole::InputWait PosixConsole::ReadInput(std::deque<uint8_t>& codes) {
+  char bytes[256];
+  ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return InputWait::kInterrupted;
+  if (n <= 0) return EndOfInput();
+  if (arrivalsSignalled_) NoteKeyArrival();
+  decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), codes);
+  return InputWait::kRead;
+}
+
+PosixConsole::InputWait PosixConsole::WaitForInput(bool wait, std::deque<uint8_t>& codes) {
+  if (arrivalsSignalled_) ForgetKeyArrivals();
+  int timeout = decoder_.Pending() ? kEscapeWaitMs : (wait ? -1 : 0);
+  // A negative descriptor is passed over: without a terminal, no notice.
+  struct pollfd watched[2] = {{inputFd_, POLLIN, 0}, {RepaintNoticeFd(), POLLIN, 0}};
+  const pollfd& input = watched[0];
+  const pollfd& notice = watched[1];
+  int ready = ::poll(watched, 2, timeout);
+  if (ready < 0) {
+    // Interrupted, the caller looks at the break flag.
+    return errno == EINTR ? InputWait::kInterrupted : EndOfInput();
   }
-  size_t before = codes.size();
+  if (ready == 0) {
+    if (decoder_.Pending()) decoder_.Settle(codes);
+    return InputWait::kRead;
+  }
+  if (notice.revents != 0) {
+    // The caller repaints before it waits again.
+    ClearRepaintNoticeFd();
+    if (input.revents == 0) return InputWait::kInterrupted;
+  }
+  if (input.revents & POLLNVAL) return EndOfInput();
+  return ReadInput(codes);
+}
+
+bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
+  EnterKeyModeOnce();
   // The test between two blocks of a copy: no system call while no input
   // has come.
-  if (!wait && arrivalsSignalled_ && !endOfInput_ && !decoder_.Pending() &&
-      !KeysMayHaveArrived()) {
-    return true;
+  if (!wait && NoInputCanHaveCome()) return true;
+  const size_t before = codes.size();
+  while (!endOfInput_) {
+    InputWait got = WaitForInput(wait, codes);
+    if (got == InputWait::kInterrupted) return true;
+    // A key's sequence begun is waited out first.
+    if (got == InputWait::kRead && !decoder_.Pending() && (codes.size() > before || !wait)) {
+      return true;
+    }
   }
-  for (;;) {
-    if (endOfInput_) {
-      decoder_.Settle(codes);
-      return false;
-    }
-    if (arrivalsSignalled_) ForgetKeyArrivals();
-    int timeout = decoder_.Pending() ? kEscapeWaitMs : (wait ? -1 : 0);
-    // A negative descriptor is passed over: without a terminal, no notice.
-    struct pollfd watched[2] = {{inputFd_, POLLIN, 0}, {RepaintNoticeFd(), POLLIN, 0}};
-    const pollfd& input = watched[0];
-    int ready = ::poll(watched, 2, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) return true;  // the caller looks at the break flag
-      endOfInput_ = true;
-      continue;
-    }
-    if (ready == 0) {
-      if (decoder_.Pending()) decoder_.Settle(codes);
-      if (codes.size() > before || !wait) return true;
-      continue;
-    }
-    if (watched[1].revents != 0) {
-      // The caller repaints before it waits again.
-      ClearRepaintNoticeFd();
-      if (input.revents == 0) return true;
-    }
-    if (input.revents & POLLNVAL) {
-      endOfInput_ = true;
-      continue;
-    }
-    char bytes[256];
-    ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) {
-      endOfInput_ = true;
-      continue;
-    }
-    if (arrivalsSignalled_) NoteKeyArrival();
-    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), codes);
-    if (decoder_.Pending()) continue;
-    if (codes.size() > before || !wait) return true;
-  }
+  decoder_.Settle(codes);
+  return false;
 }
 
 // Standard output, or standard error where standard output holds the job's

@@ -43,6 +43,17 @@ class PosixConsole : public Console, private ScreenListener {
   void WriteOutAll(const std::string& bytes);
   int FinalScreenDescriptor() const;
 
+  // What one wait on the input ended with: bytes read, or a timeout that
+  // settled what was kept; a signal or a repaint notice the caller looks at
+  // first; or the end of the input.
+  enum class InputWait { kRead, kInterrupted, kEnded };
+  void EnterKeyModeOnce();
+  // Arrivals are signalled and none has come since the last look.
+  bool NoInputCanHaveCome() const;
+  InputWait WaitForInput(bool wait, std::deque<uint8_t>& codes);
+  InputWait ReadInput(std::deque<uint8_t>& codes);
+  InputWait EndOfInput();
+
   int terminalFd_;
   int inputFd_;
   bool onTerminal_;

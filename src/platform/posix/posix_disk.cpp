@@ -116,6 +116,31 @@ struct ChangedValue {
 };
 std::vector<ChangedValue> changedValues;
 
+// The record of what the file's value was before this run changed it:
+// the one kept while the value is still what this run left there, on the
+// same file; else a new one of the value as it is now.
+std::vector<ChangedValue>::iterator ChangeRecord(const struct stat& info, const DosValue& now) {
+  auto changed = std::find_if(changedValues.begin(), changedValues.end(), [&](const ChangedValue& c) {
+    return c.device == info.st_dev && c.inode == info.st_ino;
+  });
+  if (changed != changedValues.end() && changed->written != now.bytes) {
+    changedValues.erase(changed);
+    changed = changedValues.end();
+  }
+  if (changed == changedValues.end()) {
+    changed = changedValues.insert(changed, ChangedValue{info.st_dev, info.st_ino, now, {}});
+  }
+  return changed;
+}
+
+// The bits in the text form, kept as what this run left there.
+void WriteDosText(const Target& target, uint32_t bits, std::string* written) {
+  char text[16];
+  int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
+  written->assign(text, static_cast<size_t>(length));
+  SetValue(target, kDosAttributeName, written->data(), written->size());
+}
+
 // Hidden and system as asked. A value whose hidden and system bits stay is
 // not written at all, so that it stays byte for byte as it was (Samba's
 // binary copy included). A changed one is written in the text form, with
@@ -127,30 +152,17 @@ void WriteDosBits(const Target& target, const struct stat& info, uint16_t attrib
   const DosValue now = ReadDosValue(target);
   if (now.form == DosForm::kOther) return;
   if ((now.bits & kDosBits) == (attributes & kDosBits)) return;
-  auto changed = std::find_if(changedValues.begin(), changedValues.end(), [&](const ChangedValue& c) {
-    return c.device == info.st_dev && c.inode == info.st_ino;
-  });
-  // Only while the value is still the one this run left, on the same file.
-  if (changed != changedValues.end() && changed->written != now.bytes) {
-    changedValues.erase(changed);
-    changed = changedValues.end();
-  }
-  if (changed == changedValues.end()) {
-    changed = changedValues.insert(changed, ChangedValue{info.st_dev, info.st_ino, now, {}});
-  }
+  auto changed = ChangeRecord(info, now);
+  const DosValue& before = changed->before;
   const uint32_t wanted = (now.bits & ~(kDosBits | kArchive)) | (attributes & (kDosBits | kArchive));
-  if (changed->before.form == DosForm::kText &&
-      (changed->before.bits & kDosBits) == (attributes & kDosBits)) {
-    SetValue(target, kDosAttributeName, changed->before.bytes.data(), changed->before.bytes.size());
+  if (before.form == DosForm::kText && (before.bits & kDosBits) == (attributes & kDosBits)) {
+    SetValue(target, kDosAttributeName, before.bytes.data(), before.bytes.size());
     changedValues.erase(changed);
   } else if ((wanted & ~uint32_t{kArchive}) == 0) {
     RemoveValue(target, kDosAttributeName);
     changed->written.clear();
   } else {
-    char text[16];
-    int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(wanted));
-    changed->written.assign(text, static_cast<size_t>(length));
-    SetValue(target, kDosAttributeName, changed->written.data(), changed->written.size());
+    WriteDosText(target, wanted, &changed->written);
   }
 }
 

@@ -141,17 +141,37 @@ void WindowsConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
   SetConsoleCursorInfo(output_, &cursor);
 }
 
+DWORD WindowsConsole::WaitForInput(bool wait) const {
+  // The input is signalled while events wait; the test between two
+  // blocks of a copy is this one call while none has come. (Wine's
+  // console on a terminal looks at the terminal only for a wait, not
+  // for a count of events.)
+  HANDLE objects[2] = {input_, BreakEvent()};
+  DWORD count = wait && objects[1] ? 2 : 1;
+  return WaitForMultipleObjects(count, objects, FALSE, wait ? INFINITE : 0);
+}
+
+WindowsConsole::EventsRead WindowsConsole::ReadKeyEvents(DWORD waiting,
+                                                         std::deque<uint8_t>& codes) {
+  INPUT_RECORD records[kRecordsAtOnce];
+  DWORD read = 0;
+  if (!ReadConsoleInputW(input_, records, std::min<DWORD>(waiting, kRecordsAtOnce), &read)) {
+    return EventsRead::kFailed;
+  }
+  for (DWORD i = 0; i < read; ++i) {
+    if (records[i].EventType != KEY_EVENT) continue;  // focus and menu events
+    if (TranslateKeyEvent(records[i].Event.KeyEvent, codes) == KeyEventMeaning::kBreak) {
+      return EventsRead::kBreak;
+    }
+  }
+  return EventsRead::kKeys;
+}
+
 bool WindowsConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   const size_t before = codes.size();
   for (;;) {
     if (BreakRequested()) return true;
-    // The input is signalled while events wait; the test between two
-    // blocks of a copy is this one call while none has come. (Wine's
-    // console on a terminal looks at the terminal only for a wait, not
-    // for a count of events.)
-    HANDLE objects[2] = {input_, BreakEvent()};
-    DWORD count = wait && objects[1] ? 2 : 1;
-    DWORD woken = WaitForMultipleObjects(count, objects, FALSE, wait ? INFINITE : 0);
+    DWORD woken = WaitForInput(wait);
     if (woken == WAIT_TIMEOUT || woken == WAIT_OBJECT_0 + 1) return true;
     if (woken != WAIT_OBJECT_0) return false;
     DWORD waiting = 0;
@@ -160,17 +180,11 @@ bool WindowsConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
       if (!wait) return true;
       continue;
     }
-    INPUT_RECORD records[kRecordsAtOnce];
-    DWORD read = 0;
-    if (!ReadConsoleInputW(input_, records, std::min<DWORD>(waiting, kRecordsAtOnce), &read)) {
-      return false;
-    }
-    for (DWORD i = 0; i < read; ++i) {
-      if (records[i].EventType != KEY_EVENT) continue;  // focus and menu events
-      if (TranslateKeyEvent(records[i].Event.KeyEvent, codes) == KeyEventMeaning::kBreak) {
-        RequestBreak();
-        return true;
-      }
+    EventsRead read = ReadKeyEvents(waiting, codes);
+    if (read == EventsRead::kFailed) return false;
+    if (read == EventsRead::kBreak) {
+      RequestBreak();
+      return true;
     }
     if (codes.size() > before || !wait) return true;
   }

@@ -37,6 +37,13 @@ class WindowsConsole : public Console, private ScreenListener {
   void PlaceCursor();
   // A failed screen output is the run-time error report.
   void CheckOutput(BOOL succeeded);
+  // Which of the input (WAIT_OBJECT_0) or the break event came first, or
+  // the wait's failure; without `wait`, WAIT_TIMEOUT when neither is there.
+  DWORD WaitForInput(bool wait) const;
+  enum class EventsRead { kKeys, kBreak, kFailed };
+  // Up to `waiting` events taken, their keys among `codes`; kBreak as soon
+  // as one is Ctrl-Break.
+  EventsRead ReadKeyEvents(DWORD waiting, std::deque<uint8_t>& codes);
 
   HANDLE input_;
   HANDLE output_;
