@@ -70,6 +70,8 @@ bool Console::KeyWaiting() {
   return !codes_.empty();
 }
 
+bool Console::KeyCanStillArrive() { return !codes_.empty() || InputMayGiveKeys(); }
+
 void Console::SetCursorShape(uint8_t startLine, uint8_t endLine) {
   BeginOperation();
   ShowCursorShape(startLine, endLine);
@@ -90,6 +92,8 @@ void WriteText(std::string_view bytes) { activeConsole->WriteText(bytes); }
 void WriteLineEnd() { activeConsole->WriteLineEnd(); }
 uint8_t ReadKeyCode() { return activeConsole->ReadKeyCode(); }
 bool KeyWaiting() { return activeConsole->KeyWaiting(); }
+bool KeyCanStillArrive() { return activeConsole->KeyCanStillArrive(); }
+void CheckBreak() { activeConsole->CheckBreak(); }
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {
   activeConsole->SetCursorShape(startLine, endLine);
 }

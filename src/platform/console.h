@@ -24,6 +24,12 @@ class Console {
   uint8_t ReadKeyCode();
   // Whether a code is waiting, without waiting for one.
   bool KeyWaiting();
+  // Whether a key can still come: false once the input has ended and no
+  // terminal is there to give more.
+  bool KeyCanStillArrive();
+  // Ctrl-Break, when pressed, takes effect here, for work that looks at no
+  // key.
+  void CheckBreak();
   void SetCursorShape(uint8_t startLine, uint8_t endLine);
 
   // The program ends: the terminal gets its own modes back. After a
@@ -46,13 +52,14 @@ class Console {
   // blocks until some arrive or a signal interrupts. False at end of input.
   virtual bool FetchKeys(bool wait, std::deque<uint8_t>& codes) = 0;
   virtual void ShowCursorShape(uint8_t startLine, uint8_t endLine) = 0;
+  // Whether the input may give keys beyond those fetched.
+  virtual bool InputMayGiveKeys() const { return true; }
 
   ScreenModel model_;
 
  private:
   // Ctrl-Break: "^C", a line end, exit code 255.
   void TakeBreak();
-  void CheckBreak();
 
   std::deque<uint8_t> codes_;
 };
@@ -73,5 +80,7 @@ void WriteText(std::string_view bytes);
 void WriteLineEnd();
 uint8_t ReadKeyCode();
 bool KeyWaiting();
+bool KeyCanStillArrive();
+void CheckBreak();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 bool KeysAreTyped();

@@ -37,10 +37,14 @@ class MemoryConsole : public Console {
   bool KeysAreTyped() const override { return keysAreTyped_; }
   // Keys as a script gives them, with nobody to see the screen.
   void GiveKeysAsScript() { keysAreTyped_ = false; }
+  // No key comes after those already added, as with standard input at its
+  // end.
+  void EndInput() { inputEnded_ = true; }
 
  protected:
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
+  bool InputMayGiveKeys() const override { return !inputEnded_ || !script_.empty(); }
 
  private:
   class BellCounter : public ScreenListener {
@@ -62,6 +66,7 @@ class MemoryConsole : public Console {
   BellCounter bellCounter_{bells_};
   bool finished_ = false;
   bool keysAreTyped_ = true;
+  bool inputEnded_ = false;
   bool finishedAfterError_ = false;
   std::pair<uint8_t, uint8_t> cursorShape_{13, 14};
   std::vector<std::pair<uint8_t, uint8_t>> shapesSet_;

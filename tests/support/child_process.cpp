@@ -18,13 +18,17 @@ int64_t NowMs() {
   return now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-}  // namespace
+enum class InputKind { kGiven, kNull, kOpenPipe };
 
-RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
-                     const std::string& directory, const std::string& input,
-                     int timeoutSeconds) {
+RunResult Run(const std::string& binary, const std::vector<std::string>& arguments,
+              const std::string& directory, const std::string& input, InputKind kind,
+              int timeoutSeconds) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return {};
+  if (kind == InputKind::kNull) {
+    close(in[0]);
+    in[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
   // Input that fits in the pipe is there before the program starts, as keys
   // typed ahead are: the program's first look at the keyboard sees them.
   size_t written = 0;
@@ -50,7 +54,12 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
-  if (written == input.size()) {
+  // A pipe held open stays so, unwritten, until the program has ended.
+  int heldOpen = -1;
+  if (kind == InputKind::kOpenPipe) {
+    heldOpen = in[1];
+    in[1] = -1;
+  } else if (written == input.size()) {
     close(in[1]);
     in[1] = -1;
   }
@@ -86,7 +95,22 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
   close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (heldOpen >= 0) close(heldOpen);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                     const std::string& directory, const std::string& input,
+                     int timeoutSeconds) {
+  return Run(binary, arguments, directory, input, InputKind::kGiven, timeoutSeconds);
+}
+
+RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                     const std::string& directory, QuietInput input) {
+  return Run(binary, arguments, directory, "",
+             input == QuietInput::kNull ? InputKind::kNull : InputKind::kOpenPipe, 60);
 }

@@ -15,3 +15,9 @@ struct RunResult {
 RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
                      const std::string& directory, const std::string& input = "",
                      int timeoutSeconds = 60);
+
+// Standard input with no bytes on it: /dev/null, where no key can ever
+// come, or a pipe held open until the program ends, where one still may.
+enum class QuietInput { kNull, kOpenPipe };
+RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                     const std::string& directory, QuietInput input);
