@@ -9,7 +9,9 @@ turns, prints one table and removes its data.
 zuplan runs twice in every round: with standard input /dev/null, where no
 key can ever come (large steps), and with a pipe held open, where one still
 may (32 KiB blocks with a key check before each). Each is set against dd
-bs=32K and dd bs=1M in the same round.
+bs=32K and dd bs=1M in the same round. A last row copies under a
+pseudo-terminal, with the progress row and with a build that has it
+compiled out.
 
   bench/copy_bench.py [--build DIR] [--pairs N] [--sizes 256M,1G] [--quick]
 
@@ -18,12 +20,16 @@ says nothing about speed.
 """
 
 import argparse
+import fcntl
 import os
 import platform
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
+import termios
+import threading
 import time
 
 KIB = 1024
@@ -214,6 +220,69 @@ def startup_row(place, zuplan):
                rss=False)
 
 
+def run_on_terminal(argv):
+    """Runs argv on a pseudo-terminal of its own, 80 x 25, as standard input
+    and output and as its controlling terminal: wall seconds, and what it
+    drew."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    drawn = []
+
+    def drain():
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the terminal's other side closed
+                break
+            if not chunk:
+                break
+            drawn.append(chunk)
+
+    reader = threading.Thread(target=drain)
+    reader.start()
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                             start_new_session=True,
+                             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    _, status, _ = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    os.close(slave)
+    reader.join()
+    os.close(master)
+    error = child.stderr.read().decode(errors="replace")
+    child.stderr.close()
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit(f"{argv[0]} failed with {code} on a terminal: {error.strip()}")
+    return wall, b"".join(drawn)
+
+
+def time_terminal_row(with_row, without_row, sparse, size, rounds, quick):
+    """The copy on a terminal, where a key may come (32 KiB blocks), with the
+    progress row and without it: rounds of both in turns after a warm-up."""
+    # CUANTO is a 32-bit number: the whole file is CUANTO 0.
+    piece = [sparse, "/dev/null", "0", "0" if size >= SPARSE_SIZE else str(size), "-P"]
+    sides = [("with", [with_row] + piece), ("without", [without_row] + piece)]
+    walls = {"with": [], "without": []}
+    ratios = []
+    for i in range(rounds + 1):
+        got = {}
+        for label, argv in (sides if i % 2 == 0 else sides[::-1]):
+            wall, drawn = run_on_terminal(argv)
+            shown = b" left" in drawn
+            if not quick and shown != (label == "with"):
+                sys.exit(f"bench: the progress row was {'' if shown else 'not '}drawn {label} it")
+            got[label] = wall
+        if i == 0:
+            continue
+        for label, wall in got.items():
+            walls[label].append(wall)
+        ratios.append(got["with"] / got["without"])
+    return {"ratio": statistics.median(ratios),
+            "wall": {label: statistics.median(w) for label, w in walls.items()},
+            "spread": (min(ratios), max(ratios))}
+
+
 def time_row(row, rounds, inputs, scratch):
     """Rounds after one warm-up round; the order of the sides turns every
     round and runs backwards every other, so that no side keeps a place."""
@@ -263,6 +332,20 @@ def size_text(n):
     if n >= MIB and n % MIB == 0:
         return f"{n // MIB} MiB"
     return f"{n} B"
+
+
+def print_terminal_table(label, size, r):
+    print()
+    print("zuplan on a pseudo-terminal (standard input and output; 32 KiB blocks, a key may"
+          " come), holes of a sparse file to /dev/null, with the progress row and with it"
+          " compiled out: median of per-round wall-time ratios, lowest and highest ratio,"
+          " median wall seconds.")
+    print()
+    print("| fs | piece | with/without | lowest | highest | wall with | wall without |")
+    print("|---|---|---|---|---|---|---|")
+    low, high = r["spread"]
+    print(f"| {label} | {size_text(size)} | {r['ratio']:.3f} | {low:.3f} | {high:.3f} |"
+          f" {r['wall']['with']:.3f} | {r['wall']['without']:.3f} |")
 
 
 def print_tables(results, rounds, startup_rounds, quick):
@@ -321,6 +404,8 @@ def main():
                         help="only these rows, as 2,3 (default: all)")
     parser.add_argument("--places", default="tmpfs,disk",
                         help="tmpfs, disk or both (default: tmpfs,disk)")
+    parser.add_argument("--terminal-size", default="16G",
+                        help="the piece copied on a terminal (default 16G)")
     args = parser.parse_args()
     sizes = [parse_size(s) for s in args.sizes.split(",")]
     if args.quick:
@@ -328,6 +413,7 @@ def main():
         args.startup_rounds = 3
         sizes = [4 * MIB]
     chunk = 1 * MIB if args.quick else 64 * MIB
+    terminal_size = chunk if args.quick else parse_size(args.terminal_size)
 
     def wanted(number):
         return not args.rows or number in args.rows
@@ -335,6 +421,11 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build_dir = os.path.abspath(os.path.join(root, args.build))
     zuplan = build(root, build_dir)
+    without_row = None
+    if wanted(7):
+        # Only for the terminal row: the same program with the row compiled out.
+        without_row = build(root, build_dir, build_dir + "-without-progress-row",
+                            ["-DZUPLAN_PROGRESS_ROW=OFF", "-DZUPLAN_TESTS=OFF"])
     for tool, package in (("dd", "coreutils"), ("/usr/bin/time", "time")):
         if shutil.which(tool) is None:
             sys.exit(f"bench: {tool} is missing (Debian package {package})")
@@ -352,6 +443,7 @@ def main():
     null = os.open(os.devnull, os.O_RDONLY)
     inputs = {"null": null, "pipe": keys_read}
     results = []
+    terminal = None
     try:
         first_src = None
         for label, place in places:
@@ -376,6 +468,12 @@ def main():
             print(f"  {label:5} row 6 startup ...", file=sys.stderr, flush=True)
             row = startup_row(place, zuplan)
             results.append((label, row, time_row(row, args.startup_rounds, inputs, place)))
+        if wanted(7) and places:
+            label, place = places[0]
+            print(f"  {label:5} row 7 on a terminal ...", file=sys.stderr, flush=True)
+            terminal = (label, time_terminal_row(zuplan, without_row,
+                                                 os.path.join(place, "sparse.bin"),
+                                                 terminal_size, args.pairs, args.quick))
     finally:
         os.close(keys_write)
         os.close(keys_read)
@@ -383,7 +481,11 @@ def main():
         for _, place in places:
             shutil.rmtree(place, ignore_errors=True)
 
-    print_tables(results, args.pairs, args.startup_rounds, args.quick)
+    print_tables(results, args.pairs, args.startup_rounds, args.quick and terminal is None)
+    if terminal:
+        print_terminal_table(terminal[0], terminal_size, terminal[1])
+        if args.quick:
+            print("\n(quick mode: small sizes, one round; the figures say nothing about speed)")
 
 
 if __name__ == "__main__":

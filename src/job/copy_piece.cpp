@@ -53,12 +53,13 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
   bool inSystem = code <= 0;
 
   for (int64_t block = 1; block <= blocks; ++block) {
+    const int64_t done = (block - 1) * blockSize;
+    ShowProgress(done, count);
     if (KeyWaiting()) AbortByUser();
     // Once no key can come, the rest needs no look at the keyboard between
     // its blocks; a last block alone gains nothing from larger steps.
     if (block < blocks && !KeyCanStillArrive()) {
-      const int64_t done = (block - 1) * blockSize;
-      MoveInLargeSteps(source, destination, start + done, count - done, code, inSystem);
+      MoveInLargeSteps(source, destination, start, count, done, code, inSystem);
       return;
     }
     const size_t wanted = (block < blocks || lastBlockSize == 0) ? BlockSize : lastBlockSize;

@@ -39,13 +39,14 @@ size_t WholeBlocks(size_t bytes) { return (bytes + BlockSize - 1) / BlockSize * 
 
 }  // namespace
 
-void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t from, int64_t count,
-                      int32_t code, bool systemCopies) {
+void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
+                      int64_t done, int32_t code, bool systemCopies) {
   Disk& disk = TheDisk();
+  const int64_t from = start + done;
   int64_t at = 0, size = 0;
   // A pipe has neither a position nor a size: the rest counts as growing it.
   const bool placed = disk.Position(destination, &at) == 0 && disk.Size(destination, &size) == 0;
-  const bool grows = !placed || at + count > size;
+  const bool grows = !placed || at + (count - done) > size;
   const bool heldInMemory = disk.HeldInMemory(destination);
   const int64_t page = disk.PageSize();
   LargeStep step = ChooseLargeStep({.coding = code > 0,
@@ -57,7 +58,8 @@ void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t from, i
   int64_t reservedTo = at;
   StepBuffer buffer;
 
-  for (int64_t left = count; left > 0;) {
+  for (int64_t left = count - done; left > 0;) {
+    ShowProgress(count - left, count);
     CheckBreak();
     if (reserveRoom && at >= reservedTo) {
       const int64_t room = std::min(left, kRoomAhead);

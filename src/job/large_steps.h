@@ -30,8 +30,9 @@ struct StepGround {
 
 LargeStep ChooseLargeStep(const StepGround& ground);
 
-// `count` bytes from `from` of the source, where its position stands, onto
-// the destination's position; `code` as for CopyPiece. `systemCopies` is
-// false once the system has refused a copy between these files.
-void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t from, int64_t count,
-                      int32_t code, bool systemCopies);
+// The rest of the piece of `count` bytes from `start` of the source, `done`
+// of them moved already: from where the source's position stands onto the
+// destination's. `code` as for CopyPiece; `systemCopies` is false once the
+// system has refused a copy between these files.
+void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
+                      int64_t done, int32_t code, bool systemCopies);

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -139,9 +141,42 @@ void PosixConsole::Repaint() {
   }
 }
 
+int64_t PosixConsole::CoarseMilliseconds() {
+  // The coarse clock is read in the vDSO: no system call at each block.
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void PosixConsole::DrawProgressRow(int row, std::string_view text) {
+  if (!onTerminal_ || outputBroken_) return;
+  struct winsize size {};
+  // Asked at every draw, a few times a second: a resized terminal is met.
+  int width = (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) ? size.ws_col : 80;
+  width = std::min(width, ScreenModel::kColumns);
+  MoveTerminalCursor(1, row);
+  SendColor(7);
+  out_ += "\x1b[2K";
+  if (text.empty()) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      if (model_.At(column, row).character != ' ') CellChanged(column, row);
+    }
+  } else {
+    // Centred as the status line above it, and cut at the terminal's edge.
+    auto length = static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(width)));
+    const int column = std::max(1, (width + 2 - length) / 2);
+    length = std::min(length, width - column + 1);
+    MoveTerminalCursor(column, row);
+    out_.append(text.substr(0, static_cast<size_t>(length)));
+    terminalColumn_ = column + length <= ScreenModel::kColumns ? column + length : 0;
+  }
+  Flush();
+}
+
 void PosixConsole::BeginOperation() {
   if (onTerminal_ && TakeResumeNotice()) {
     Repaint();
+    ForgetProgressRow();
     Flush();
   }
 }
@@ -235,6 +270,7 @@ void PosixConsole::WriteFinalScreen() {
 
 void PosixConsole::Finish(bool afterError) {
   if (finished_) return;
+  HideProgress();
   finished_ = true;
   if (arrivalsSignalled_) StopWatchingKeyArrivals();
   if (afterError && model_.Column() != 1) {
