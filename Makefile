@@ -2,13 +2,19 @@
 # `make test` runs every test; `make test-sanitize` runs them again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; `make fuzz` runs each
 # fuzz target for FUZZ_SECONDS (default 60); `make bench` times the copy
-# against dd.
+# against dd; `make install` installs under PREFIX (and DESTDIR);
+# `make package` builds the Debian package and `make lint-package` checks it
+# with lintian.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the program's build needs, and the tests besides.
 BUILD_PACKAGES := cmake g++ make
-PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux
+# The tests build the package (dpkg-dev, file) and check the manual page
+# (groff-base).
+PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev file
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+LINT_PACKAGES := lintian
 # And what the benchmark needs besides (dd is in coreutils).
 BENCH_PACKAGES := python3 time coreutils
 
@@ -17,7 +23,8 @@ BENCH_PACKAGES := python3 time coreutils
 RUN_ARGS := $(value ARGS)
 export RUN_ARGS
 
-.PHONY: all build build-deps run test bench deps bench-deps clean test-sanitize fuzz fuzz-deps
+.PHONY: all build build-deps run test bench deps bench-deps clean test-sanitize fuzz fuzz-deps \
+	install package package-deps lint-package lint-deps
 
 all: build
 
@@ -32,6 +39,27 @@ build-deps:
 
 run: build
 	@set -f; exec ./$(BUILD_DIR)/zuplan $$RUN_ARGS
+
+# The program alone in PREFIX/bin; its language files, manual page and bash
+# completion under PREFIX/share. DESTDIR, when given, is put in front.
+PREFIX ?= /usr/local
+DESTDIR ?=
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD_DIR) --prefix '$(PREFIX)'
+
+package-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
+
+# build/zuplan_VERSION_ARCH.deb
+package: package-deps build
+	cd $(BUILD_DIR) && cpack
+
+lint-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(LINT_PACKAGES)"
+
+# Fails on lintian's errors; its warnings are shown and pass.
+lint-package: package lint-deps
+	lintian --fail-on error --info $(BUILD_DIR)/zuplan_*.deb
 
 # Installs what is missing of PACKAGES (root), or prints the line to run.
 deps:

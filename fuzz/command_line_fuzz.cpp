@@ -1,5 +1,7 @@
 // ParseCommandLine on arbitrary parameter lists: it shows the help (0),
-// refuses (1), or returns with a job the extraction can use.
+// refuses (1), or returns with a job the extraction can use; and a blank in
+// front of every parameter changes no number but gives neither the help
+// nor a switch.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +43,24 @@ std::vector<std::string> Split(const uint8_t* data, size_t size) {
   return parameters;
 }
 
+// Runs ParseCommandLine on the parameters with the given letters.
+Ending Parse(const MessageCatalogue& catalogue, const std::vector<std::string>& parameters) {
+  MemoryConsole console;
+  MemoryDisk disk;
+  UseConsole(&console);
+  UseDisk(&disk);
+  // Should the dialogue run, Esc leaves it at once.
+  console.AddKeys({kEsc});
+  Catalogue = catalogue;
+  TheJob = Job{};
+  SetParameters(parameters);
+  ClearBreakRequest();
+  Ending end = RunToEnd([] { ParseCommandLine(); });
+  UseConsole(nullptr);
+  UseDisk(nullptr);
+  return end;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,43 +78,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<std::string> parameters = Split(data, size);
 
-  MemoryConsole console;
-  MemoryDisk disk;
-  UseConsole(&console);
-  UseDisk(&disk);
-  // Should the dialogue run, Esc leaves it at once.
-  console.AddKeys({kEsc});
-  Catalogue = catalogue;
-  TheJob = Job{};
-  SetParameters(parameters);
-  ClearBreakRequest();
-
-  Ending end = RunToEnd([] { ParseCommandLine(); });
-  UseConsole(nullptr);
-  UseDisk(nullptr);
-
+  Ending end = Parse(catalogue, parameters);
+  const Job job = TheJob;
   if (end.ended) {
     if (end.code != 0 && end.code != 1) PropertyFailed("an ending other than 0 or 1");
     if (!end.report.empty()) PropertyFailed("a run-time error report");
-    return 0;
+  } else {
+    // Returned: the job comes from the command line, whole.
+    if (parameters.size() < 4) PropertyFailed("returned without four parameters");
+    if (TheJob.ORIGEN != parameters[0] || TheJob.DESTINO != parameters[1]) {
+      PropertyFailed("the names are not the parameters as given");
+    }
+    int32_t number;
+    if (!ParseNumber(parameters[2], &number) || number != TheJob.POS_ORIGEN) {
+      PropertyFailed("POS_ORIGEN is not parameter 3");
+    }
+    if (!ParseNumber(parameters[3], &number) || number != TheJob.CUANTO) {
+      PropertyFailed("CUANTO is not parameter 4");
+    }
+    if (TheJob.POS_ORIGEN < 0) PropertyFailed("POS_ORIGEN below 0");
+    if (TheJob.CUANTO == INT32_MIN) PropertyFailed("CUANTO -2147483648");
+    if (TheJob.BYTE_CODIF < -1 || TheJob.BYTE_CODIF > 255) {
+      PropertyFailed("BYTE_CODIF outside -1 to 255");
+    }
+    if (TheJob.appendToDestination && TheJob.askIfDestinationExists) {
+      PropertyFailed("appending that still asks");
+    }
   }
-  // Returned: the job comes from the command line, whole.
-  if (parameters.size() < 4) PropertyFailed("returned without four parameters");
-  if (TheJob.ORIGEN != parameters[0] || TheJob.DESTINO != parameters[1]) {
-    PropertyFailed("the names are not the parameters as given");
+
+  // A blank belongs to no parameter. In front of every one it leaves the
+  // numbers as they were, but gives neither the help nor a switch.
+  std::vector<std::string> blanked = parameters;
+  for (std::string& parameter : blanked) parameter.insert(0, 1, ' ');
+  Ending blankedEnd = Parse(catalogue, blanked);
+  if (blankedEnd.ended && blankedEnd.code == 0) PropertyFailed("the help from a blank parameter");
+  if (!blankedEnd.ended) {
+    if (TheJob.replaceSourceSilently || !TheJob.askIfDestinationExists ||
+        TheJob.appendToDestination) {
+      PropertyFailed("a switch from a blank parameter");
+    }
   }
-  int32_t number;
-  if (!ParseNumber(parameters[2], &number) || number != TheJob.POS_ORIGEN) {
-    PropertyFailed("POS_ORIGEN is not parameter 3");
-  }
-  if (!ParseNumber(parameters[3], &number) || number != TheJob.CUANTO) {
-    PropertyFailed("CUANTO is not parameter 4");
-  }
-  if (TheJob.POS_ORIGEN < 0) PropertyFailed("POS_ORIGEN below 0");
-  if (TheJob.CUANTO == INT32_MIN) PropertyFailed("CUANTO -2147483648");
-  if (TheJob.BYTE_CODIF < -1 || TheJob.BYTE_CODIF > 255) PropertyFailed("BYTE_CODIF outside -1 to 255");
-  if (TheJob.appendToDestination && TheJob.askIfDestinationExists) {
-    PropertyFailed("appending that still asks");
+  const bool helpShown = end.ended && end.code == 0;
+  if (!helpShown) {
+    if (blankedEnd.ended != end.ended || blankedEnd.code != end.code) {
+      PropertyFailed("a blank in front changed how the parameters end");
+    }
+    if (!end.ended && (TheJob.POS_ORIGEN != job.POS_ORIGEN || TheJob.CUANTO != job.CUANTO ||
+                       TheJob.BYTE_CODIF != job.BYTE_CODIF)) {
+      PropertyFailed("a blank in front changed a number");
+    }
   }
   return 0;
 }

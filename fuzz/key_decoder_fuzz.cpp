@@ -1,7 +1,7 @@
 // The key decoder on arbitrary bytes, split at arbitrary points: it never
 // gives more codes than the bytes it has taken, every extended code 0 is
-// followed by its scan code, and how the bytes arrive changes nothing once
-// the input settles.
+// followed by its scan code, how the bytes arrive changes nothing once the
+// input settles, and in line mode an Esc that ends a line is Esc.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -44,6 +44,20 @@ void CheckExtendedKeys(const std::deque<uint8_t>& codes) {
   }
 }
 
+// In line mode an Esc that ends a line is Esc, whatever came before, once
+// the bytes before it are decoded.
+void CheckEscAtTheEndOfALine(std::string_view bytes) {
+  KeyDecoder decoder(true);
+  std::deque<uint8_t> codes;
+  decoder.Feed(bytes, codes);
+  if (decoder.Pending()) return;
+  size_t before = codes.size();
+  decoder.Feed("\x1b\n", codes);
+  if (codes.size() != before + 2 || codes[before] != 27 || codes[before + 1] != 13) {
+    PropertyFailed("an Esc ending a line is no Esc");
+  }
+}
+
 }  // namespace
 
 // The input: a first byte whose low bit chooses line mode and whose next
@@ -63,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::deque<uint8_t> oneByOne = Decode(lineMode, bytes, {1});
   std::deque<uint8_t> inPieces = Decode(lineMode, bytes, pieces);
   CheckExtendedKeys(whole);
+  if (lineMode) CheckEscAtTheEndOfALine(bytes);
   if (oneByOne != whole) PropertyFailed("byte by byte gives other codes than all at once");
   if (inPieces != whole) PropertyFailed("pieces give other codes than all at once");
   return 0;

@@ -5,13 +5,17 @@
 #include "messages/screen_reports.h"
 #include "params/command_line.h"
 #include "params/dialogue.h"
+#include "params/information_switches.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/parameters.h"
+#include "platform/process_start.h"
 
 int main(int argc, char** argv) {
+  StartProcess();
   SetParameters(argc, argv);
   StartDisk();
+  AnswerInformationSwitches();
   StartConsole();
   LoadLanguage();
   TheJob.replaceSourceSilently = false;

@@ -1,5 +1,6 @@
 #include "job/copy_piece.h"
 
+#include "job/job.h"
 #include "job/large_steps.h"
 #include "messages/screen_reports.h"
 #include "platform/console.h"
@@ -19,10 +20,10 @@ void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffe
   Disk& disk = TheDisk();
   size_t done;
   if (int error = disk.Read(source, buffer, asked, &done)) {
-    FailAtRunTime(error, FailedOperation::kRead);
+    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
   }
   // The piece must arrive whole.
-  if (done < wanted) FailAtRunTime(0, FailedOperation::kRead);
+  if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheJob.ORIGEN);
   // XOR with 0 changes nothing: no coding pass is needed.
   if (code > 0) {
     for (size_t at = 0; at < asked; at += BlockSize) {
@@ -30,9 +31,9 @@ void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffe
     }
   }
   if (int error = disk.Write(destination, buffer, wanted, &done)) {
-    FailAtRunTime(error, FailedOperation::kWrite);
+    FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
-  if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite);
+  if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
 }
 
 namespace {
@@ -42,7 +43,9 @@ alignas(64) uint8_t buffer[BlockSize];
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                int32_t code) {
   Disk& disk = TheDisk();
-  if (int error = disk.Seek(source, start)) FailAtRunTime(error, FailedOperation::kRead);
+  if (int error = disk.Seek(source, start)) {
+    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+  }
 
   const auto blockSize = static_cast<int64_t>(BlockSize);
   int64_t blocks = count / blockSize;
@@ -66,7 +69,9 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
     size_t moved = 0;
     if (inSystem) {
       if (int error = disk.CopyRange(source, destination, wanted, &moved)) {
-        if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite);
+        if (!CopyRefused(error)) {
+          FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
+        }
         inSystem = false;
       } else if (moved < wanted) {
         // The source seems to end here; a read tells for sure.
@@ -78,7 +83,7 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
       // The full-block read went past this block: the next starts at its end.
       if (moved > 0 && block < blocks) {
         if (int error = disk.Seek(source, start + block * blockSize)) {
-          FailAtRunTime(error, FailedOperation::kRead);
+          FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
         }
       }
     }

@@ -20,6 +20,7 @@ void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffe
                        size_t wanted, int32_t code);
 
 // `count` bytes from `start` of the source onto the destination's position.
-// `code` is the XOR byte, or -1 for none.
+// `code` is the XOR byte, or -1 for none. A failure is reported under the
+// job's ORIGEN and DESTINO, the files behind the two handles.
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                int32_t code);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "job/job.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
 
@@ -60,17 +61,22 @@ void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, 
 
   for (int64_t left = count - done; left > 0;) {
     ShowProgress(count - left, count);
-    CheckBreak();
-    if (reserveRoom && at >= reservedTo) {
-      const int64_t room = std::min(left, kRoomAhead);
-      disk.ReserveRoom(destination, at, room);
-      reservedTo = at + room;
+    ActOnBreak();
+    const int64_t stepSize = static_cast<int64_t>(
+        step == LargeStep::kSystemRun ? kSystemRun : kBufferedStep);
+    if (reserveRoom && at + std::min(left, stepSize) > reservedTo) {
+      // Up to the piece's end at most.
+      const int64_t room = std::min(kRoomAhead, at + left - reservedTo);
+      disk.ReserveRoom(destination, reservedTo, room);
+      reservedTo += room;
     }
     if (step == LargeStep::kSystemRun) {
       const auto wanted = static_cast<size_t>(std::min<int64_t>(left, kSystemRun));
       size_t moved = 0;
       if (int error = disk.CopyRange(source, destination, wanted, &moved)) {
-        if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite);
+        if (!CopyRefused(error)) {
+          FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
+        }
         step = LargeStep::kBuffered;
       } else if (moved < wanted) {
         // The source seems to end here; a read tells for sure.

@@ -9,9 +9,10 @@
 #include "job/copy_piece.h"
 #include "platform/disk.h"
 
-// Read, coded in place and written as one.
-inline constexpr size_t kBufferedStep = 32 * BlockSize;
-// Copied inside the system as one.
+// Read, coded in place and written as one: 768 KiB, so that the program
+// with its buffer stays within 2.5 MiB of memory.
+inline constexpr size_t kBufferedStep = 24 * BlockSize;
+// Copied inside the system as one: 8 MiB.
 inline constexpr size_t kSystemRun = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a
 // medium: what stays unused when the job ends early is little.

@@ -1,11 +1,13 @@
 #include "job/run_job.h"
 
+#include <cerrno>
 #include <string>
 
 #include "job/copy_piece.h"
 #include "job/job.h"
 #include "messages/catalogue.h"
 #include "messages/screen_reports.h"
+#include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/program_end.h"
@@ -24,16 +26,18 @@ struct JobState {
   FileTime sourceTime;
   FileTime destinationTime;
   bool replaceThroughTemporary = false;
+  // ORIGEN and DESTINO are one file, written in place.
+  bool inPlace = false;
 };
 
 uint8_t FoldToUpper(uint8_t code) {
   return (code >= 'a' && code <= 'z') ? static_cast<uint8_t>(code - 'a' + 'A') : code;
 }
 
-// Reads keys until one is accepted; extended keys count by their scan code.
+// Reads answers until one is accepted; extended keys count by their scan code.
 uint8_t ReadAnswer(bool (*accepted)(uint8_t)) {
   for (;;) {
-    uint8_t key = FoldToUpper(ReadKeyCode());
+    uint8_t key = FoldToUpper(ReadAnswerKey());
     if (key != 0 && accepted(key)) return key;
   }
 }
@@ -52,51 +56,94 @@ void ConfirmSameFile(JobState& state) {
   Disk& disk = TheDisk();
   if (TheJob.ORIGEN == kTemporaryName ||
       disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(kTemporaryName))) {
-    FailWith(7);
+    FailWith(7, TheJob.ORIGEN, "the source is the temporary file itself");
   }
 }
 
 void PrepareSource(JobState& state) {
   Disk& disk = TheDisk();
+  // Read, never changed: reading needs no write permission.
   state.sourceAttributes = disk.ReadAttributes(TheJob.ORIGEN, Links::kFollow);
-  disk.SetAttributes(TheJob.ORIGEN, kArchive, Links::kFollow);
   // Nothing is written through the source's handle: reading alone will do
   // where writing is refused.
-  if (disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow, &state.source)) {
-    FailWith(2);
+  if (int error = disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow,
+                            &state.source)) {
+    FailWith(2, TheJob.ORIGEN, SystemErrorText(error));
   }
   state.sourceTime = disk.ReadTime(state.source);
 }
 
+// Error 3's reason: the bytes the piece needs against those the source holds.
+std::string PieceOutsideSource(int64_t size) {
+  int64_t needed = TheJob.POS_ORIGEN + (TheJob.CUANTO < 0 ? -TheJob.CUANTO : TheJob.CUANTO);
+  return "the file holds " + std::to_string(size) + " bytes, the piece needs " +
+         std::to_string(needed) + " (from byte " + std::to_string(TheJob.POS_ORIGEN) +
+         ", count " + std::to_string(TheJob.CUANTO) + ")";
+}
+
 void ResolveCuanto(const JobState& state) {
   int64_t size;
-  if (int error = TheDisk().Size(state.source, &size)) FailAtRunTime(error, FailedOperation::kRead);
+  if (int error = TheDisk().Size(state.source, &size)) {
+    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+  }
   int64_t count = ResolveCount(size, TheJob.POS_ORIGEN, TheJob.CUANTO);
-  if (count < 0) FailWith(3);
+  if (count < 0) FailWith(3, TheJob.ORIGEN, PieceOutsideSource(size));
   TheJob.CUANTO = count;
+}
+
+void AskAboutExistingDestination() {
+  if (!TheJob.askIfDestinationExists) return;
+  WriteText(Catalogue.InterfaceText[9]);
+  uint8_t answer =
+      ReadAnswer([](uint8_t key) { return key == kEsc || key == Letter(3) || key == Letter(4); });
+  if (answer == kEsc) AbortByUser();
+  if (answer == Letter(4)) TheJob.appendToDestination = true;
+}
+
+// A file left under the temporary name is used only when it is the user's
+// own, as the open file shows; its attributes are read and set through that
+// file alone, so that nothing planted there is ever changed.
+void OpenTemporary(JobState& state) {
+  Disk& disk = TheDisk();
+  const int openError = disk.OpenOwnFile(kTemporaryName, &state.destination);
+  if (openError == 0) {
+    state.destinationAttributes = disk.ReadAttributesOf(state.destination);
+    disk.SetAttributesOf(state.destination, kArchive);
+    AskAboutExistingDestination();
+  } else if (int error = disk.CreatePrivate(kTemporaryName, &state.destination)) {
+    // The name is taken by something that is not the user's own file.
+    FailWith(4, kTemporaryName, SystemErrorText(error == EEXIST ? openError : error));
+  }
+}
+
+void OpenNamedDestination(JobState& state) {
+  Disk& disk = TheDisk();
+  state.destinationAttributes = disk.ReadAttributes(TheJob.DESTINO, Links::kFollow);
+  // Writing into the source itself: the file is made writable for the job
+  // alone, and gets its permissions back however the program ends.
+  state.inPlace = disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(TheJob.DESTINO));
+  if (state.inPlace) disk.GuardAttributes(TheJob.DESTINO, Links::kFollow);
+  disk.SetAttributes(TheJob.DESTINO, kArchive, Links::kFollow);
+  // Never read: a pipe as destination must not have the program as a reader.
+  if (disk.Open(TheJob.DESTINO, OpenMode::kWriteOnly, Links::kFollow, &state.destination) != 0) {
+    if (int error = disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination)) {
+      FailWith(4, TheJob.DESTINO, SystemErrorText(error));
+    }
+  } else {
+    AskAboutExistingDestination();
+  }
 }
 
 void PrepareDestination(JobState& state) {
   Disk& disk = TheDisk();
-  // A link planted under the temporary name is never followed.
-  const Links links = state.replaceThroughTemporary ? Links::kDoNotFollow : Links::kFollow;
-  state.destinationAttributes = disk.ReadAttributes(TheJob.DESTINO, links);
-  disk.SetAttributes(TheJob.DESTINO, kArchive, links);
-  if (disk.Open(TheJob.DESTINO, OpenMode::kReadWrite, links, &state.destination) != 0) {
-    if (disk.Create(TheJob.DESTINO, links, &state.destination) != 0) FailWith(4);
-  } else if (TheJob.askIfDestinationExists) {
-    WriteText(Catalogue.InterfaceText[9]);
-    uint8_t answer = ReadAnswer(
-        [](uint8_t key) { return key == kEsc || key == Letter(3) || key == Letter(4); });
-    if (answer == kEsc) AbortByUser();
-    if (answer == Letter(4)) TheJob.appendToDestination = true;
-  }
+  if (state.replaceThroughTemporary) OpenTemporary(state);
+  else OpenNamedDestination(state);
   state.destinationTime = disk.ReadTime(state.destination);
   if (TheJob.appendToDestination) {
     int64_t size;
     int error = disk.Size(state.destination, &size);
     if (!error) error = disk.Seek(state.destination, size);
-    if (error) FailAtRunTime(error, FailedOperation::kWrite);
+    if (error) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
 }
 
@@ -106,22 +153,39 @@ void ShowStatusLine() {
   SetTextColor(kNormalColor);
 }
 
+// Error 6: the destination could not be cut, flushed or closed.
+[[noreturn]] void FailOnDestination(int error) {
+  FailWith(6, TheJob.DESTINO, SystemErrorText(error));
+}
+
 void Finish(const JobState& state) {
   Disk& disk = TheDisk();
-  // The file that takes the source's place keeps its permissions and owner,
-  // an executable bit included.
-  if (state.replaceThroughTemporary) disk.CopyPermissions(state.source, state.destination);
-  if (disk.Close(state.source)) FailWith(5);
-  // Also when the piece is to take the source's place: a source named
-  // through a link keeps its file, and a failed rename leaves it as it was.
-  disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);
-  if (disk.Truncate(state.destination)) FailWith(6);
-  // The piece must be on the medium before it takes the source's place.
-  if (state.replaceThroughTemporary && disk.Sync(state.destination)) FailWith(6);
-  if (disk.Close(state.destination)) FailWith(6);
+  if (int error = disk.Close(state.source)) FailWith(5, TheJob.ORIGEN, SystemErrorText(error));
+  if (state.inPlace) disk.RestoreGuardedAttributes();
+  if (int error = disk.Truncate(state.destination)) FailOnDestination(error);
   if (state.replaceThroughTemporary) {
+    // Whoever could reach the source reaches the piece that takes its
+    // place, and nobody else; set after the cut, which would clear a
+    // set-user bit.
+    disk.CopyPermissions(TheJob.ORIGEN, state.destination);
+    // The piece must be on the medium before it takes the source's place.
+    if (int error = disk.Sync(state.destination)) FailOnDestination(error);
+  } else {
+    // A Ctrl-Break until now ends the run before the piece is in place.
+    ActOnBreak();
+  }
+  if (int error = disk.Close(state.destination)) FailOnDestination(error);
+  if (state.replaceThroughTemporary) {
+    ActOnBreak();
     // One step: at no moment is there neither the source nor the piece.
-    if (disk.Rename(kTemporaryName, TheJob.ORIGEN)) FailWith(7);
+    if (int error = disk.Rename(kTemporaryName, TheJob.ORIGEN)) {
+      FailWith(7, kTemporaryName,
+               "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
+    }
+  }
+  // The piece is in place: the run ends as completed, Ctrl-Break or not.
+  HoldBackBreaks(true);
+  if (state.replaceThroughTemporary) {
     disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);
     disk.SetTime(TheJob.ORIGEN, state.sourceTime);
     TheJob.DESTINO = TheJob.ORIGEN;

@@ -23,5 +23,7 @@ MessageCatalogue BuiltinCatalogue();
 // The process-wide catalogue; it holds the built-in texts until loaded.
 extern MessageCatalogue Catalogue;
 
-// The version text that follows slot 1 in the title line, and the credit.
+// The program's version, and the version text that follows slot 1 in the
+// title line.
+inline constexpr char kVersion[] = "1.8";
 inline constexpr char kVersionText[] = " - v 1.8";

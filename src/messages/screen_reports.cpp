@@ -37,10 +37,23 @@ void AbortByUser() {
   EndProgram(1);
 }
 
-void FailWith(int number) {
+namespace {
+
+void ShowErrorReport(int number) {
   ShowTitle();
   SetTextColor(kErrorColor);
   WriteCentered(Catalogue.ErrorText[0]);
   WriteCentered(Catalogue.ErrorText[number]);
+}
+
+}  // namespace
+
+void FailWith(int number) {
+  ShowErrorReport(number);
   EndProgram(number);
+}
+
+void FailWith(int number, std::string_view name, std::string_view reason) {
+  ShowErrorReport(number);
+  EndProgram(number, DiagnosticLine(name, reason));
 }

@@ -18,3 +18,6 @@ void ShowTitle();
 [[noreturn]] void AbortByUser();
 // The error report for error 1 to 7, whose number is the exit code.
 [[noreturn]] void FailWith(int number);
+// The same for error 2 to 7, with one line on standard error besides: the
+// file concerned and why ("zuplan: NAME: reason").
+[[noreturn]] void FailWith(int number, std::string_view name, std::string_view reason);

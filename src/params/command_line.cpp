@@ -10,9 +10,24 @@
 #include "messages/screen_reports.h"
 #include "params/dialogue.h"
 #include "params/parse_number.h"
+#include "platform/cp437.h"
 #include "platform/parameters.h"
 
 namespace {
+
+// A parameter in the letters of the language file (code page 437), for
+// comparing with the help and the switches; empty, which matches nothing,
+// when it is not UTF-8, holds a character code page 437 lacks, or holds a
+// blank or a control character, which on a DOS command line would have
+// separated two parameters and never belonged to one.
+std::string AsTyped(const std::string& parameter) {
+  std::string typed;
+  if (!cp437::FromUtf8Exactly(parameter, &typed)) return {};
+  for (unsigned char c : typed) {
+    if (c <= ' ') return {};
+  }
+  return typed;
+}
 
 // Whether the parameter is a piece of the pattern; an empty one never is.
 bool FoundIn(const std::string& parameter, std::string_view pattern) {
@@ -45,7 +60,7 @@ void ApplySwitches(const std::string& parameter) {
 }  // namespace
 
 void ParseCommandLine() {
-  if (FoundIn(ParamStr(1), "-? /?")) ShowHelp();
+  if (FoundIn(AsTyped(ParamStr(1)), "-? /?")) ShowHelp();
 
   // Three parameters are neither a job nor a start of the dialogue.
   if (ParamCount() == 3) FailWith(1);
@@ -70,8 +85,8 @@ void ParseCommandLine() {
     }
   }
 
-  ApplySwitches(ParamStr(positional + 1));
-  ApplySwitches(ParamStr(positional + 2));
+  ApplySwitches(AsTyped(ParamStr(positional + 1)));
+  ApplySwitches(AsTyped(ParamStr(positional + 2)));
 
   if (ParamCount() <= 2) AskParameters();
 }

@@ -40,6 +40,9 @@ void ReadNumber(int32_t& value, uint8_t fieldWidth, int32_t min, int32_t max) {
       value = number;
       return;
     }
+    // A script's next line answers the next field, not this one again:
+    // every answer after it would land one field off.
+    if (!KeysAreTyped()) FailWith(1);
   }
 }
 

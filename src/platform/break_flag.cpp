@@ -4,8 +4,11 @@
 
 namespace {
 volatile std::sig_atomic_t breakRequested = 0;
+bool breaksHeldBack = false;
 }
 
 void RequestBreak() { breakRequested = 1; }
 bool BreakRequested() { return breakRequested != 0; }
 void ClearBreakRequest() { breakRequested = 0; }
+void HoldBackBreaks(bool held) { breaksHeldBack = held; }
+bool BreaksHeldBack() { return breaksHeldBack; }

@@ -5,3 +5,8 @@
 void RequestBreak();
 bool BreakRequested();
 void ClearBreakRequest();
+
+// From here on a Ctrl-Break waits: once the job's work is done, the run
+// ends as completed all the same. False lets it act again.
+void HoldBackBreaks(bool held);
+bool BreaksHeldBack();

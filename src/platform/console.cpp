@@ -8,7 +8,11 @@
 #include "platform/progress_row.h"
 
 namespace {
+
 Console* activeConsole = nullptr;
+
+constexpr uint8_t kExtended = 0;
+constexpr uint8_t kEnter = 13;
 
 #ifdef ZUPLAN_WITHOUT_PROGRESS_ROW
 // Built so only to measure what the row costs the copy.
@@ -27,10 +31,11 @@ constexpr int32_t kLongestStride = 64;
 void FinishActiveConsole(bool afterError) {
   if (activeConsole) activeConsole->Finish(afterError);
 }
+
 }  // namespace
 
 void Console::CheckBreak() {
-  if (BreakRequested()) TakeBreak();
+  if (BreakRequested() && !BreaksHeldBack()) TakeBreak();
 }
 
 void Console::TakeBreak() {
@@ -68,19 +73,44 @@ void Console::WriteText(std::string_view bytes) {
 
 void Console::WriteLineEnd() { WriteText("\r\n"); }
 
-uint8_t Console::ReadKeyCode() {
+bool Console::NextCode(uint8_t* code) {
   for (;;) {
     // A stop and resume while waiting repaints at once, not at the next key.
     BeginOperation();
     CheckBreak();
     if (!codes_.empty()) {
-      uint8_t code = codes_.front();
+      *code = codes_.front();
       codes_.pop_front();
-      return code;
+      return true;
     }
-    // The end of input ends the program as Ctrl-Break does.
-    if (!FetchKeys(true, codes_) && codes_.empty()) TakeBreak();
+    if (!FetchKeys(true, codes_) && codes_.empty()) return false;
   }
+}
+
+uint8_t Console::ReadKeyCode() {
+  uint8_t code;
+  // The end of input ends the program as Ctrl-Break does.
+  if (!NextCode(&code)) TakeBreak();
+  return code;
+}
+
+void Console::SkipRestOfLine() {
+  uint8_t code;
+  while (NextCode(&code) && code != kEnter) {
+    // A scan code is no line end, whatever its value.
+    if (code == kExtended && !NextCode(&code)) return;
+  }
+}
+
+uint8_t Console::ReadAnswerKey() {
+  uint8_t key = ReadKeyCode();
+  if (KeysAreTyped()) return key;
+  // A script answers with lines: the line end and anything typed after the
+  // answer must not wait as a key pressed during the copy.
+  if (key == kEnter) return key;
+  if (key == kExtended && !NextCode(&key)) return kExtended;
+  SkipRestOfLine();
+  return key;
 }
 
 bool Console::KeyWaiting() {
@@ -144,11 +174,15 @@ int CursorRow() { return activeConsole->CursorRow(); }
 void WriteText(std::string_view bytes) { activeConsole->WriteText(bytes); }
 void WriteLineEnd() { activeConsole->WriteLineEnd(); }
 uint8_t ReadKeyCode() { return activeConsole->ReadKeyCode(); }
+uint8_t ReadAnswerKey() { return activeConsole->ReadAnswerKey(); }
 bool KeyWaiting() { return activeConsole->KeyWaiting(); }
 bool KeyCanStillArrive() { return activeConsole->KeyCanStillArrive(); }
-void CheckBreak() { activeConsole->CheckBreak(); }
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {
   activeConsole->SetCursorShape(startLine, endLine);
 }
 void ShowProgress(int64_t done, int64_t total) { activeConsole->ShowProgress(done, total); }
 bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
+
+void ActOnBreak() {
+  if (activeConsole) activeConsole->CheckBreak();
+}

@@ -23,14 +23,16 @@ class Console {
   void WriteLineEnd();
   // Waits for a key; an extended key gives 0 and then its scan code.
   uint8_t ReadKeyCode();
+  // Waits for the answer to a question. Typed, it is one key, as
+  // ReadKeyCode gives it. Given as lines, it is the first character of a
+  // line (an extended key as its scan code, an empty line as Enter), and the
+  // rest of the line goes with it.
+  uint8_t ReadAnswerKey();
   // Whether a code is waiting, without waiting for one.
   bool KeyWaiting();
   // Whether a key can still come: false once the input has ended and no
   // terminal is there to give more.
   bool KeyCanStillArrive();
-  // Ctrl-Break, when pressed, takes effect here, for work that looks at no
-  // key.
-  void CheckBreak();
   void SetCursorShape(uint8_t startLine, uint8_t endLine);
   // A copy has moved `done` of `total` bytes; called once per block, 0
   // first. On a terminal, once the copy has run for half a second, the row
@@ -86,6 +88,13 @@ class Console {
  private:
   // Ctrl-Break: "^C", a line end, exit code 255.
   void TakeBreak();
+  // Takes a Ctrl-Break that was pressed, unless breaks are held back.
+  void CheckBreak();
+  friend void ActOnBreak();
+  // The next code, waiting for it; false at the end of input.
+  bool NextCode(uint8_t* code);
+  // Takes the codes up to the end of the line or of the input.
+  void SkipRestOfLine();
   void PaceProgress(int64_t done, int64_t total);
 
   std::deque<uint8_t> codes_;
@@ -115,9 +124,14 @@ int CursorRow();
 void WriteText(std::string_view bytes);
 void WriteLineEnd();
 uint8_t ReadKeyCode();
+uint8_t ReadAnswerKey();
 bool KeyWaiting();
 bool KeyCanStillArrive();
-void CheckBreak();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 void ShowProgress(int64_t done, int64_t total);
 bool KeysAreTyped();
+
+// A file operation that waited was interrupted, or a copy that looks at
+// no key comes to its next step: a Ctrl-Break pressed ends the program here
+// as at a key read or write; otherwise this returns and the work goes on.
+void ActOnBreak();

@@ -147,4 +147,18 @@ std::string FromUtf8(std::string_view utf8, char missing) {
   return out;
 }
 
+bool FromUtf8Exactly(std::string_view utf8, std::string* bytes) {
+  bytes->clear();
+  while (!utf8.empty()) {
+    char32_t cp;
+    int n = DecodeUtf8(utf8, &cp);
+    if (n <= 0) return false;
+    utf8.remove_prefix(static_cast<size_t>(n));
+    int b = cp < 0x80 ? static_cast<int>(cp) : ByteFor(cp);
+    if (b < 0) return false;
+    *bytes += static_cast<char>(b);
+  }
+  return true;
+}
+
 }  // namespace cp437

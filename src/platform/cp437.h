@@ -23,6 +23,11 @@ std::string ToUtf8(std::string_view bytes);
 // byte that is not valid UTF-8, becomes `missing`.
 std::string FromUtf8(std::string_view utf8, char missing = '?');
 
+// UTF-8 text as code page 437 bytes, every character kept (an ASCII control
+// as its own byte); false when the text is not valid UTF-8 or holds a
+// character without a CP437 glyph.
+bool FromUtf8Exactly(std::string_view utf8, std::string* bytes);
+
 // Whether the text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 

@@ -42,6 +42,12 @@ enum class OpenMode {
   // Read and write, or reading only where writing is refused.
   kReadWriteOrReadOnly,
   kReadOnly,
+  // Writing alone, for a file that is never read: a pipe opened so is one
+  // whose reader can go away.
+  kWriteOnly,
+  // Reading alone, and only a regular file: anything else (a pipe, a
+  // device, a directory) is refused with EINVAL, without waiting for it.
+  kReadOnlyRegularFile,
 };
 
 // Names are used whole. A name opened without following links fails when
@@ -54,12 +60,31 @@ class Disk {
 
   // 0 when the file cannot be examined.
   virtual uint16_t ReadAttributes(const std::string& name, Links links) = 0;
-  // A failure is silent.
+  // A failure is silent. Only a regular file's attributes ever change.
   virtual void SetAttributes(const std::string& name, uint16_t attributes, Links links) = 0;
+  // The same for an open file.
+  virtual uint16_t ReadAttributesOf(FileHandle file) = 0;
+  virtual void SetAttributesOf(FileHandle file, uint16_t attributes) = 0;
+
+  // The named file's permissions and attributes as they are now are put
+  // back when the program ends, however it ends (the signals that end it
+  // included), unless RestoreGuardedAttributes comes first. For a file the
+  // job changes for its own use; one file at a time, a regular one only.
+  virtual void GuardAttributes(const std::string& name, Links links) = 0;
+  // Puts the guarded file's permissions and attributes back now.
+  virtual void RestoreGuardedAttributes() = 0;
 
   virtual int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) = 0;
-  // A new empty file for reading and writing; an existing one is emptied.
+  // A new empty file for writing; an existing one is emptied.
   virtual int Create(const std::string& name, Links links, FileHandle* file) = 0;
+  // A new file for writing that only its owner may read or write; EEXIST
+  // when the name is taken, by a symbolic link too.
+  virtual int CreatePrivate(const std::string& name, FileHandle* file) = 0;
+  // An existing file for writing, only when it is the user's own: a regular
+  // file, owned by whoever runs the program, known by this one name. EPERM
+  // for anything else (another's file, a second name of a file, a pipe, a
+  // device), ELOOP for a symbolic link; nothing is done to such a file.
+  virtual int OpenOwnFile(const std::string& name, FileHandle* file) = 0;
   // Fewer bytes than asked only at the end of the file.
   virtual int Read(FileHandle file, void* buffer, size_t count, size_t* done) = 0;
   virtual int Write(FileHandle file, const void* buffer, size_t count, size_t* done) = 0;
@@ -99,9 +124,11 @@ class Disk {
   // A failure is silent; an unknown time is never set.
   virtual void SetTime(const std::string& name, const FileTime& time) = 0;
   virtual FileIdentity Identify(const std::string& name) = 0;
-  // The system's own permissions and owner of one open file given to
-  // another, beyond what the attribute word says; a failure is silent.
-  virtual void CopyPermissions(FileHandle from, FileHandle to) = 0;
+  // Whoever may reach the named file may reach the open one: the system's
+  // own permissions, owner, access lists and extended attributes, beyond
+  // what the attribute word says. Whatever the user may not set is passed
+  // over silently.
+  virtual void CopyPermissions(const std::string& from, FileHandle to) = 0;
 };
 
 // The system will not copy between these two files (another file system,

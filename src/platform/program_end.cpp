@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/put_back_at_end.h"
+
 namespace {
 
 void ExitProcess(int code, std::string_view report) {
@@ -21,30 +23,30 @@ void ExitProcess(int code, std::string_view report) {
 ExitFunction exitFunction = ExitProcess;
 FinishFunction finishFunction = nullptr;
 
-const char* Description(int number) {
-  switch (number) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "access denied";
-    case 6: return "invalid file handle";
-    case 100: return "disk read error";
-    case 101: return "disk write error";
-    case 150: return "disk is write-protected";
-    default: return "input/output error";
-  }
-}
-
 }  // namespace
 
 void SetExitFunction(ExitFunction function) { exitFunction = function; }
 void SetFinishFunction(FinishFunction function) { finishFunction = function; }
 
-void EndProgram(int code) {
+void EndProgram(int code, std::string_view diagnostic) {
+  PutBackNow();
   if (finishFunction) finishFunction(false);
-  exitFunction(code, {});
+  exitFunction(code, diagnostic);
   std::abort();  // an exit function never returns
 }
+
+std::string DiagnosticLine(std::string_view name, std::string_view reason) {
+  std::string line = "zuplan: ";
+  line += name;
+  line += ": ";
+  line += reason;
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return line;
+}
+
+std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
 
 int RunTimeErrorNumber(int systemError, FailedOperation operation) {
   switch (systemError) {
@@ -65,17 +67,18 @@ int RunTimeErrorNumber(int systemError, FailedOperation operation) {
   return 5;
 }
 
-void FailAtRunTime(int systemError, FailedOperation operation) {
+void FailAtRunTime(int systemError, FailedOperation operation, std::string_view name) {
   int number = RunTimeErrorNumber(systemError, operation);
-  std::string report = "Runtime error " + std::to_string(number) + ": " + Description(number);
-  report += ": ";
+  std::string reason;
   if (systemError != 0) {
-    report += std::strerror(systemError);
+    reason = SystemErrorText(systemError);
   } else {
-    report += operation == FailedOperation::kRead ? "fewer bytes read than the piece needs"
-                                                  : "fewer bytes written than asked";
+    reason = operation == FailedOperation::kRead ? "fewer bytes read than the piece needs"
+                                                 : "fewer bytes written than asked";
   }
+  reason += " (run-time error " + std::to_string(number) + ")";
+  PutBackNow();
   if (finishFunction) finishFunction(true);
-  exitFunction(number, report);
+  exitFunction(number, DiagnosticLine(name, reason));
   std::abort();
 }

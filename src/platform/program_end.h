@@ -2,6 +2,7 @@
 // back, or the run-time error report.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The process ends with `code`; `report` (possibly empty) is the line for
@@ -16,7 +17,16 @@ void SetExitFunction(ExitFunction exitFunction);
 using FinishFunction = void (*)(bool afterError);
 void SetFinishFunction(FinishFunction finishFunction);
 
-[[noreturn]] void EndProgram(int code);
+// Ends with `code` once the console is put back; a diagnostic line, when
+// given, then goes to standard error, so that it follows the screen.
+[[noreturn]] void EndProgram(int code, std::string_view diagnostic = {});
+
+// "zuplan: NAME: reason", one line whatever the name holds: a control
+// character shows as "?".
+std::string DiagnosticLine(std::string_view name, std::string_view reason);
+
+// The system's description of one of its error numbers.
+std::string SystemErrorText(int systemError);
 
 // What a failed file or screen operation was doing, which picks the error
 // number when the system's error does not.
@@ -26,5 +36,6 @@ enum class FailedOperation { kOpen, kRead, kWrite };
 // `operation`; a system error of 0 means a short read or write.
 int RunTimeErrorNumber(int systemError, FailedOperation operation);
 
-// "Runtime error N: description: system message" on standard error, exit code N.
-[[noreturn]] void FailAtRunTime(int systemError, FailedOperation operation);
+// "zuplan: NAME: reason (run-time error N)" on standard error, exit code N;
+// NAME is the file that failed.
+[[noreturn]] void FailAtRunTime(int systemError, FailedOperation operation, std::string_view name);

@@ -41,9 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         WaitingKeyCase{"NewDestination", {"a.dat", "new.dat", "0", "0"}, "x", false, "new.dat"},
         // Not cut: the old bytes stay.
         WaitingKeyCase{"SwitchedOverwrite", {"a.dat", "old.dat", "0", "0", "/P"}, "x", false, ""},
-        WaitingKeyCase{"KeyAfterTheAnswer", {"a.dat", "old.dat", "5", "10"}, "Sq", false, ""},
+        WaitingKeyCase{"KeyAfterTheAnswer", {"a.dat", "old.dat", "5", "10"}, "S\nq\n", false, ""},
         // The temporary file stays behind, and the source is unchanged.
-        WaitingKeyCase{"ReplacingJob", {"a.dat", "a.dat", "0", "-1"}, "Sx", false, kTemporary},
+        WaitingKeyCase{"ReplacingJob", {"a.dat", "a.dat", "0", "-1"}, "S\nx\n", false, kTemporary},
         WaitingKeyCase{"NothingToCopy", {"a.dat", "new.dat", "100000", "0"}, "x", true, "new.dat"}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,5 +1,6 @@
 // Attributes and time stamps of the source and the destination after a job.
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include "e2e/job_run.h"
 
@@ -85,5 +86,31 @@ INSTANTIATE_TEST_SUITE_P(Attributes, DestinationTimeStamp,
                                            TimeStampCase{"AnswerA", {}, "A", true},
                                            TimeStampCase{"Overwritten", {"/P"}, "", false}),
                          [](const auto& info) { return info.param.name; });
+
+// user.DOSATTRIB as Wine writes it, and as Samba does (text, NUL, binary).
+class AppendedDosAttribute : public ::testing::TestWithParam<std::string> {};
+
+// Appended to, the destination gets back the attributes it had: the value
+// stays byte for byte as it was.
+TEST_P(AppendedDosAttribute, StaysByteForByte) {
+  const std::string& value = GetParam();
+  TempDir dir;
+  WriteFile(dir / "big.dat", PatternBytes(1000));
+  WriteFile(dir / "part.dat", "old");
+  if (setxattr((dir / "part.dat").c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) != 0) {
+    GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  }
+  ExpectCompleted(Zuplan(dir, {"big.dat", "part.dat", "0", "10", "/A"}), 10);
+  char after[64];
+  ssize_t n = getxattr((dir / "part.dat").c_str(), "user.DOSATTRIB", after, sizeof after);
+  ASSERT_GE(n, 0) << "the attribute is gone";
+  EXPECT_EQ(std::string(after, static_cast<size_t>(n)), value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, AppendedDosAttribute,
+                         ::testing::Values(std::string("0x6"), std::string("0x2\0\3\0\1\0", 7)),
+                         [](const auto& info) {
+                           return std::string(info.param.size() == 3 ? "WineText" : "SambaValue");
+                         });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The dialogue's answers as lines of standard input, as a script gives them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -8,18 +9,13 @@
 
 namespace {
 
-std::string Xor(std::string data, char byte) {
-  for (char& c : data) c = static_cast<char>(c ^ byte);
-  return data;
-}
-
 TEST(PipedDialogue, RunsTheTypicalJob) {
   TempDir dir;
   std::string source = PatternBytes(5000);
   WriteFile(dir / "big.dat", source);
   RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), "big.dat\npart.dat\n1000\n-500\n$2A\n");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(ReadFile(dir / "part.dat"), Xor(source.substr(1000, 3500), 0x2A));
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(1000, 3500), 0x2A));
   EXPECT_NE(run.out.find("Se han copiado 3500 bytes."), std::string::npos) << run.out;
 }
 
@@ -74,17 +70,70 @@ TEST(PipedDialogue, AnswerTheFieldCannotTakeAbandonsTheProgram) {
       fifty + "\nout.dat\n0\n5\n$000FF\n",       // an XOR byte one character too long
       fifty + "\nmy out.dat\n0\n5\n\n",          // a blank in a name
       fifty + "\nout\xE6\x97\xA5.dat\n0\n5\n\n",  // a character code page 437 lacks
+      // An overlong "/" (E0 80 AF) is no character: taken, it would name sub/out.dat.
+      fifty + "\nsub\xE0\x80\xAF" "out.dat\n0\n5\n\n",
   };
   for (const std::string& input : answers) {
     TempDir dir;
     WriteFile(dir / fifty, PatternBytes(100));
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
     RunResult run = RunProgram(ZUPLAN_BINARY, {"/P"}, dir.path(), input);
     EXPECT_EQ(run.exitCode, 1) << input << run.out << run.err;
     EXPECT_NE(run.out.find("Abortado por el usuario."), std::string::npos) << run.out;
     EXPECT_FALSE(FileExists(dir / "out.dat")) << input;
     EXPECT_FALSE(FileExists(dir / "my")) << input;
+    EXPECT_FALSE(FileExists(dir / "sub/out.dat")) << input;
     EXPECT_EQ(ReadFile(dir / fifty), PatternBytes(100));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A piped number that its field refuses ends the program with error 1:
+// asked again, the next line would answer it, and every later answer would
+// land one field off, running a job nobody asked for.
+TEST(PipedDialogue, RefusedNumberIsError1AndTouchesNothing) {
+  const std::string answers[] = {
+      "big.dat\npart.dat\n2147483648\n100\n0\n\n",  // a start beyond 32 bits
+      "big.dat\npart.dat\n0\n1.5\n10\n\n",          // a malformed count
+      "big.dat\npart.dat\n0\n10\n256\n7\n",         // an XOR byte above 255
+  };
+  for (const std::string& input : answers) {
+    TempDir dir;
+    WriteFile(dir / "big.dat", PatternBytes(1000));
+    RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), input);
+    EXPECT_EQ(run.exitCode, 1) << input << run.out << run.err;
+    EXPECT_NE(run.out.find("Parámetros de inicio y longitud en formato incorrecto."),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(FileExists(dir / "part.dat")) << input;
+    EXPECT_EQ(ReadFile(dir / "big.dat"), PatternBytes(1000));
+  }
+}
+
+// An Esc at the end of a piped line is Esc: the dialogue is abandoned.
+TEST(PipedDialogue, EscLineAborts) {
+  for (const std::string input : {"\x1b\n", "big.dat\n\x1b\r\n", "big.dat\npart.dat\n\x1b\n"}) {
+    TempDir dir;
+    WriteFile(dir / "big.dat", PatternBytes(1000));
+    RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), input);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Abortado por el usuario."), std::string::npos) << run.out;
+    EXPECT_FALSE(FileExists(dir / "part.dat"));
+  }
+}
+
+// A blank is no part of a parameter: alone, it asks for no help, and the
+// dialogue runs as for any one parameter that is no switch.
+TEST(PipedDialogue, BlankParameterIsNoHelp) {
+  TempDir dir;
+  const std::string source = PatternBytes(1000);
+  WriteFile(dir / "big.dat", source);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {" "}, dir.path(), "big.dat\npart.dat\n10\n20\n\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(dir / "part.dat"), source.substr(10, 20));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Shared by the end-to-end tests: running the built program in a
+// Shared by the end-to-end and fault tests: running the built program in a
 // temporary directory and reading what it leaves behind.
 #pragma once
 
@@ -21,6 +21,13 @@ inline RunResult Zuplan(const TempDir& dir, const std::vector<std::string>& argu
   return RunProgram(ZUPLAN_BINARY, arguments, dir.path(), input);
 }
 
+// The program started by a shell: `line` follows the program's name, its
+// parameters and redirections in the shell's syntax.
+inline RunResult ZuplanThroughShell(const TempDir& dir, const std::string& line,
+                                    const std::string& input = "") {
+  return RunProgram("/bin/sh", {"-c", "exec \"$0\" " + line, ZUPLAN_BINARY}, dir.path(), input);
+}
+
 // A row of a table of cases, shown in test names and failures by its name.
 struct NamedCase {
   std::string name;
@@ -39,6 +46,8 @@ inline const std::string kSameFileQuestion =
 inline const std::string kDestinationQuestion =
     "El fichero de destino ya existe. ¿Sobreescribir o Anexar (S/A)? ";
 inline const std::string kTemporary = "ZUPLAN.$$$";
+// The start of the completion report.
+inline const std::string kCompletion = "Se han copiado";
 
 inline std::string ErrorText(int number) {
   switch (number) {
@@ -74,7 +83,7 @@ inline void ExpectError(const RunResult& run, int number) {
   text.erase(text.find_last_not_of(' ') + 1);
   EXPECT_EQ(ScreenRow(run.out, 5), Centered(kErrorHeader)) << Shown(run);
   EXPECT_EQ(ScreenRow(run.out, 6), text) << Shown(run);
-  EXPECT_EQ(run.out.find("Se han copiado"), std::string::npos);
+  EXPECT_EQ(run.out.find(kCompletion), std::string::npos);
 }
 
 inline void ExpectAborted(const RunResult& run) {
@@ -92,12 +101,6 @@ inline void ExpectBrokenAt(const RunResult& run, const std::string& question) {
   EXPECT_NE(screen.find(question + "^C"), std::string::npos) << Shown(run);
 }
 
-inline mode_t Mode(const std::string& path) {
-  struct stat info {};
-  lstat(path.c_str(), &info);
-  return info.st_mode & 07777;
-}
-
 inline struct timespec ModificationTime(const std::string& path) {
   struct stat info {};
   stat(path.c_str(), &info);
@@ -107,11 +110,4 @@ inline struct timespec ModificationTime(const std::string& path) {
 inline void SetModificationTime(const std::string& path, time_t seconds, long nanoseconds) {
   struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-inline std::string Coded(std::string data, int code) {
-  if (code >= 0) {
-    for (char& c : data) c = static_cast<char>(c ^ code);
-  }
-  return data;
 }

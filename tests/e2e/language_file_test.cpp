@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,36 +12,18 @@
 
 namespace {
 
-// The program copied into the directory, so that its language file is the
-// directory's own.
-std::string CopyProgram(const TempDir& dir) {
-  std::string program = dir / "zuplan";
-  std::filesystem::copy_file(ZUPLAN_BINARY, program);
-  chmod(program.c_str(), 0755);
-  return program;
-}
-
-std::vector<std::string> Entries(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   RunResult first = RunProgram(program, {"/?"}, dir.path());
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_TRUE(Contains(first.out, "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]"));
   EXPECT_TRUE(Contains(first.out, "O simplemente, ejecútalo sin parámetros.")) << first.out;
   EXPECT_FALSE(Contains(first.out, "Aquí acaba la ayuda"));
   ASSERT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 
   struct stat before, after;
   ASSERT_EQ(stat((dir / "zuplan.LNG").c_str(), &before), 0);
@@ -57,7 +38,7 @@ TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
 
 TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   std::vector<RunResult> runs(12);
   std::vector<std::thread> threads;
   for (auto& run : runs) {
@@ -69,45 +50,66 @@ TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
     EXPECT_TRUE(Contains(run.out, "O simplemente, ejecútalo sin parámetros.")) << run.out;
   }
   EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 }
 
-TEST(LanguageFile, NoFileInADirectoryThatCannotBeWrittenIsARunTimeError) {
-  TempDir dir;
-  std::string program = CopyProgram(dir);
+// Runs the program copied into `dir` where it can write nothing: as nobody
+// when the tests run as root (permissions do not hold for root), else with
+// the directory made read-only. False when that cannot be arranged.
+bool RunWhereNothingCanBeWritten(const TempDir& dir, const std::string& program,
+                                 const std::vector<std::string>& parameters, RunResult* run) {
   std::string binary = program;
-  std::vector<std::string> arguments = {"/?"};
+  std::vector<std::string> arguments = parameters;
   if (geteuid() == 0) {
-    // Permissions do not hold for root: the program runs as nobody in a
-    // directory that root owns.
     chmod(dir.path().c_str(), 0755);
     const char* setpriv = "/usr/bin/setpriv";
     std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-    if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "running as root without setpriv";
+    if (access(setpriv, X_OK) != 0) return false;
     std::vector<std::string> probe = asNobody;
     probe.push_back("/bin/true");
-    if (RunProgram(setpriv, probe, dir.path()).exitCode != 0) {
-      GTEST_SKIP() << "running as root and cannot run a program as nobody";
-    }
+    if (RunProgram(setpriv, probe, dir.path()).exitCode != 0) return false;
     binary = setpriv;
     arguments = asNobody;
     arguments.push_back(program);
-    arguments.push_back("/?");
+    arguments.insert(arguments.end(), parameters.begin(), parameters.end());
   } else {
     chmod(dir.path().c_str(), 0555);
   }
-  RunResult run = RunProgram(binary, arguments, dir.path());
+  *run = RunProgram(binary, arguments, dir.path());
   chmod(dir.path().c_str(), 0700);
-  EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
-  EXPECT_TRUE(Contains(run.err, "Runtime error 5: access denied")) << run.err;
-  EXPECT_EQ(run.out.find_first_not_of(" \r\n"), std::string::npos) << "shown: " << run.out;
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{"zuplan"});
+  return true;
+}
+
+TEST(LanguageFile, NoFileWhereNothingCanBeWrittenLeavesTheBuiltInTextsWithoutAWord) {
+  TempDir dir;
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  RunResult help;
+  if (!RunWhereNothingCanBeWritten(dir, program, {"/?"}, &help)) {
+    GTEST_SKIP() << "running as root and cannot run a program as nobody";
+  }
+  EXPECT_EQ(help.exitCode, 0) << help.out << help.err;
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(Contains(help.out, "O simplemente, ejecútalo sin parámetros.")) << help.out;
+
+  RunResult plain;
+  ASSERT_TRUE(RunWhereNothingCanBeWritten(dir, program, {"--help"}, &plain));
+  EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_TRUE(Contains(plain.out, "O simplemente, ejec")) << plain.out;
+
+  RunResult missing;
+  ASSERT_TRUE(RunWhereNothingCanBeWritten(dir, program, {"nosuch.dat", "out.dat", "0", "0"},
+                                          &missing));
+  EXPECT_EQ(missing.exitCode, 2) << missing.out << missing.err;
+  EXPECT_TRUE(Contains(missing.out, "Error abriendo el fichero de origen")) << missing.out;
+  EXPECT_EQ(missing.err, "zuplan: nosuch.dat: No such file or directory\n");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
 }
 
 class EditedLanguageFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = CopyProgram(dir);
+    program = CopyProgram(ZUPLAN_BINARY, dir.path());
     WriteFile(dir / "zuplan.LNG", kEnglishLanguageFile);
     chmod((dir / "zuplan.LNG").c_str(), 0444);  // read all the same
   }
@@ -142,7 +144,7 @@ TEST_F(EditedLanguageFile, ChangesTheTextsShown) {
 TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
   WriteFile(dir / "a.dat", "0123456789");
   // N and S are no answers now; Y is yes.
-  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "NSY");
+  RunResult replaced = Run({"a.dat", "a.dat", "2", "0"}, "N\nS\nY\n");
   EXPECT_EQ(replaced.exitCode, 0) << replaced.out;
   EXPECT_EQ(ReadFile(dir / "a.dat"), "23456789");
 
@@ -152,7 +154,7 @@ TEST_F(EditedLanguageFile, ItsLettersAnswerTheQuestions) {
 
   WriteFile(dir / "b.dat", "old");
   // A is no answer now; O overwrites.
-  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "AO");
+  RunResult overwritten = Run({"a.dat", "b.dat", "0", "0"}, "A\nO\n");
   EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
   EXPECT_EQ(ReadFile(dir / "b.dat"), "23456789");
 }
@@ -180,9 +182,31 @@ TEST_F(EditedLanguageFile, ItsLettersAreTheSwitches) {
   EXPECT_EQ(ReadFile(dir / "a.dat"), "56789");
 }
 
+// The file's letters are code page 437; the command line is UTF-8. A switch
+// letter beyond ASCII matches as the user types it.
+TEST(LanguageFile, SwitchLetterBeyondAsciiMatchesAsTyped) {
+  TempDir dir;
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  // Overwriting without a question is \xA5, a capital N with tilde.
+  std::string file = kEnglishLanguageFile;
+  file.replace(file.rfind("W\r\n"), 1, "\xA5");
+  WriteFile(dir / "zuplan.LNG", file);
+  WriteFile(dir / "a.dat", "0123456789");
+  WriteFile(dir / "b.dat", "old");
+  // No input: a question would end the run with 255.
+  RunResult overwritten = RunProgram(program, {"a.dat", "b.dat", "0", "4", "/\xC3\x91"}, dir.path());
+  EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "0123");
+  // The file's own byte, typed raw, is no UTF-8 and no switch.
+  RunResult asked = RunProgram(program, {"a.dat", "b.dat", "0", "2", "/\xA5"}, dir.path());
+  EXPECT_EQ(asked.exitCode, 255) << asked.out;
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "0123");
+  EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), file);
+}
+
 TEST(LanguageFile, Utf8FileIsShownInItsOwnLetters) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   const std::string file = "[1 Ayuda]\r\nAyuda en español: ¿sí?\r\n;\r\n";
   WriteFile(dir / "zuplan.LNG", file);
   RunResult run = RunProgram(program, {"/?"}, dir.path());
@@ -193,12 +217,65 @@ TEST(LanguageFile, Utf8FileIsShownInItsOwnLetters) {
 
 TEST(LanguageFile, EscapeByteInTheHelpNeverReachesTheOutput) {
   TempDir dir;
-  std::string program = CopyProgram(dir);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   WriteFile(dir / "zuplan.LNG", "[1]\r\n\x1B[31mred\r\n;\r\n");
   RunResult run = RunProgram(program, {"/?"}, dir.path());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
   EXPECT_TRUE(Contains(run.out, "←[31mred")) << run.out;
 }
+
+// Only a regular file of at most 1 MiB is read as the language file:
+// anything else is a file that cannot be read, never waited for or read
+// from, and left as it is.
+struct UnreadableCase {
+  std::string name;
+  enum { kPipe, kLinkToADevice, kHugeFile } kind;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableLanguageFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableLanguageFile, IsNeitherWaitedForNorRead) {
+  const UnreadableCase& c = GetParam();
+  TempDir dir;
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  const std::string file = dir / "zuplan.LNG";
+  std::string huge = kEnglishLanguageFile;
+  switch (c.kind) {
+    case UnreadableCase::kPipe:
+      ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+      break;
+    case UnreadableCase::kLinkToADevice:
+      ASSERT_EQ(symlink("/dev/null", file.c_str()), 0);
+      break;
+    case UnreadableCase::kHugeFile:
+      huge.resize(2 << 20, 'x');
+      WriteFile(file, huge);
+      break;
+  }
+  struct stat before;
+  ASSERT_EQ(lstat(file.c_str(), &before), 0);
+  RunResult run = RunProgram(program, {"/?"}, dir.path(), "", 20);
+  // As a file that cannot be read: the built-in texts serve.
+  EXPECT_EQ(run.exitCode, 0) << "killed after 20 s: -1; " << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "O simplemente, ejecútalo sin parámetros.")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "Cutter"));
+  struct stat after;
+  ASSERT_EQ(lstat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  if (c.kind == UnreadableCase::kHugeFile) {
+    EXPECT_TRUE(ReadFile(file) == huge);
+  }
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguageFile, UnreadableLanguageFile,
+                         ::testing::Values(UnreadableCase{"APipe", UnreadableCase::kPipe},
+                                           UnreadableCase{"ALinkToADevice", UnreadableCase::kLinkToADevice},
+                                           UnreadableCase{"AFileOf2MiB", UnreadableCase::kHugeFile}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(SmallDisk, AFullMediumGivesTheSameReportWhetherAKeyCanComeOrNot) {
     EXPECT_EQ(run.out.find("Se han copiado"), std::string::npos) << Shown(run);
     reports[index++] = run.err;
   }
-  EXPECT_EQ(reports[0], "Runtime error 101: disk write error: No space left on device\n");
+  EXPECT_EQ(reports[0], "zuplan: small/part.dat: No space left on device (run-time error 101)\n");
   EXPECT_EQ(reports[0], reports[1]);
 }
 

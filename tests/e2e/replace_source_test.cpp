@@ -49,21 +49,28 @@ INSTANTIATE_TEST_SUITE_P(
     Replace, SameFileQuestion,
     ::testing::Values(
         SameFileCase{"S", "S", Outcome::kReplaced},
+        // A line answers: its end goes with the answer, so that it does not
+        // wait as a key that aborts the copy.
+        SameFileCase{"LineS", "S\n", Outcome::kReplaced},
+        SameFileCase{"LineSCrLf", "S\r\n", Outcome::kReplaced},
+        SameFileCase{"RefusedLineThenS", "x\nS\n", Outcome::kReplaced},
+        SameFileCase{"LineBeginningWithS", "Sure\n", Outcome::kReplaced},
         SameFileCase{"LowerS", "s", Outcome::kReplaced},
         SameFileCase{"N", "N", Outcome::kAborted},
         SameFileCase{"LowerN", "n", Outcome::kAborted},
         // Del is scan code 83, the letter S.
         SameFileCase{"Del", "\x1b[3~", Outcome::kReplaced},
-        SameFileCase{"OtherKeysThenS", "xA1 \n\rzS", Outcome::kReplaced},
+        SameFileCase{"OtherKeysThenS", "xA1 \n\rz\nS\n", Outcome::kReplaced},
         SameFileCase{"OtherKeysThenN", "qP\nN", Outcome::kAborted},
         // Esc is no answer here: the program is still waiting when input ends.
         SameFileCase{"EscIgnored", "\x1b", Outcome::kBroken},
-        SameFileCase{"KeysThenEscIgnored", "xyA\x1b", Outcome::kBroken},
+        SameFileCase{"KeysThenEscIgnored", "xyA\n\x1b\n", Outcome::kBroken},
         SameFileCase{"EndOfInput", "", Outcome::kBroken}),
     [](const auto& info) { return info.param.name; });
 
 // The file that replaces the source keeps its permission bits: read-only
-// stays read-only, an executable stays executable, a private file private.
+// stays read-only, an executable stays executable, a private file private,
+// and the set-user, set-group and sticky bits stay.
 class ReplacedPermissions : public ::testing::TestWithParam<mode_t> {};
 
 TEST_P(ReplacedPermissions, AreTheSourcesOwn) {
@@ -80,7 +87,27 @@ TEST_P(ReplacedPermissions, AreTheSourcesOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replace, ReplacedPermissions,
-                         ::testing::Values(0444, 0555, 0755, 0600, 0640, 0604));
+                         ::testing::Values(0444, 0555, 0755, 0600, 0640, 0604, 02750, 04755,
+                                           01755));
+
+// Root replacing another user's file leaves it that user's, set-group bit
+// and all: the owner is given before the bits, which a change of owner clears.
+TEST(Replace, ReplacedSourceKeepsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TempDir dir;
+  const std::string source = PatternBytes(1000);
+  WriteFile(dir / "a.dat", source);
+  ASSERT_EQ(chown((dir / "a.dat").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "a.dat").c_str(), 02750), 0);
+  RunResult run = Zuplan(dir, {"a.dat", "a.dat", "10", "0"}, "S");
+  ExpectCompleted(run, 990);
+  EXPECT_EQ(ReadFile(dir / "a.dat"), source.substr(10));
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "a.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(Mode(dir / "a.dat"), 02750u);
+}
 
 struct InPlaceCase : NamedCase {
   std::string destination;
@@ -166,9 +193,9 @@ TEST_P(LeftoverTemporary, IsAskedAboutAsAnExistingDestination) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replace, LeftoverTemporary,
-    ::testing::Values(LeftoverCase{"Overwritten", {}, "SS", LeftoverCase::kPieceAlone},
-                      LeftoverCase{"AppendedTo", {}, "Sa", LeftoverCase::kAfterLeftover},
-                      LeftoverCase{"EscAborts", {}, "S\x1b", LeftoverCase::kAborted},
+    ::testing::Values(LeftoverCase{"Overwritten", {}, "S\nS\n", LeftoverCase::kPieceAlone},
+                      LeftoverCase{"AppendedTo", {}, "S\na\n", LeftoverCase::kAfterLeftover},
+                      LeftoverCase{"EscAborts", {}, "S\n\x1b", LeftoverCase::kAborted},
                       LeftoverCase{"QuestionWaits", {}, "S", LeftoverCase::kBroken},
                       LeftoverCase{"SwitchP", {"/P"}, "S", LeftoverCase::kPieceAlone},
                       LeftoverCase{"SwitchA", {"/A"}, "S", LeftoverCase::kAfterLeftover}),

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/put_back_at_end.h"
+
 MemoryDisk::File& MemoryDisk::AddFile(const std::string& name, std::string data,
                                       uint16_t attributes) {
   auto file = std::make_shared<File>();
@@ -28,13 +30,32 @@ std::vector<std::string> MemoryDisk::Names() const {
   return names;
 }
 
+MemoryDisk::~MemoryDisk() {
+  if (guarded_) ForgetPutBack();
+}
+
 void MemoryDisk::FailOn(DiskOp op, int error, int skip) { faults_.push_back({op, error, 0, skip}); }
+
+void MemoryDisk::OnCall(DiskOp op, std::function<void()> action, int skip) {
+  callActions_.push_back({op, std::move(action), skip});
+}
 
 void MemoryDisk::CutShort(DiskOp op, size_t limit, int skip) {
   faults_.push_back({op, 0, limit, skip});
 }
 
 bool MemoryDisk::TakeFault(DiskOp op, int* error, size_t* limit) {
+  for (auto it = callActions_.begin(); it != callActions_.end(); ++it) {
+    if (it->op != op) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      continue;
+    }
+    std::function<void()> action = std::move(it->action);
+    callActions_.erase(it);
+    action();
+    break;
+  }
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->op != op) continue;
     if (it->skip > 0) {
@@ -70,6 +91,24 @@ MemoryDisk::Handle* MemoryDisk::Lookup(FileHandle file) {
   return it == handles_.end() ? nullptr : &it->second;
 }
 
+FileHandle MemoryDisk::NewHandle(std::shared_ptr<File> file, bool readable, bool writable) {
+  FileHandle handle = nextHandle_++;
+  handles_[handle] = Handle{std::move(file), 0, writable, readable};
+  return handle;
+}
+
+int MemoryDisk::NameCount(const std::shared_ptr<File>& file) const {
+  return static_cast<int>(std::count_if(files_.begin(), files_.end(),
+                                        [&](const auto& entry) { return entry.second == file; }));
+}
+
+namespace {
+void SetWord(MemoryDisk::File& file, uint16_t attributes) {
+  if (!file.linkTarget.empty() || file.directory || file.special) return;
+  file.attributes = attributes & (kReadOnly | kHidden | kSystem | kArchive);
+}
+}  // namespace
+
 uint16_t MemoryDisk::ReadAttributes(const std::string& name, Links links) {
   auto file = Find(name, links);
   if (!file || !file->linkTarget.empty()) return 0;
@@ -77,9 +116,35 @@ uint16_t MemoryDisk::ReadAttributes(const std::string& name, Links links) {
 }
 
 void MemoryDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
+  if (auto file = Find(name, links)) SetWord(*file, attributes);
+}
+
+uint16_t MemoryDisk::ReadAttributesOf(FileHandle file) {
+  Handle* h = Lookup(file);
+  return h ? h->file->attributes : 0;
+}
+
+void MemoryDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
+  if (Handle* h = Lookup(file)) SetWord(*h->file, attributes);
+}
+
+void MemoryDisk::GuardAttributes(const std::string& name, Links links) {
+  RestoreGuardedAttributes();
   auto file = Find(name, links);
-  if (!file || !file->linkTarget.empty() || file->directory) return;
-  file->attributes = attributes & (kReadOnly | kHidden | kSystem | kArchive);
+  if (!file || !file->linkTarget.empty() || file->directory || file->special) return;
+  guarded_ = file;
+  guardedAttributes_ = file->attributes;
+  PutBackAtEnd(PutBackGuarded, this);
+}
+
+void MemoryDisk::RestoreGuardedAttributes() {
+  if (guarded_) PutBackNow();
+}
+
+void MemoryDisk::PutBackGuarded(void* disk) {
+  auto* self = static_cast<MemoryDisk*>(disk);
+  self->guarded_->attributes = self->guardedAttributes_;
+  self->guarded_.reset();
 }
 
 int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) {
@@ -90,13 +155,14 @@ int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHa
   auto file = Find(name, links);
   if (!file) return ENOENT;
   if (file->directory) return EISDIR;
-  bool writable = mode != OpenMode::kReadOnly;
+  if (mode == OpenMode::kReadOnlyRegularFile && file->special) return EINVAL;
+  bool readable = mode != OpenMode::kWriteOnly;
+  bool writable = mode != OpenMode::kReadOnly && mode != OpenMode::kReadOnlyRegularFile;
   if (writable && (file->attributes & kReadOnly)) {
     if (mode != OpenMode::kReadWriteOrReadOnly) return EACCES;
     writable = false;
   }
-  *handle = nextHandle_++;
-  handles_[*handle] = Handle{file, 0, writable};
+  *handle = NewHandle(file, readable, writable);
   return 0;
 }
 
@@ -111,13 +177,32 @@ int MemoryDisk::Create(const std::string& name, Links links, FileHandle* handle)
     if (file->attributes & kReadOnly) return EACCES;
     file->data.clear();
     file->time = Tick();
-    *handle = nextHandle_++;
-    handles_[*handle] = Handle{file, 0, true};
+    *handle = NewHandle(file, false, true);
     return 0;
   }
   AddFile(name, "", 0);
-  *handle = nextHandle_++;
-  handles_[*handle] = Handle{files_[name], 0, true};
+  *handle = NewHandle(files_[name], false, true);
+  return 0;
+}
+
+int MemoryDisk::CreatePrivate(const std::string& name, FileHandle* handle) {
+  if (int error = InjectedError(DiskOp::kCreate)) return error;
+  if (files_.count(name)) return EEXIST;
+  AddFile(name, "", 0);
+  *handle = NewHandle(files_[name], false, true);
+  return 0;
+}
+
+int MemoryDisk::OpenOwnFile(const std::string& name, FileHandle* handle) {
+  if (int error = InjectedError(DiskOp::kOpen)) return error;
+  auto it = files_.find(name);
+  if (it == files_.end()) return ENOENT;
+  const auto& file = it->second;
+  if (!file->linkTarget.empty()) return ELOOP;
+  if (file->directory) return EISDIR;
+  if (file->special || file->othersOwn || NameCount(file) != 1) return EPERM;
+  if (file->attributes & kReadOnly) return EACCES;
+  *handle = NewHandle(file, false, true);
   return 0;
 }
 
@@ -130,7 +215,7 @@ int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) 
   *done = 0;
   NoteTransfer(DiskOp::kRead, count);
   Handle* h = Lookup(file);
-  if (!h) return EBADF;
+  if (!h || !h->readable) return EBADF;
   int error;
   size_t limit = count;
   if (TakeFault(DiskOp::kRead, &error, &limit) && error) return error;
@@ -168,7 +253,7 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
   NoteTransfer(DiskOp::kCopy, count);
   Handle* from = Lookup(source);
   Handle* to = Lookup(destination);
-  if (!from || !to || !to->writable) return EBADF;
+  if (!from || !to || !from->readable || !to->writable) return EBADF;
   int error;
   size_t limit = count;
   if (TakeFault(DiskOp::kCopy, &error, &limit) && error) return error;

@@ -23,6 +23,8 @@ class MemoryDisk : public Disk {
     FileTime time;
     bool directory = false;
     std::string linkTarget;  // a symbolic link when not empty
+    bool special = false;     // a pipe or a device: no regular file
+    bool othersOwn = false;   // owned by another user than the one running
   };
 
   File& AddFile(const std::string& name, std::string data, uint16_t attributes = kArchive);
@@ -38,6 +40,9 @@ class MemoryDisk : public Disk {
   void FailOn(DiskOp op, int error, int skip = 0);
   // The (skip + 1)th read, write or copy from now on moves at most `limit` bytes.
   void CutShort(DiskOp op, size_t limit, int skip = 0);
+  // `action` runs as the (skip + 1)th call of `op` from now on begins, so
+  // that a test can make something happen at that moment.
+  void OnCall(DiskOp op, std::function<void()> action, int skip = 0);
   // Whether CopyRange copies, as a kernel on one file system does, or
   // refuses every copy (EXDEV), as between two file systems; it refuses
   // until told otherwise.
@@ -60,8 +65,16 @@ class MemoryDisk : public Disk {
 
   uint16_t ReadAttributes(const std::string& name, Links links) override;
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
+  uint16_t ReadAttributesOf(FileHandle file) override;
+  void SetAttributesOf(FileHandle file, uint16_t attributes) override;
+  void GuardAttributes(const std::string& name, Links links) override;
+  void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
   int Create(const std::string& name, Links links, FileHandle* file) override;
+  // Counted as kCreate for failures.
+  int CreatePrivate(const std::string& name, FileHandle* file) override;
+  // Counted as kOpen for failures.
+  int OpenOwnFile(const std::string& name, FileHandle* file) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
@@ -81,13 +94,21 @@ class MemoryDisk : public Disk {
   void SetTime(const std::string& name, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;
   // Files in memory have the attribute word alone.
-  void CopyPermissions(FileHandle, FileHandle) override {}
+  void CopyPermissions(const std::string&, FileHandle) override {}
+
+  ~MemoryDisk() override;
 
  private:
   struct Handle {
     std::shared_ptr<File> file;
     int64_t position = 0;
     bool writable = false;
+    bool readable = true;
+  };
+  struct CallAction {
+    DiskOp op;
+    std::function<void()> action;
+    int skip;
   };
   struct Fault {
     DiskOp op;
@@ -102,12 +123,18 @@ class MemoryDisk : public Disk {
   int InjectedError(DiskOp op);
   std::shared_ptr<File> Find(const std::string& name, Links links) const;
   Handle* Lookup(FileHandle file);
+  FileHandle NewHandle(std::shared_ptr<File> file, bool readable, bool writable);
+  int NameCount(const std::shared_ptr<File>& file) const;
+  static void PutBackGuarded(void* disk);
   FileTime Tick() { return FileTime{true, ++clock_, 0}; }
   void NoteTransfer(DiskOp op, size_t asked);
 
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<FileHandle, Handle> handles_;
   std::vector<Fault> faults_;
+  std::vector<CallAction> callActions_;
+  std::shared_ptr<File> guarded_;
+  uint16_t guardedAttributes_ = 0;
   bool copiesInSystem_ = false;
   int copies_ = 0;  // calls of CopyRange that moved bytes
   std::vector<Transfer> transfers_;

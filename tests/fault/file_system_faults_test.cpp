@@ -3,14 +3,10 @@
 
 #include <string>
 
-#include "fault_support.h"
-#include "support/child_process.h"
-#include "support/files.h"
+#include "e2e/job_run.h"
+#include "support/private_mounts.h"
 
 namespace {
-
-constexpr char kCompletion[] = "Se han copiado";
-constexpr char kTemporary[] = "ZUPLAN.$$$";
 
 class FileSystemFault : public ::testing::Test {
  protected:
@@ -39,7 +35,7 @@ TEST_F(FileSystemFault, DestinationOnAFullTmpfsIsAWriteErrorAndNoReport) {
   WriteFile(dir / "big.dat", source);
   RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "small/part.dat", "0", "0"}, dir.path());
   EXPECT_EQ(run.exitCode, 101) << run.out << run.err;
-  EXPECT_NE(run.err.find("Runtime error 101"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "zuplan: small/part.dat: No space left on device (run-time error 101)\n");
   EXPECT_EQ(run.out.find(kCompletion), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(dir / "big.dat"), source);
   // What did fit is the start of the piece, nothing else.
@@ -87,9 +83,7 @@ TEST_F(FileSystemFault, SourceOnAReadOnlyMountIsReadAllTheSame) {
                              dir.path());
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("Se han copiado 99800 bytes."), std::string::npos) << run.out;
-  std::string expected = source.substr(100, 99800);
-  for (char& c : expected) c = static_cast<char>(c ^ 0x5A);
-  EXPECT_EQ(ReadFile(dir / "part.dat"), expected);
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(100, 99800), 0x5A));
   EXPECT_EQ(ReadFile(readOnly + "/big.dat"), source);
 }
 
@@ -100,6 +94,7 @@ TEST_F(FileSystemFault, SourceReplacedInPlaceOnAReadOnlyMountIsError4AndUnchange
   ASSERT_TRUE(RemountReadOnly(readOnly));
   RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "big.dat", "10", "0", "/S", "/P"}, readOnly);
   EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
+  EXPECT_EQ(run.err, "zuplan: big.dat: Read-only file system\n");
   EXPECT_EQ(ReadFile(readOnly + "/big.dat"), source);
 }
 
@@ -112,6 +107,8 @@ TEST_F(FileSystemFault, ReplacingASourceOnAnotherFileSystemIsError7WithThePieceK
   RunResult run = RunProgram(ZUPLAN_BINARY, {"other/big.dat", "other/big.dat", "10", "0"},
                              dir.path(), "S");
   EXPECT_EQ(run.exitCode, 7) << run.out << run.err;
+  EXPECT_EQ(run.err, "zuplan: ZUPLAN.$$$: cannot be renamed to other/big.dat: "
+                     "Invalid cross-device link\n");
   EXPECT_EQ(run.out.find(kCompletion), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(other + "/big.dat"), source);
   EXPECT_EQ(ReadFile(dir / kTemporary), source.substr(10));

@@ -3,10 +3,8 @@
 // glyphs, cut at their limits, and none of their bytes reaches the terminal
 // as a sequence of its own.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cctype>
-#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -164,14 +162,14 @@ void ExpectOnlyOwnSequences(const std::string& log) {
 class HostileLanguageFile : public ::testing::TestWithParam<HostileCase> {
  protected:
   void SetUp() override {
-    std::filesystem::copy_file(ZUPLAN_BINARY, dir / "zuplan");
-    chmod((dir / "zuplan").c_str(), 0755);
+    program = CopyProgram(ZUPLAN_BINARY, dir.path());
     WriteFile(dir / "zuplan.LNG", HostileFile());
     WriteFile(dir / "src.dat", PatternBytes(1000));
   }
   void TearDown() override { EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), HostileFile()); }
 
   TempDir dir;
+  std::string program;
 };
 
 TEST_P(HostileLanguageFile, ShowsGlyphsOnATerminal) {
@@ -179,11 +177,7 @@ TEST_P(HostileLanguageFile, ShowsGlyphsOnATerminal) {
   const HostileCase& c = GetParam();
   TmuxTerminal terminal(dir.path());
   ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
-  terminal.RunCommand("./zuplan " + [&] {
-    std::string line;
-    for (const auto& argument : c.arguments) line += " " + argument;
-    return line;
-  }());
+  terminal.StartProgram(program, c.arguments);
   ASSERT_EQ(terminal.WaitForExit(), c.exitCode) << terminal.Screen();
   for (const auto& [row, text] : c.rows) EXPECT_EQ(terminal.Row(row), text) << terminal.Screen();
 
@@ -197,7 +191,7 @@ TEST_P(HostileLanguageFile, ShowsGlyphsOnATerminal) {
 
 TEST_P(HostileLanguageFile, LeavesOnlyGlyphsOnStandardOutputWithoutATerminal) {
   const HostileCase& c = GetParam();
-  RunResult run = RunProgram(dir / "zuplan", c.arguments, dir.path());
+  RunResult run = RunProgram(program, c.arguments, dir.path());
   ASSERT_EQ(run.exitCode, c.exitCode) << run.err;
   std::vector<char32_t> points;
   ASSERT_TRUE(CodePoints(run.out, &points)) << "not UTF-8";

@@ -2,7 +2,6 @@
 // names, and a symbolic link planted under the temporary name.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,13 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/files.h"
+#include "e2e/job_run.h"
 
 namespace {
-
-constexpr char kCompletion[] = "Se han copiado";
-constexpr char kTemporary[] = "ZUPLAN.$$$";
 
 // A relative name of exactly `length` bytes made of directories of at most
 // 200 bytes each, so that every one of them is a name the system accepts.
@@ -28,14 +23,6 @@ std::string LongPath(const TempDir& dir, char letter, size_t length) {
   std::filesystem::create_directories(dir / path);
   path += std::string(length - path.size(), letter);
   return path;
-}
-
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename());
-  }
-  return names;
 }
 
 class LongNames : public ::testing::TestWithParam<size_t> {};

@@ -11,13 +11,10 @@
 #include <random>
 #include <string>
 
-#include "fault_support.h"
-#include "support/files.h"
+#include "e2e/job_run.h"
+#include "support/private_mounts.h"
 
 namespace {
-
-constexpr char kCompletion[] = "Se han copiado";
-constexpr char kTemporary[] = "ZUPLAN.$$$";
 
 int64_t SizeOf(const std::string& path) {
   struct stat info;
@@ -59,12 +56,12 @@ TEST_F(LargeFiles, SourceCutShortDuringTheCopyIsAReadErrorAndNoReport) {
     WriteFile(At("big.dat"), source);
     unlink(destination.c_str());
     BackgroundProgram program =
-        StartProgram({At("big.dat"), destination, "0", "0"}, dir.path(), "");
+        StartProgram(ZUPLAN_BINARY, {At("big.dat"), destination, "0", "0"}, dir.path(), "");
     while (SizeOf(destination) <= 0) {
-      if (waitpid(program.pid, nullptr, WNOHANG) != 0) break;
+      if (program.Ended()) break;
     }
     ASSERT_EQ(truncate(At("big.dat").c_str(), kCutTo), 0);
-    ProgramOutcome outcome = WaitForProgram(program);
+    RunResult outcome = WaitForProgram(program);
     std::string written = ReadFile(destination);
     if (outcome.exitCode == 0) {
       // Completed before the cut took effect: then the piece is whole.
@@ -73,7 +70,8 @@ TEST_F(LargeFiles, SourceCutShortDuringTheCopyIsAReadErrorAndNoReport) {
       continue;
     }
     EXPECT_EQ(outcome.exitCode, 100) << outcome.out << outcome.err;
-    EXPECT_NE(outcome.err.find("Runtime error 100"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err, "zuplan: " + At("big.dat") +
+                               ": fewer bytes read than the piece needs (run-time error 100)\n");
     EXPECT_EQ(outcome.out.find(kCompletion), std::string::npos) << outcome.out;
     EXPECT_LT(written.size(), kSize);
     EXPECT_TRUE(written == source.substr(0, written.size()));
@@ -106,8 +104,8 @@ TEST_P(SignalDuringReplacement, LeavesTheOriginalOrThePieceNeverNeither) {
   // One whole run tells how long the job takes here.
   WriteFile(At("big.dat"), original);
   int64_t begin = NowMicroseconds();
-  ProgramOutcome whole =
-      WaitForProgram(StartProgram({"big.dat", "big.dat", std::to_string(kStart), "0"}, place(), answer));
+  RunResult whole = WaitForProgram(StartProgram(
+      ZUPLAN_BINARY, {"big.dat", "big.dat", std::to_string(kStart), "0"}, place(), answer));
   int64_t duration = NowMicroseconds() - begin;
   ASSERT_EQ(whole.exitCode, 0) << whole.out << whole.err;
   ASSERT_TRUE(ReadFile(At("big.dat")) == piece);
@@ -118,11 +116,11 @@ TEST_P(SignalDuringReplacement, LeavesTheOriginalOrThePieceNeverNeither) {
   for (int run = 0; run < GetParam().runs; ++run) {
     WriteFile(At("big.dat"), original);
     unlink(At(kTemporary).c_str());
-    BackgroundProgram program =
-        StartProgram({"big.dat", "big.dat", std::to_string(kStart), "0"}, place(), answer);
+    BackgroundProgram program = StartProgram(
+        ZUPLAN_BINARY, {"big.dat", "big.dat", std::to_string(kStart), "0"}, place(), answer);
     usleep(static_cast<useconds_t>(moment(random)));
     kill(program.pid, GetParam().signal);
-    ProgramOutcome outcome = WaitForProgram(program);
+    RunResult outcome = WaitForProgram(program);
 
     std::string now = ReadFile(At("big.dat"));
     bool hasTemporary = FileExists(At(kTemporary));

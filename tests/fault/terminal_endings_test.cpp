@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -30,28 +29,6 @@ struct EndingCase {
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// The exit code the shell printed as "DONE-n"; -1 after the timeout. The
-// typed command line holds "DONE-$?", which has no digit.
-int WaitForDone(const TmuxTerminal& terminal, int timeoutMs = 20000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::string screen = terminal.Screen();
-    for (size_t at = screen.find("DONE-"); at != std::string::npos; at = screen.find("DONE-", at + 1)) {
-      if (at + 5 < screen.size() && std::isdigit(static_cast<unsigned char>(screen[at + 5]))) {
-        return std::atoi(screen.c_str() + at + 5);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
-}
-
 // The parameters of the last control sequence "ESC [ params final" in the
 // log whose parameters are digits and ";" only; "none" when there is none.
 std::string LastSequence(const std::string& log, const std::string& final) {
@@ -74,11 +51,6 @@ void ExpectStylesReset(const std::string& log) {
   EXPECT_EQ(LastSequence(log, " q"), "0") << "the cursor shape was not reset";
 }
 
-void SendSignal(const TempDir& dir, int signal) {
-  pid_t pid = std::stoi(ReadFile(dir / "pid"));
-  kill(pid, signal);
-}
-
 Action AtQuestion(const std::string& question, std::function<void(TmuxTerminal&, const TempDir&)> then) {
   return [question, then](TmuxTerminal& terminal, const TempDir& dir) {
     ASSERT_TRUE(terminal.WaitFor(question)) << terminal.Screen();
@@ -91,7 +63,11 @@ Action Keys(std::vector<std::string> keys) {
 }
 
 Action Signal(int signal) {
-  return [signal](TmuxTerminal&, const TempDir& dir) { SendSignal(dir, signal); };
+  return [signal](TmuxTerminal& terminal, const TempDir&) {
+    pid_t pid = terminal.ProgramId();
+    ASSERT_GT(pid, 0);
+    kill(pid, signal);
+  };
 }
 
 const std::vector<std::string> kJob = {"src.dat", "dst.dat", "0", "0"};
@@ -109,14 +85,6 @@ class TerminalEnding : public ::testing::TestWithParam<EndingCase> {
     ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
   }
 
-  // The program started from the shell; its process id lands in "pid".
-  void Run(TmuxTerminal& terminal, const std::vector<std::string>& arguments) {
-    std::string line = "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " + Quote(ZUPLAN_BINARY);
-    for (const auto& argument : arguments) line += " " + Quote(argument);
-    terminal.Type(line + "; echo DONE-$?");
-    terminal.Keys({"Enter"});
-  }
-
   TempDir dir;
 };
 
@@ -127,10 +95,10 @@ TEST_P(TerminalEnding, LeavesTheTerminalAsItWas) {
   if (c.destinationExists) WriteFile(dir / "dst.dat", "old");
   TmuxTerminal terminal(dir.path());
   Start(terminal);
-  Run(terminal, c.arguments);
+  terminal.StartProgram(ZUPLAN_BINARY, c.arguments);
   if (c.act) c.act(terminal, dir);
-  EXPECT_EQ(WaitForDone(terminal), c.exitCode) << terminal.Screen();
-  ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "DONE-" + std::to_string(c.exitCode)));
+  EXPECT_EQ(terminal.WaitForExit(), c.exitCode) << terminal.Screen();
+  ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "EXIT=" + std::to_string(c.exitCode)));
   EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
 }
 
@@ -165,22 +133,21 @@ TEST_F(TerminalEnding, CtrlZSuspendsWithTheTerminalRestoredAndFgGoesOn) {
   WriteFile(dir / "dst.dat", "old");
   TmuxTerminal terminal(dir.path());
   Start(terminal);
-  Run(terminal, kJob);
+  terminal.StartProgram(ZUPLAN_BINARY, kJob);
   ASSERT_TRUE(terminal.WaitFor(kDestinationQuestion)) << terminal.Screen();
   terminal.Keys({"C-z"});
   ASSERT_TRUE(terminal.WaitFor("Stopped")) << terminal.Screen();
   ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "Stopped"));
   EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
 
-  // The stopped command line does not go on; fg tells how the job ended.
-  terminal.Type("fg; echo DONE-$?");
-  terminal.Keys({"Enter"});
+  // fg tells how the job ended.
+  terminal.RunCommand("fg");
   // Back at the question: the answer overwrites and the job completes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   terminal.Type("S");
-  EXPECT_EQ(WaitForDone(terminal), 0) << terminal.Screen();
+  EXPECT_EQ(terminal.WaitForExit(), 0) << terminal.Screen();
   EXPECT_EQ(ReadFile(dir / "dst.dat"), PatternBytes(1000));
-  ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "DONE-0"));
+  ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "EXIT=0"));
   EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +11,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/leftovers.h"
+
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/zuplan-test-XXXXXX";
+  WatchForLeftovers();
+  std::string pattern = TemporaryFolderStem() + "XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -44,8 +47,48 @@ bool FileExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+mode_t Mode(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+std::vector<std::string> Entries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string CopyProgram(const std::string& binary, const std::string& directory) {
+  std::string program = directory + "/zuplan";
+  std::filesystem::copy_file(binary, program);
+  chmod(program.c_str(), 0755);
+  return program;
+}
+
 std::string PatternBytes(size_t size, unsigned seed) {
   std::string data(size, '\0');
   for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 251 + seed) & 0xFF);
   return data;
+}
+
+std::string Coded(std::string bytes, int code) {
+  if (code >= 0) {
+    for (char& c : bytes) c = static_cast<char>(c ^ code);
+  }
+  return bytes;
+}
+
+std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {
+  std::string value("\2\0\0\0", 4);
+  for (const auto& e : entries) {
+    const uint16_t tag = static_cast<uint16_t>(e[0]), perm = static_cast<uint16_t>(e[1]);
+    value.append(reinterpret_cast<const char*>(&tag), 2);
+    value.append(reinterpret_cast<const char*>(&perm), 2);
+    value.append(reinterpret_cast<const char*>(&e[2]), 4);
+  }
+  return value;
 }

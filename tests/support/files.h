@@ -1,10 +1,16 @@
-// Real files for end-to-end and terminal tests.
+// Real files for tests, and the bytes put in them.
 #pragma once
 
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 // A new directory under the system's temporary directory, removed with all
-// it holds when the object goes.
+// it holds when the object goes, or when the test process dies before that.
 class TempDir {
  public:
   TempDir();
@@ -22,5 +28,21 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool FileExists(const std::string& path);
+// The permission bits, set-id and sticky bits included, of the name itself
+// (a link is not followed); 0 when there is nothing by that name.
+mode_t Mode(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> Entries(const std::string& directory);
+// A copy of the program in `directory`, so that its language file is the
+// directory's own; its path.
+std::string CopyProgram(const std::string& binary, const std::string& directory);
+
 // Bytes 0, 1, 2 ... with a period that no power of two divides.
 std::string PatternBytes(size_t size, unsigned seed = 0);
+// The bytes XOR-coded as the program codes them: with a code of 0 to 255;
+// -1, no code, leaves them as they are.
+std::string Coded(std::string bytes, int code);
+
+// A POSIX access list as the system keeps it in system.posix_acl_access:
+// version 2, then entries of tag, permissions and id.
+std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries);

@@ -12,6 +12,7 @@ void ProgramTest::SetUp() {
   TheJob = Job{};
   SetParameters(std::vector<std::string>{});
   ClearBreakRequest();
+  HoldBackBreaks(false);
 }
 
 void ProgramTest::TearDown() {

@@ -11,19 +11,24 @@ size_t CharacterCount(const std::string& text) {
   return count;
 }
 
-// Applies the parameters of one SGR sequence to the foreground.
-void ApplySgr(const std::string& parameters, int* foreground) {
+// Applies the parameters of one SGR sequence to the style.
+void ApplySgr(const std::string& parameters, CellStyle* style) {
   std::istringstream list(parameters);
   std::string item;
   bool any = false;
   while (std::getline(list, item, ';')) {
     any = true;
     int code = item.empty() ? 0 : std::atoi(item.c_str());
-    if (code == 0 || code == 39) *foreground = 39;
-    else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) *foreground = code;
+    if (code == 0) *style = CellStyle{};
+    else if (code == 39) style->foreground = 39;
+    else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) style->foreground = code;
+    else if (code == 5) style->blinking = true;
+    else if (code == 25) style->blinking = false;
+    else if (code == 1) style->bold = true;
+    else if (code == 22) style->bold = false;
     else if (code == 38) return;  // 256 or true colours: none of ours
   }
-  if (!any) *foreground = 39;
+  if (!any) *style = CellStyle{};
 }
 
 }  // namespace
@@ -43,15 +48,15 @@ std::string Centered(const std::string& text) {
   return std::string(column > 0 ? column - 1 : 0, ' ') + text;
 }
 
-int ForegroundAt(const std::string& capture, int column, int row) {
-  int foreground = 39;
+CellStyle StyleAt(const std::string& capture, int column, int row) {
+  CellStyle style;
   int line = 1, cell = 1;
   for (size_t i = 0; i < capture.size();) {
     unsigned char c = static_cast<unsigned char>(capture[i]);
     if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
       size_t end = capture.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
       if (end == std::string::npos) break;
-      if (capture[end] == 'm') ApplySgr(capture.substr(i + 2, end - i - 2), &foreground);
+      if (capture[end] == 'm') ApplySgr(capture.substr(i + 2, end - i - 2), &style);
       i = end + 1;
       continue;
     }
@@ -61,11 +66,15 @@ int ForegroundAt(const std::string& capture, int column, int row) {
       ++i;
       continue;
     }
-    if (line == row && cell == column) return foreground;
+    if (line == row && cell == column) return style;
     // One cell per character: skip the continuation bytes of UTF-8.
     ++i;
     while (i < capture.size() && (static_cast<unsigned char>(capture[i]) & 0xC0) == 0x80) ++i;
     ++cell;
   }
-  return -1;
+  return CellStyle{-1, false, false};
+}
+
+int ForegroundAt(const std::string& capture, int column, int row) {
+  return StyleAt(capture, column, row).foreground;
 }

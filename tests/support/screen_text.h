@@ -11,8 +11,15 @@ std::string ScreenRow(const std::string& screen, int row);
 // it and the text itself, counted in characters, not UTF-8 bytes.
 std::string Centered(const std::string& text);
 
-// The SGR foreground code (30-37, 90-97, or 39 for the default) in force at
-// a 1-based column and row of a capture taken with colour codes, as tmux
-// writes them (attributes carry over from one line to the next). -1 when
-// the cell is not on the capture.
+// How a cell of a capture taken with colour codes shows, as tmux writes
+// them (attributes carry over from one line to the next).
+struct CellStyle {
+  int foreground = 39;  // the SGR code: 30-37, 90-97, or 39 for the default
+  bool blinking = false;
+  bool bold = false;
+};
+
+// The style at a 1-based column and row; a foreground of -1 when the cell
+// is not on the capture.
+CellStyle StyleAt(const std::string& capture, int column, int row);
 int ForegroundAt(const std::string& capture, int column, int row);

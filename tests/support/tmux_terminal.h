@@ -1,9 +1,16 @@
-// A real terminal for tests: a tmux server of its own, one 80 x 25 window
-// running a plain shell in a given directory.
+// A real terminal for tests: a tmux server of its own, one window (80 x 25
+// unless told) running a plain shell in a given directory. The server's
+// socket lies in a temporary folder of the terminal's own; the server is
+// stopped and the folder removed when the terminal goes, or when the test
+// process dies before that.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 class TmuxTerminal {
  public:
@@ -18,6 +25,9 @@ class TmuxTerminal {
   void Keys(const std::vector<std::string>& names);
   // Raw bytes, as another terminal would send them (an escape sequence).
   void SendBytes(const std::string& bytes);
+  // Raw bytes in pieces, each a few milliseconds (`pauseMs` and a little
+  // more) after the one before, as a slow line delivers them.
+  void SendBytesInPieces(const std::vector<std::string>& pieces, int pauseMs);
 
   // The screen's rows as text; with colours, tmux's SGR codes kept.
   std::string Screen() const;
@@ -26,6 +36,15 @@ class TmuxTerminal {
 
   // Waits until the screen holds `text`; false after the timeout.
   bool WaitFor(const std::string& text, int timeoutMs = 10000) const;
+
+  // Starts `program` (the built binary, or a copy of it) from the shell,
+  // each argument passed as it stands. The one way tests start it: its
+  // process id is then known (ProgramId), and once it ends its exit code
+  // appears on the screen as "EXIT=n" (WaitForExit).
+  void StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+  // The process id of the program last started; -1 when it is not known
+  // after the timeout.
+  pid_t ProgramId(int timeoutMs = 5000) const;
 
   // Runs a command line in the shell and, once it ends, its exit code
   // appears on the screen as "EXIT=n".
@@ -46,11 +65,18 @@ class TmuxTerminal {
   bool TerminalIsCooked();
   // From now on every byte written to the terminal is appended to the file.
   void LogOutput(const std::string& path);
+  // The window takes a new size; the programs on it are told (SIGWINCH).
+  void Resize(int columns, int rows);
+  // The terminal device the shell and its programs run on (/dev/pts/N).
+  std::string DevicePath() const;
 
  private:
   std::string Tmux(const std::string& arguments) const;
+  void StopServer();
 
+  TempDir home_;  // the socket, and the program's process id
   std::string socket_;
+  pid_t serverPid_ = -1;
 };
 
 // Whether tmux can be run here.

@@ -19,7 +19,7 @@ TEST(CopyAbort, AKeyTypedDuringALongCopyStopsIt) {
     GTEST_SKIP() << "this file system takes no 1 TiB sparse file";
   }
   TmuxTerminal terminal(dir.path());
-  terminal.RunCommand(std::string(ZUPLAN_BINARY) + " huge.bin /dev/null 0 0 -P");
+  terminal.StartProgram(ZUPLAN_BINARY, {"huge.bin", "/dev/null", "0", "0", "-P"});
   ASSERT_TRUE(terminal.WaitFor("Grabando"));
   terminal.Type("x");
   EXPECT_EQ(terminal.WaitForExit(), 1);

@@ -19,7 +19,7 @@ class DialogueOnTerminal : public ::testing::Test {
     source = PatternBytes(5000);
     WriteFile(dir / "big.dat", source);
     terminal = std::make_unique<TmuxTerminal>(dir.path());
-    terminal->RunCommand(ZUPLAN_BINARY);
+    terminal->StartProgram(ZUPLAN_BINARY, {});
     ASSERT_TRUE(terminal->WaitFor("Nombre del fichero origen:")) << terminal->Screen();
   }
 
@@ -46,11 +46,6 @@ class DialogueOnTerminal : public ::testing::Test {
   std::unique_ptr<TmuxTerminal> terminal;
 };
 
-std::string Xor(std::string data, char byte) {
-  for (char& c : data) c = static_cast<char>(c ^ byte);
-  return data;
-}
-
 TEST_F(DialogueOnTerminal, WholeDialogueRunsTheJob) {
   terminal->Type("big.dat");
   terminal->Keys({"Enter"});
@@ -68,11 +63,13 @@ TEST_F(DialogueOnTerminal, WholeDialogueRunsTheJob) {
   terminal->Keys({"Enter"});
   ASSERT_TRUE(terminal->WaitFor("Se han copiado 3500 bytes.")) << terminal->Screen();
   EXPECT_EQ(terminal->WaitForExit(), 0);
-  EXPECT_EQ(ReadFile(dir / "part.dat"), Xor(source.substr(1000, 3500), 0x2A));
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(1000, 3500), 0x2A));
   EXPECT_TRUE(terminal->TerminalIsCooked());
 }
 
 TEST_F(DialogueOnTerminal, EditsWithTheKeysOfThisTerminal) {
+  // Ctrl-S is a key like any other: the terminal does not stop its output.
+  terminal->Keys({"C-s"});
   terminal->Type("xbig.dxx");
   terminal->Keys({"Home", "DC", "End", "BSpace", "Left", "IC"});
   terminal->Type("at");  // overwrites the x, then appends
@@ -96,13 +93,15 @@ TEST_F(DialogueOnTerminal, EditsWithTheSequencesOfOtherTerminals) {
   terminal->Type("./");
   terminal->SendBytes("\x1b[8~");  // End, rxvt
   terminal->Type("tx");
-  terminal->SendBytes("\x1bOD\x1b[3~");  // Left, Del
+  // Left, its bytes a few milliseconds apart: still one key, not Esc.
+  terminal->SendBytesInPieces({"\x1b", "OD"}, 3);
+  terminal->SendBytes("\x1b[3~");  // Del
   ASSERT_TRUE(RowBecomes(5, kSourcePrompt + "./big.dat"));
   terminal->Keys({"Enter"});
   AnswerTheRest("part.dat", "10", "0", "$ff");
   ASSERT_TRUE(terminal->WaitFor("Se han copiado 4990 bytes.")) << terminal->Screen();
   EXPECT_EQ(terminal->WaitForExit(), 0);
-  EXPECT_EQ(ReadFile(dir / "part.dat"), Xor(source.substr(10), '\xff'));
+  EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(10), 0xFF));
 }
 
 TEST_F(DialogueOnTerminal, EscapeAbandonsTheProgram) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/files.h"
@@ -13,13 +12,11 @@
 
 namespace {
 
+constexpr int kNormalColor = 39;      // the PC's grey: the terminal's own foreground
 constexpr int kTitleColor = 92;       // light green
 constexpr int kErrorColor = 93;       // yellow
-constexpr int kCompletionColor = 97;  // white
-
-std::string Command(const std::string& arguments) {
-  return std::string("'") + ZUPLAN_BINARY + "' " + arguments;
-}
+constexpr int kCompletionColor = 39;  // white: the terminal's own, in bold (colors_test)
+constexpr int kStatusColor = 39;      // white, blinking: the terminal's own, in bold
 
 // The title on row 2, centred, in light green from its first character to
 // its last.
@@ -59,10 +56,10 @@ TEST_F(Terminal, HarnessSeesTheTerminalModes) {
   EXPECT_FALSE(terminal_->TerminalIsCooked());
 }
 
-TEST_F(Terminal, CompletedJobReportsTheCountInWhite) {
+TEST_F(Terminal, CompletedJobReportsTheCountInTheTerminalsForeground) {
   const std::string source = PatternBytes(1000);
   WriteFile(dir_ / "big.dat", source);
-  terminal_->RunCommand(Command("big.dat part.dat 200 -100 $2A"));
+  terminal_->StartProgram(ZUPLAN_BINARY, {"big.dat", "part.dat", "200", "-100", "$2A"});
   ASSERT_EQ(terminal_->WaitForExit(), 0) << terminal_->Screen();
   ExpectTitle(*terminal_);
   EXPECT_EQ(terminal_->Row(5), std::string(27, ' ') + "Se han copiado 700 bytes.");
@@ -75,7 +72,7 @@ TEST_F(Terminal, CompletedJobReportsTheCountInWhite) {
 
 TEST_F(Terminal, Error3IsReportedInYellowOnRowsFiveAndSix) {
   WriteFile(dir_ / "big.dat", PatternBytes(1000));
-  terminal_->RunCommand(Command("big.dat part.dat 0 1001"));
+  terminal_->StartProgram(ZUPLAN_BINARY, {"big.dat", "part.dat", "0", "1001"});
   ASSERT_EQ(terminal_->WaitForExit(), 3) << terminal_->Screen();
   ExpectTitle(*terminal_);
   // Column 25 and column 10: the texts centred by their length in characters.
@@ -95,12 +92,19 @@ TEST_F(Terminal, Error3IsReportedInYellowOnRowsFiveAndSix) {
 TEST_F(Terminal, RunTimeErrorIsReportedOnAFreshLine) {
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   WriteFile(dir_ / "big.dat", PatternBytes(1000));
-  terminal_->RunCommand(Command("big.dat /dev/full 0 0 /P"));
+  terminal_->StartProgram(ZUPLAN_BINARY, {"big.dat", "/dev/full", "0", "0", "/P"});
   ASSERT_EQ(terminal_->WaitForExit(), 101) << terminal_->Screen();
   // The status line stays on row 8; the report goes below it.
   EXPECT_EQ(terminal_->Row(8), std::string(15, ' ') +
                                    "Grabando... Pulse cualquier tecla para abortar...");
-  EXPECT_EQ(terminal_->Row(9).rfind("Runtime error 101: ", 0), 0u) << terminal_->Screen();
+  std::string capture = terminal_->ScreenWithColors();
+  for (int column : {16, 64}) {
+    CellStyle status = StyleAt(capture, column, 8);
+    EXPECT_EQ(status.foreground, kStatusColor) << "column " << column << "\n" << capture;
+    EXPECT_TRUE(status.blinking) << "column " << column << "\n" << capture;
+  }
+  EXPECT_EQ(terminal_->Row(9), "zuplan: /dev/full: No space left on device (run-time error 101)")
+      << terminal_->Screen();
   EXPECT_TRUE(terminal_->TerminalIsCooked());
 }
 
@@ -110,12 +114,19 @@ const std::string kSameFileQuestion = "¿Sobreescribir (S/N)?";
 TEST_F(Terminal, CtrlCAtAQuestionEndsWith255) {
   const std::string source = PatternBytes(1000);
   WriteFile(dir_ / "a.dat", source);
-  terminal_->RunCommand(Command("a.dat a.dat 0 10"));
+  terminal_->StartProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "10"});
   ASSERT_TRUE(terminal_->WaitFor(kSameFileQuestion)) << terminal_->Screen();
   terminal_->Keys({"C-c"});
   ASSERT_EQ(terminal_->WaitForExit(), 255) << terminal_->Screen();
   EXPECT_NE(terminal_->Screen().find(kSameFileQuestion + " ^C"), std::string::npos)
       << terminal_->Screen();
+  // The question is in the normal colour, which is the terminal's own.
+  std::string capture = terminal_->ScreenWithColors();
+  for (int column : {1, 67}) {
+    CellStyle question = StyleAt(capture, column, 8);
+    EXPECT_EQ(question.foreground, kNormalColor) << "column " << column << "\n" << capture;
+    EXPECT_FALSE(question.blinking) << "column " << column << "\n" << capture;
+  }
   EXPECT_EQ(ReadFile(dir_ / "a.dat"), source);
   EXPECT_TRUE(terminal_->TerminalIsCooked());
 }
@@ -123,11 +134,9 @@ TEST_F(Terminal, CtrlCAtAQuestionEndsWith255) {
 TEST_F(Terminal, TerminatedAtAQuestionGivesTheTerminalBack) {
   const std::string source = PatternBytes(1000);
   WriteFile(dir_ / "a.dat", source);
-  // The shell tells the program's process number: it becomes the program.
-  terminal_->RunCommand("sh -c 'echo $$ > zuplan.pid; exec \"$0\" a.dat a.dat 0 10' " +
-                        std::string("'") + ZUPLAN_BINARY + "'");
+  terminal_->StartProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "10"});
   ASSERT_TRUE(terminal_->WaitFor(kSameFileQuestion)) << terminal_->Screen();
-  pid_t pid = std::atoi(ReadFile(dir_ / "zuplan.pid").c_str());
+  pid_t pid = terminal_->ProgramId();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(terminal_->WaitForExit(), 128 + SIGTERM) << terminal_->Screen();

@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{V{"?"}, 0, {}}, CommandLineCase{V{"/"}, 0, {}},
         CommandLineCase{V{"-", "a.dat", "b.dat", "0", "0"}, 0, {}},
         CommandLineCase{V{"/?", "x", "y"}, 0, {}},
+        // A blank never belonged to a parameter: one holding it asks for
+        // no help, though it is a piece of "-? /?".
+        CommandLineCase{V{" /?", "b.dat", "0", "0"}, kReturns,
+                        Job{" /?", "b.dat", 0, 0, 0, false, true, false}},
+        CommandLineCase{V{"? ", "b.dat", "0", "0"}, kReturns,
+                        Job{"? ", "b.dat", 0, 0, 0, false, true, false}},
         // At a switch position /? is no switch.
         CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/?"}, kReturns, AB(0, 0)},
         CommandLineCase{V{"a.dat", "b.dat", "100", "50"}, kReturns, AB(100, 50)},
@@ -136,6 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
                         AB(0, 0, 0, true, false, true)},
         CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/"}, kReturns,
                         AB(0, 0, 0, true, false, true)},
+        // Nor does a parameter holding a blank or a control character give
+        // a switch, though it is a piece of "/S -S".
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", " "}, kReturns, AB(0, 0)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", " -S", "S -"}, kReturns, AB(0, 0)},
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "/P -P"}, kReturns, AB(0, 0)},
+        // Numbers and names are taken as before: blanks lead a number.
+        CommandLineCase{V{"a b.dat", " b.dat", " 5", " -1", " 9", "/S"}, kReturns,
+                        Job{"a b.dat", " b.dat", 5, -1, 9, true, true, false}},
         // Parameter 5 that is no number is the first switch position.
         CommandLineCase{V{"a.dat", "b.dat", "0", "0", "S", "/A"}, kReturns,
                         AB(0, 0, 0, true, false, true)},
@@ -159,6 +173,52 @@ TEST_F(SwitchLetterTest, SwitchLettersComeFromTheCatalogue) {
   ASSERT_FALSE(RunToEnd([] { ParseCommandLine(); }).ended);
   EXPECT_FALSE(TheJob.replaceSourceSilently);
   EXPECT_FALSE(TheJob.appendToDestination);
+  EXPECT_TRUE(TheJob.askIfDestinationExists);
+}
+
+// Switches are compared in the language file's code page 437: a letter
+// beyond ASCII matches as the user's UTF-8 command line gives it.
+struct TypedLetterCase {
+  const char* name;
+  std::string parameter;
+  bool matches;
+};
+
+void PrintTo(const TypedLetterCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedLetterTest : public ProgramTest, public ::testing::WithParamInterface<TypedLetterCase> {};
+
+TEST_P(TypedLetterTest, MatchesTheLetterAsTyped) {
+  const TypedLetterCase& c = GetParam();
+  Catalogue.KeyLetter[3] = '\xA5';  // Ñ
+  SetParameters({"a.dat", "b.dat", "0", "0", c.parameter});
+  ASSERT_FALSE(RunToEnd([] { ParseCommandLine(); }).ended);
+  EXPECT_EQ(TheJob.replaceSourceSilently, c.matches);
+  EXPECT_TRUE(TheJob.askIfDestinationExists);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, TypedLetterTest,
+    ::testing::Values(TypedLetterCase{"Letter", "\xC3\x91", true},
+                      TypedLetterCase{"SlashLetter", "/\xC3\x91", true},
+                      TypedLetterCase{"HyphenLetter", "-\xC3\x91", true},
+                      // The letter's own code page 437 byte is no UTF-8.
+                      TypedLetterCase{"RawByte", "/\xA5", false},
+                      // Compared as typed: the small letter is another one.
+                      TypedLetterCase{"SmallLetter", "/\xC3\xB1", false},
+                      // A character code page 437 lacks, or a broken sequence,
+                      // matches nothing, not even beside the slash.
+                      TypedLetterCase{"NoSuchCharacter", "/\xE2\x82\xAC", false},
+                      TypedLetterCase{"BrokenUtf8", "/\xC3", false},
+                      TypedLetterCase{"NotUtf8", "\xFF", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A letter the language file gives as a control character is no switch
+// either: a parameter cannot hold one.
+TEST_F(SwitchLetterTest, AControlCharacterLetterMatchesNoParameter) {
+  Catalogue.KeyLetter[5] = '\t';
+  SetParameters({"a.dat", "b.dat", "0", "0", "\t", "/\t"});
+  ASSERT_FALSE(RunToEnd([] { ParseCommandLine(); }).ended);
   EXPECT_TRUE(TheJob.askIfDestinationExists);
 }
 
@@ -193,6 +253,10 @@ TEST_P(DialogueRoadTest, AppliesSwitchesThenHandsOver) {
 
 INSTANTIATE_TEST_SUITE_P(OneOrTwo, DialogueRoadTest,
                          ::testing::Values(DialogueRoadCase{{"/A"}, false, false, true},
+                                           // No help and no switch from a blank.
+                                           DialogueRoadCase{{" "}, false, true, false},
+                                           DialogueRoadCase{{"? "}, false, true, false},
+                                           DialogueRoadCase{{" -A", "/ "}, false, true, false},
                                            DialogueRoadCase{{"x.dat"}, false, true, false},
                                            DialogueRoadCase{{"/S", "x.dat"}, true, true, false},
                                            DialogueRoadCase{{"x.dat", "-P"}, false, false, false}));

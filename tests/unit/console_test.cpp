@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/break_flag.h"
 #include "support/case_text.h"
@@ -132,6 +133,55 @@ TEST_F(ConsoleTest, AnExtendedKeyIsTwoCodesAndKeepsAKeyWaiting) {
   EXPECT_FALSE(KeyWaiting());
 }
 
+// The answer to a question: one key when typed; from a script, the first
+// character of a line, the rest of the line taken with it.
+struct AnswerKeyCase {
+  const char* name;
+  std::vector<uint8_t> keys;
+  bool typed;
+  std::vector<int> answers;  // what each ReadAnswerKey gives, in order
+  bool waitingAfter;         // a key still waiting after the last answer
+};
+
+void PrintTo(const AnswerKeyCase& c, std::ostream* out) { *out << c.name; }
+
+class AnswerKeyTest : public ConsoleTest, public ::testing::WithParamInterface<AnswerKeyCase> {};
+
+TEST_P(AnswerKeyTest, IsAKeyOrTheFirstCharacterOfALine) {
+  const AnswerKeyCase& c = GetParam();
+  if (!c.typed) console.GiveKeysAsScript();
+  for (uint8_t key : c.keys) console.AddKeys({key});
+  std::vector<int> answers;
+  for (size_t i = 0; i < c.answers.size(); ++i) answers.push_back(ReadAnswerKey());
+  EXPECT_EQ(answers, c.answers);
+  EXPECT_EQ(KeyWaiting(), c.waitingAfter);
+  if (!c.waitingAfter) {
+    // The end of input at an answer ends as Ctrl-Break does.
+    Ending end = RunToEnd([] { ReadAnswerKey(); });
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 255);
+  }
+}
+
+using Keys = std::vector<uint8_t>;
+using Answers = std::vector<int>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AnswerKeyTest,
+    ::testing::Values(
+        AnswerKeyCase{"LineGoesWithItsAnswer", Keys{'S', 13}, false, Answers{'S'}, false},
+        AnswerKeyCase{"RestOfTheLineGoesToo", Keys{'S', 'x', 'y', 13, 'N', 13}, false,
+                      Answers{'S', 'N'}, false},
+        AnswerKeyCase{"EmptyLineIsEnter", Keys{13, 13, 'S', 13}, false, Answers{13, 13, 'S'}, false},
+        AnswerKeyCase{"ExtendedKeyByItsScanCode", Keys{0, 83, 'x', 13}, false, Answers{83}, false},
+        AnswerKeyCase{"ScanCodeInTheRestIsNoLineEnd", Keys{'S', 0, 13, 'q', 13, 'N', 13}, false,
+                      Answers{'S', 'N'}, false},
+        AnswerKeyCase{"LastLineWithoutLineEnd", Keys{'S', 'x'}, false, Answers{'S'}, false},
+        AnswerKeyCase{"NextLineWaits", Keys{'S', 13, 'q', 13}, false, Answers{'S'}, true},
+        AnswerKeyCase{"TypedIsOneKey", Keys{'S', 'x', 13}, true, Answers{'S', 'x', 13}, false},
+        AnswerKeyCase{"TypedExtendedKeyIsTwoCodes", Keys{0, 83, 13}, true, Answers{0, 83}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ConsoleTest, CursorShapeGoesThrough) {
   SetCursorShape(0, 15);
   EXPECT_EQ(console.CursorShape(), (std::pair<uint8_t, uint8_t>{0, 15}));
@@ -168,6 +218,7 @@ TEST_P(BreakTest, WritesCaretCAndEndsWith255) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, BreakTest,
     ::testing::Values(BreakCase{"ReadKeyCode", [] { ReadKeyCode(); }},
+                      BreakCase{"ReadAnswerKey", [] { ReadAnswerKey(); }},
                       BreakCase{"KeyWaiting", [] { KeyWaiting(); }},
                       BreakCase{"WriteText", [] { WriteText("never"); }},
                       BreakCase{"WriteLineEnd", [] { WriteLineEnd(); }},

@@ -13,13 +13,6 @@ namespace {
 
 constexpr size_t kBlock = BlockSize;
 
-std::string Coded(std::string bytes, int code) {
-  if (code > 0) {
-    for (char& c : bytes) c = static_cast<char>(static_cast<uint8_t>(c) ^ code);
-  }
-  return bytes;
-}
-
 class CopyPieceTest : public ProgramTest {
  protected:
   // A source of `size` pattern bytes and a new empty destination, both open.

@@ -77,4 +77,15 @@ TEST(Cp437, Utf8Examples) {
   EXPECT_FALSE(cp437::IsValidUtf8("\xC3"));           // cut short
 }
 
+TEST(Cp437, ExactlyFromUtf8KeepsEveryCharacterOrFails) {
+  std::string bytes;
+  EXPECT_TRUE(cp437::FromUtf8Exactly("/\xC3\x91 \t\x7F\xE2\x98\xBA", &bytes));
+  EXPECT_EQ(bytes, "/\xA5 \t\x7F\x01");
+  EXPECT_TRUE(cp437::FromUtf8Exactly("", &bytes));
+  EXPECT_EQ(bytes, "");
+  for (const char* text : {"a\xE2\x82\xAC", "\xA5", "a\xC3", "\xC0\xAF", "\xF0\x9F\x98\x80"}) {
+    EXPECT_FALSE(cp437::FromUtf8Exactly(text, &bytes)) << text;
+  }
+}
+
 }  // namespace

@@ -109,6 +109,52 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"EscInCoding", Answers({"a", "b", "0", "0", "999"}) + kEsc, true}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
+// Given by a script, a number the field refuses ends the program with
+// error 1: asked again, the next line would answer this field instead of
+// its own, and every answer after it would shift by one.
+struct RefusedNumberCase {
+  const char* name;
+  std::string keys;
+};
+
+void PrintTo(const RefusedNumberCase& c, std::ostream* out) { *out << c.name; }
+
+class ScriptedNumberTest : public ProgramTest,
+                           public ::testing::WithParamInterface<RefusedNumberCase> {};
+
+TEST_P(ScriptedNumberTest, RefusedIsError1) {
+  console.GiveKeysAsScript();
+  MoveCursor(1, 5);
+  // Lines after the refused one that a second attempt would take.
+  console.AddKeys(GetParam().keys + Answers({"100", "0", "", ""}));
+  Ending end = RunToEnd(AskParameters);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_NE(console.Row(6).find(Catalogue.ErrorText[1]), std::string::npos) << console.Row(6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ScriptedNumberTest,
+    ::testing::Values(RefusedNumberCase{"StartMalformed", Answers({"a", "b", "abc"})},
+                      RefusedNumberCase{"StartBelowRange", Answers({"a", "b", "-1"})},
+                      RefusedNumberCase{"StartBeyond32Bits", Answers({"a", "b", "2147483648"})},
+                      RefusedNumberCase{"CountMalformed", Answers({"a", "b", "0", "1.5"})},
+                      RefusedNumberCase{"CountBelowRange", Answers({"a", "b", "0", "-2147483648"})},
+                      RefusedNumberCase{"CodingMalformed", Answers({"a", "b", "0", "0", "$"})},
+                      RefusedNumberCase{"CodingAboveRange", Answers({"a", "b", "0", "0", "256"})},
+                      RefusedNumberCase{"CodingBelowRange", Answers({"a", "b", "0", "0", "-1"})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, ScriptedNumbersInRangeAreTaken) {
+  console.GiveKeysAsScript();
+  MoveCursor(1, 5);
+  console.AddKeys(Answers({"a", "b", "$7FFFFFFF", "-2147483647", "$ff"}));
+  ASSERT_FALSE(RunToEnd(AskParameters).ended);
+  EXPECT_EQ(TheJob.POS_ORIGEN, INT32_MAX);
+  EXPECT_EQ(TheJob.CUANTO, -INT32_MAX);
+  EXPECT_EQ(TheJob.BYTE_CODIF, 255);
+}
+
 class DialogueLayoutTest : public ProgramTest {};
 
 TEST_F(DialogueLayoutTest, PromptsAndFieldsStandOneBelowTheOther) {

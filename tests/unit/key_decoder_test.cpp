@@ -109,7 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LineLf", "S\nN\n", {'S', 13, 'N', 13}, false, true},
         KeyCase{"LineCrLf", "S\r\nN\r\n", {'S', 13, 'N', 13}, false, true},
         KeyCase{"LineEmptyLines", "\n\n\r\n", {13, 13, 13}, false, true},
-        KeyCase{"LineCrCr", "\r\r", {13, 13}, false, true}),
+        KeyCase{"LineCrCr", "\r\r", {13, 13}, false, true},
+        // ... and an Esc at the end of a line or of the input is Esc
+        KeyCase{"LineEscLf", Esc("\n"), {27, 13}, false, true},
+        KeyCase{"LineEscCrLf", Esc("\r\n"), {27, 13}, false, true},
+        KeyCase{"LineEscAtTheEnd", Esc(""), {27}, true, true},
+        KeyCase{"LineTextThenEsc", "ab" + Esc("\n"), {'a', 'b', 27, 13}, false, true},
+        KeyCase{"LineEscStillStartsAKey", Esc("[A\n"), {0, 72, 13}, false, true},
+        // At a terminal, Esc and Enter together are Alt+Enter: no key
+        KeyCase{"AltEnter", Esc("\r") + "q", {'q'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, AnUnfinishedSequenceWaitsForItsRest) {

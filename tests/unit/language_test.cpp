@@ -82,50 +82,155 @@ TEST_F(LanguageTest, WithoutLinksTheFileIsMovedIntoPlace) {
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
 }
 
-struct FailureCase {
+bool SameCatalogue(const MessageCatalogue& a, const MessageCatalogue& b) {
+  return a.InterfaceText == b.InterfaceText && a.ErrorText == b.ErrorText &&
+         a.KeyLetter == b.KeyLetter;
+}
+
+struct UnwritableCase {
   const char* name;
   DiskOp op;
   int error;  // 0: the operation moves fewer bytes than asked
   int skip;
-  int code;
-  const char* report;
   bool fileLeft;
   bool noLinks = false;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
 
-class LanguageFailureTest : public LanguageTest, public ::testing::WithParamInterface<FailureCase> {};
+class UnwritableTest : public LanguageTest, public ::testing::WithParamInterface<UnwritableCase> {};
 
-TEST_P(LanguageFailureTest, EndsWithTheRunTimeErrorBeforeAnythingIsShown) {
-  const FailureCase& c = GetParam();
+TEST_P(UnwritableTest, TheBuiltInTextsServeWithoutAWord) {
+  const UnwritableCase& c = GetParam();
   if (c.error == 0) disk.CutShort(c.op, 100, c.skip);
   else disk.FailOn(c.op, c.error, c.skip);
   if (c.noLinks) disk.FailOn(DiskOp::kLink, EPERM);
-  // A second attempt at writing would end otherwise.
+  // A second attempt at writing would fail otherwise.
   disk.FailOn(DiskOp::kCreate, ENOSPC, 1);
+  Catalogue.InterfaceText[1] = "stale";
   Ending end = RunToEnd([] { LoadLanguage(); });
-  EXPECT_TRUE(end.ended);
-  EXPECT_EQ(end.code, c.code);
-  EXPECT_NE(end.report.find(c.report), std::string::npos) << end.report;
+  EXPECT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(SameCatalogue(Catalogue, BuiltinCatalogue()));
   EXPECT_TRUE(ScreenIsEmpty());
   EXPECT_EQ(disk.Names(), c.fileLeft ? std::vector<std::string>{name} : std::vector<std::string>{});
+  // The help comes from the built-in content then.
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(help.code, 0) << help.report;
+  EXPECT_EQ(console.Row(7), DefaultLanguageFixtureLines()[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LanguageFailureTest,
+    Cases, UnwritableTest,
     ::testing::Values(
-        FailureCase{"CreateDenied", DiskOp::kCreate, EACCES, 0, 5, "Runtime error 5: access denied", false},
-        FailureCase{"WriteProtected", DiskOp::kCreate, EROFS, 0, 150, "Runtime error 150", false},
-        FailureCase{"DiskFull", DiskOp::kWrite, ENOSPC, 0, 101, "Runtime error 101", false},
-        FailureCase{"ShortWrite", DiskOp::kWrite, 0, 0, 101, "fewer bytes written", false},
-        FailureCase{"SyncFails", DiskOp::kSync, EIO, 0, 101, "Runtime error 101", false},
-        FailureCase{"CloseFails", DiskOp::kClose, EIO, 0, 101, "Runtime error 101", false},
-        FailureCase{"LinkAndRenameFail", DiskOp::kRename, EACCES, 0, 5, "Runtime error 5", false, true},
-        // The first open finds nothing; the file just written cannot be opened.
-        FailureCase{"ReopenFailsAndNothingIsWrittenTwice", DiskOp::kOpen, EIO, 1, 5, "Runtime error 5", true},
-        FailureCase{"ReadFails", DiskOp::kRead, EIO, 0, 100, "Runtime error 100", true}),
+        UnwritableCase{"CreateDenied", DiskOp::kCreate, EACCES, 0, false},
+        UnwritableCase{"WriteProtected", DiskOp::kCreate, EROFS, 0, false},
+        UnwritableCase{"DiskFull", DiskOp::kWrite, ENOSPC, 0, false},
+        UnwritableCase{"ShortWrite", DiskOp::kWrite, 0, 0, false},
+        UnwritableCase{"SyncFails", DiskOp::kSync, EIO, 0, false},
+        UnwritableCase{"CloseFails", DiskOp::kClose, EIO, 0, false},
+        UnwritableCase{"LinkAndRenameFail", DiskOp::kRename, EACCES, 0, false, true},
+        // Both places are empty; the file just written cannot be opened.
+        UnwritableCase{"ReopenFailsAndNothingIsWrittenTwice", DiskOp::kOpen, EIO, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only a regular file of at most 1 MiB is read: anything else is a file
+// that cannot be read, and is never read from; it is not written over.
+struct BoundsCase {
+  const char* name;
+  size_t size;   // the English file, padded to this size; 0: as it is
+  bool special;  // a pipe or a device
+  bool read;
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.name; }
+
+class LanguageBoundsTest : public LanguageTest, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(LanguageBoundsTest, ReadsOnlyAPlainFileWithinBounds) {
+  const BoundsCase& c = GetParam();
+  std::string content = kEnglishLanguageFile;
+  if (c.size > content.size()) content.resize(c.size, 'x');
+  disk.AddFile(name, content).special = c.special;
+  Ending end = RunToEnd([] { LoadLanguage(); });
+  ASSERT_FALSE(end.ended) << end.report;
+  // Not read: the built-in texts serve, for the help too.
+  EXPECT_EQ(Catalogue.InterfaceText[1], c.read ? "Cutter" : BuiltinCatalogue().InterfaceText[1]);
+  EXPECT_EQ(disk.Get(name).data, content);
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(console.Row(5), c.read ? "zuplan SOURCE DEST POS COUNT"
+                                   : "Para ejecutar este programa, simplemente teclea:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LanguageBoundsTest,
+    ::testing::Values(BoundsCase{"PipeOrDevice", 0, true, false},
+                      BoundsCase{"OneMebibyte", 1 << 20, false, true},
+                      BoundsCase{"OneByteMore", (1 << 20) + 1, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
+  disk.AddFile(name, kEnglishLanguageFile);
+  disk.FailOn(DiskOp::kRead, EIO);
+  Ending end = RunToEnd([] { LoadLanguage(); });
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 100);
+  EXPECT_EQ(end.report, "zuplan: " + name + ": Input/output error (run-time error 100)");
+  EXPECT_TRUE(ScreenIsEmpty());
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
+}
+
+TEST(LanguageFilePlaces, BesideTheProgramThenInShareBesideItsFolder) {
+  using Places = std::vector<std::string>;
+  EXPECT_EQ(LanguageFilePlaces("/usr/bin/zuplan"),
+            (Places{"/usr/bin/zuplan.LNG", "/usr/share/zuplan/zuplan.LNG"}));
+  EXPECT_EQ(LanguageFilePlaces("/opt/z/bin/ZUPLAN.EXE"),
+            (Places{"/opt/z/bin/ZUPLAN.LNG", "/opt/z/share/zuplan/ZUPLAN.LNG"}));
+  EXPECT_EQ(LanguageFilePlaces("/usr/zuplan"),
+            (Places{"/usr/zuplan.LNG", "/share/zuplan/zuplan.LNG"}));
+  EXPECT_EQ(LanguageFilePlaces("/zuplan"), (Places{"/zuplan.LNG", "/share/zuplan/zuplan.LNG"}));
+}
+
+class InstalledLanguageTest : public LanguageTest {
+ protected:
+  void SetUp() override {
+    LanguageTest::SetUp();
+    std::string executable;
+    ASSERT_EQ(ExecutablePath(&executable), 0);
+    shared = LanguageFilePlaces(executable).back();
+  }
+
+  std::string shared;
+};
+
+TEST_F(InstalledLanguageTest, TheFileInShareIsReadAndNothingIsWritten) {
+  disk.AddFile(shared, kEnglishLanguageFile, kArchive | kReadOnly);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{shared});
+  EXPECT_EQ(disk.OpenHandles(), 1);
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(console.Row(5), "zuplan SOURCE DEST POS COUNT");
+}
+
+TEST_F(InstalledLanguageTest, TheFileBesideTheProgramComesFirst) {
+  disk.AddFile(shared, kEnglishLanguageFile);
+  disk.AddFile(name, DefaultLanguageFixture());
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Zuplanero");
+}
+
+TEST_F(InstalledLanguageTest, TheFoundContentIsReadWithoutWritingAnything) {
+  EXPECT_EQ(FoundLanguageFileContent(), DefaultLanguageFixture());
+  EXPECT_TRUE(disk.Names().empty());
+  disk.AddFile(shared, kEnglishLanguageFile);
+  EXPECT_EQ(FoundLanguageFileContent(), kEnglishLanguageFile);
+  disk.AddFile(name, "[1]\r\nbeside\r\n");
+  EXPECT_EQ(FoundLanguageFileContent(), "[1]\r\nbeside\r\n");
+  EXPECT_EQ(disk.OpenHandles(), 0);
+}
 
 TEST_F(LanguageTest, HelpShowsSection1OnRows5To21) {
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);

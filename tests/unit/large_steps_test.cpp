@@ -17,6 +17,10 @@ namespace {
 
 constexpr size_t kBlock = BlockSize;
 constexpr size_t kMiB = 1024 * 1024;
+constexpr size_t kStep = kBufferedStep;
+
+// Buffered steps that `bytes` take.
+size_t Steps(size_t bytes) { return (bytes + kStep - 1) / kStep; }
 using Transfer = MemoryDisk::Transfer;
 
 std::string Coded(std::string bytes, int code) {
@@ -109,22 +113,27 @@ TEST_F(LargeStepsTest, AnExistingDestinationGetsSystemRunsAfterOneKeyCheck) {
 }
 
 TEST_F(LargeStepsTest, ANewDestinationFromInsideAPageGetsBufferedStepsAndRoomAhead) {
-  Prepare(20 * kMiB);
+  const size_t count = 17 * kStep + 5;
+  Prepare(count + 2000);
   disk.CopyInSystem(true);
-  ASSERT_FALSE(Copy(1000, 17 * kMiB + 5).ended);
-  EXPECT_TRUE(Destination() == Expected(1000, 17 * kMiB + 5));
+  ASSERT_FALSE(Copy(1000, count).ended);
+  EXPECT_TRUE(Destination() == Expected(1000, count));
   std::vector<Transfer> reads = Only(DiskOp::kRead), writes = Only(DiskOp::kWrite);
   ASSERT_EQ(reads.size(), 18u);
   ASSERT_EQ(writes.size(), 18u);
-  EXPECT_EQ(reads[0].asked, kMiB);
-  EXPECT_EQ(writes[16].asked, kMiB);
+  EXPECT_EQ(reads[0].asked, kStep);
+  EXPECT_EQ(writes[16].asked, kStep);
   // The last read asks for whole blocks, as every read does.
   EXPECT_EQ(reads[17].asked, kBlock);
   EXPECT_EQ(writes[17].asked, 5u);
   EXPECT_TRUE(Only(DiskOp::kCopy).empty());
-  EXPECT_EQ(disk.Reservations(),
-            (std::vector<std::pair<int64_t, int64_t>>{
-                {0, 8 * kMiB}, {8 * kMiB, 8 * kMiB}, {16 * kMiB, kMiB + 5}}));
+  // 8 MiB at a time, end to end, ahead of the step that needs it.
+  const int64_t room = kRoomAhead;
+  std::vector<std::pair<int64_t, int64_t>> reserved;
+  for (int64_t at = 0; at < static_cast<int64_t>(count); at += room) {
+    reserved.emplace_back(at, std::min(room, static_cast<int64_t>(count) - at));
+  }
+  EXPECT_EQ(disk.Reservations(), reserved);
 }
 
 TEST_F(LargeStepsTest, PageBoundariesOrAFileSystemInMemoryLetTheSystemCopy) {
@@ -154,7 +163,7 @@ TEST_F(LargeStepsTest, CodedBytesTakeBufferedStepsEvenWhereTheSystemCopies) {
   disk.HoldInMemory(true);
   ASSERT_FALSE(Copy(0, 3 * kMiB, 0x5A).ended);
   EXPECT_TRUE(Destination() == Expected(0, 3 * kMiB, 0x5A));
-  EXPECT_EQ(Only(DiskOp::kWrite).size(), 3u);
+  EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(3 * kMiB));
   EXPECT_TRUE(Only(DiskOp::kCopy).empty());
 }
 
@@ -165,7 +174,7 @@ TEST_F(LargeStepsTest, ARefusalTurnsTheRestIntoBufferedSteps) {
   ASSERT_FALSE(Copy(77, 20 * kMiB).ended);
   EXPECT_TRUE(Destination() == Expected(77, 20 * kMiB));
   EXPECT_EQ(Only(DiskOp::kCopy).size(), 2u) << "no copy is tried once refused";
-  EXPECT_EQ(Only(DiskOp::kWrite).size(), 12u);
+  EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(12 * kMiB));
 }
 
 TEST_F(LargeStepsTest, AShortSystemRunIsCompletedThroughTheBuffer) {
@@ -219,7 +228,7 @@ TEST_F(LargeStepsTest, CtrlBreakIsLookedAtBeforeEveryStep) {
   Ending end = Copy(1000, 5 * kMiB);
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.code, 255);
-  EXPECT_TRUE(Destination() == source.substr(1000, 2 * kMiB)) << "two steps done, no third";
+  EXPECT_TRUE(Destination() == source.substr(1000, 2 * kStep)) << "two steps done, no third";
   EXPECT_EQ(Only(DiskOp::kRead).size(), 2u);
 }
 
@@ -263,9 +272,10 @@ TEST_P(LargeStepBytes, AreThoseOfThePiece) {
 
 std::vector<BytesCase> BytesCases() {
   std::vector<BytesCase> cases;
-  const size_t counts[] = {kBlock - 1, kBlock + 1,     2 * kBlock,    kMiB - 1,
-                           kMiB,       kMiB + 1,       8 * kMiB - 1,  8 * kMiB,
-                           8 * kMiB + 1, 16 * kMiB + kBlock + 3};
+  const size_t counts[] = {kBlock - 1,   kBlock + 1,   2 * kBlock, kStep - 1,
+                           kStep,        kStep + 1,    kMiB - 1,   kMiB,
+                           kMiB + 1,     8 * kMiB - 1, 8 * kMiB,   8 * kMiB + 1,
+                           16 * kMiB + kBlock + 3};
   for (size_t count : counts) {
     for (int64_t start : {int64_t{0}, int64_t{4095}}) {
       cases.push_back({count, start, -1, true, 0});
@@ -313,11 +323,11 @@ TEST_P(LargeStepFaults, EndWithTheSameRunTimeErrors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LargeStepFaults,
-    ::testing::Values(FaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100, kMiB},
-                      FaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100, kMiB},
-                      FaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101, kMiB},
-                      FaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101, kMiB + 100},
-                      FaultCase{"MediumFull", false, DiskOp::kWrite, ENOSPC, 0, 101, kMiB},
+    ::testing::Values(FaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100, kStep},
+                      FaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100, kStep},
+                      FaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101, kStep},
+                      FaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101, kStep + 100},
+                      FaultCase{"MediumFull", false, DiskOp::kWrite, ENOSPC, 0, 101, kStep},
                       FaultCase{"CopyFindsMediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101,
                                 8 * kMiB},
                       FaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101, 8 * kMiB}),

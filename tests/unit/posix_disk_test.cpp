@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -9,10 +10,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <array>
+#include <csignal>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 #include <ostream>
 #include <string>
 
+#include "platform/put_back_at_end.h"
 #include "support/files.h"
 
 namespace {
@@ -29,9 +35,15 @@ class PosixDiskTest : public ::testing::Test {
     ::chmod(path.c_str(), mode);
     return path;
   }
-  static mode_t Mode(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  static struct stat Status(const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info;
+  }
+  static std::string Value(const std::string& path, const char* name) {
+    char value[256];
+    ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
   }
   // Whether the temporary directory's file system keeps user attributes.
   bool UserXattrs() {
@@ -111,13 +123,21 @@ TEST_F(PosixDiskTest, SettingALinkWithoutFollowingLeavesTheTarget) {
 TEST_F(PosixDiskTest, HiddenAndSystemRoundTrip) {
   if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   std::string path = File("f");
-  for (uint16_t word : {kArchive | kHidden, kArchive | kSystem, kArchive | kHidden | kSystem,
-                        kArchive | kHidden | kSystem | kReadOnly}) {
-    disk.SetAttributes(path, word, Links::kFollow);
-    EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), word);
-    char text[32] = {};
-    ASSERT_GT(::getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text - 1), 2);
-    EXPECT_EQ(std::string(text, 2), "0x");
+  // The text as Samba and Wine write it; read-only lives in the mode bits.
+  struct {
+    uint16_t word;
+    const char* text;
+  } cases[] = {{kArchive | kHidden, "0x22"},
+               {kArchive | kSystem, "0x24"},
+               {kArchive | kHidden | kSystem, "0x26"},
+               {kArchive | kHidden | kSystem | kReadOnly, "0x26"}};
+  for (const auto& c : cases) {
+    disk.SetAttributes(path, c.word, Links::kFollow);
+    EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), c.word);
+    char text[32];
+    ssize_t n = ::getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text);
+    ASSERT_GE(n, 0) << c.text;
+    EXPECT_EQ(std::string(text, static_cast<size_t>(n)), c.text);
   }
   // Neither bit: the attribute goes.
   disk.SetAttributes(path, kArchive, Links::kFollow);
@@ -159,6 +179,107 @@ TEST_F(PosixDiskTest, LeavesAnAttributeValueItCannotReadAlone) {
       EXPECT_EQ(std::string(text, static_cast<size_t>(n)), value);
     }
   }
+}
+
+// Samba's value: its text, a NUL, then a binary copy of the same bits.
+const std::string kSambaValue("0x22\0\4\0\4\0\0\0\x11\0\0\0\x22\0\0\0", 18);
+
+struct DosValueCase {
+  const char* name;
+  std::string before;  // empty: no attribute
+  uint16_t read;       // the word read from the file
+  uint16_t written;    // the word then written to it
+  std::string after;   // empty: no attribute
+};
+
+void PrintTo(const DosValueCase& c, std::ostream* out) { *out << c.name; }
+
+class DosValueTest : public PosixDiskTest, public ::testing::WithParamInterface<DosValueCase> {};
+
+// What is written back unchanged stays byte for byte; what changes keeps
+// the bits the program does not model, in the text form.
+TEST_P(DosValueTest, KeepsWhatItDoesNotChange) {
+  if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  const DosValueCase& c = GetParam();
+  std::string path = File("f");
+  if (!c.before.empty()) {
+    ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", c.before.data(), c.before.size(), 0), 0);
+  }
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), c.read);
+  disk.SetAttributes(path, c.written, Links::kFollow);
+  char value[128];
+  ssize_t n = ::getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+  if (c.after.empty()) {
+    EXPECT_LT(n, 0) << std::string(value, n > 0 ? static_cast<size_t>(n) : 0);
+  } else {
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(std::string(value, static_cast<size_t>(n)), c.after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DosValueTest,
+    ::testing::Values(
+        DosValueCase{"TextBackUnchanged", "0x6", kArchive | kHidden | kSystem,
+                     kArchive | kHidden | kSystem, "0x6"},
+        DosValueCase{"TextWithArchiveBackUnchanged", "0x26", kArchive | kHidden | kSystem,
+                     kArchive | kHidden | kSystem, "0x26"},
+        DosValueCase{"SambaValueBackUnchanged", kSambaValue, kArchive | kHidden, kArchive | kHidden,
+                     kSambaValue},
+        DosValueCase{"SambaValueWithoutHiddenBackUnchanged", std::string("0x20\0\4\0", 6),
+                     kArchive, kArchive, std::string("0x20\0\4\0", 6)},
+        DosValueCase{"SambaValueChangedBecomesText", kSambaValue, kArchive | kHidden,
+                     kArchive | kSystem, "0x24"},
+        DosValueCase{"OtherBitsKept", "0x2080", kArchive, kArchive | kHidden, "0x20a2"},
+        DosValueCase{"OtherBitsKeepTheValue", "0x2082", kArchive | kHidden, kArchive, "0x20a0"},
+        DosValueCase{"ArchiveAloneRemovesIt", "0x22", kArchive | kHidden, kArchive, ""},
+        DosValueCase{"NothingLeftRemovesIt", "0x2", kArchive | kHidden, kArchive, ""},
+        DosValueCase{"NewValue", "", kArchive, kArchive | kSystem, "0x24"},
+        DosValueCase{"NoneStaysNone", "", kArchive, kArchive | kReadOnly, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Made archive-only for a while and then given its bits back, as an
+// appended-to destination is, a Samba value comes back whole; a value
+// someone else wrote meanwhile is not overwritten with the old one.
+TEST_F(PosixDiskTest, AValueSetBackComesBackByteForByte) {
+  if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  std::string path = File("f");
+  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0), 0);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), "(none)");
+  disk.SetAttributes(path, kArchive | kSystem, Links::kFollow);
+  disk.SetAttributes(path, kArchive | kHidden, Links::kFollow);
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), kSambaValue);
+
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", "0x0", 3, 0), 0);
+  disk.SetAttributes(path, kArchive | kHidden, Links::kFollow);
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), "0x22");
+}
+
+// A user may change the extended attributes of a file only while he may
+// write it: they are set before the write bits go, and after they come.
+TEST_F(PosixDiskTest, HiddenReadOnlyFileOfAnUnprivilegedUser) {
+  if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  std::string path = File("f", "x", 0644);
+  // As the file's owner without privileges, in a child process.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+  }
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+    disk.SetAttributes(path, kArchive | kReadOnly | kHidden, Links::kFollow);
+    if (disk.ReadAttributes(path, Links::kFollow) != (kArchive | kReadOnly | kHidden)) _exit(3);
+    disk.SetAttributes(path, kArchive, Links::kFollow);
+    if (disk.ReadAttributes(path, Links::kFollow) != kArchive) _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no unprivileged user; 3: setting; 4: clearing";
 }
 
 TEST_F(PosixDiskTest, TimeStampRestoresToTheNanosecond) {
@@ -273,6 +394,13 @@ TEST_F(PosixDiskTest, AFileUnderDevShmIsHeldInMemory) {
   ::unlink(path.c_str());
 }
 
+TEST_F(PosixDiskTest, CloseReportsAHandleThatIsNoLongerOpen) {
+  FileHandle file;
+  ASSERT_EQ(disk.Open(File("f"), OpenMode::kReadOnly, Links::kFollow, &file), 0);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(disk.Close(file), EBADF);
+}
+
 TEST_F(PosixDiskTest, RenameReplacesAnExistingFile) {
   std::string from = File("from", "new");
   std::string to = File("to", "old contents");
@@ -357,6 +485,154 @@ TEST_F(PosixDiskTest, AFileWithoutWritePermissionOpensForReadingOnly) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes to files without write permission";
   std::string path = File("f", "data", 0444);
   ExpectReadOnlyFallback(disk, path);
+}
+
+TEST_F(PosixDiskTest, APrivateFileIsNewAndItsOwnersAlone) {
+  FileHandle file;
+  ASSERT_EQ(disk.CreatePrivate(dir / "new", &file), 0);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(Mode(dir / "new"), 0600u);
+  // A name taken in any way is refused, and nothing is written through it.
+  std::string old = File("old", "old contents");
+  EXPECT_EQ(disk.CreatePrivate(old, &file), EEXIST);
+  EXPECT_EQ(ReadFile(old), "old contents");
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  EXPECT_EQ(disk.CreatePrivate(dir / "dangling", &file), EEXIST);
+  EXPECT_FALSE(FileExists(dir / "nowhere"));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(disk.CreatePrivate(dir / "fifo", &file), EEXIST);
+}
+
+// A file of the user's own is opened by its descriptor's say, not its
+// name's; anything else is refused unchanged, and a pipe is not waited for.
+TEST_F(PosixDiskTest, OnlyTheUsersOwnFileOpensAsHisOwn) {
+  FileHandle file;
+  std::string own = File("own", "mine");
+  ASSERT_EQ(disk.OpenOwnFile(own, &file), 0);
+  size_t done = 0;
+  ASSERT_EQ(disk.Write(file, "MINE", 4, &done), 0);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(ReadFile(own), "MINE");
+
+  std::string target = File("target", "keep me");
+  ASSERT_EQ(::symlink(target.c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::link(target.c_str(), (dir / "second").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::vector<std::string> refused = {dir / "link", dir / "second", dir / "fifo"};
+  if (::geteuid() == 0) {
+    std::string others = File("others", "keep me");
+    ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    refused.push_back(others);
+  }
+  for (const std::string& path : refused) {
+    const struct stat before = Status(path);
+    EXPECT_NE(disk.OpenOwnFile(path, &file), 0) << path;
+    const struct stat after = Status(path);
+    EXPECT_EQ(after.st_mode, before.st_mode) << path;
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << path;
+  }
+  EXPECT_EQ(ReadFile(target), "keep me");
+  EXPECT_EQ(disk.OpenOwnFile(dir / "missing", &file), ENOENT);
+}
+
+// A pipe opened to be written alone: when its reader goes, writing fails
+// instead of waiting for a reader that the program itself would be.
+TEST_F(PosixDiskTest, AWriteOnlyPipeLosesItsReader) {
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  FileHandle file;
+  ASSERT_EQ(disk.Open(fifo, OpenMode::kWriteOnly, Links::kFollow, &file), 0);
+  size_t done = 0;
+  ASSERT_EQ(disk.Write(file, "ab", 2, &done), 0);
+  ::close(reader);
+  void (*oldHandler)(int) = ::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(disk.Write(file, "cd", 2, &done), EPIPE);
+  ::signal(SIGPIPE, oldHandler);
+  EXPECT_EQ(disk.Close(file), 0);
+}
+
+TEST_F(PosixDiskTest, OnlyARegularFileOpensAsOne) {
+  FileHandle file;
+  std::string plain = File("plain", "text");
+  ASSERT_EQ(disk.Open(plain, OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), 0);
+  char buffer[8];
+  size_t done = 0;
+  ASSERT_EQ(disk.Read(file, buffer, sizeof buffer, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "text");
+  ASSERT_EQ(disk.Close(file), 0);
+  // A pipe nobody writes is refused at once, not waited for.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(disk.Open(dir / "fifo", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  EXPECT_EQ(disk.Open(dir / "zero", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
+  EXPECT_EQ(disk.Open("/dev/null", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
+  ::mkdir((dir / "d").c_str(), 0755);
+  EXPECT_NE(disk.Open(dir / "d", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), 0);
+}
+
+// What a guarded file looked like comes back at the program's end, by the
+// road every ending takes (signal handlers included), or when asked.
+TEST_F(PosixDiskTest, AGuardedFileGetsItsModeAndAttributeBack) {
+  if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  std::string path = File("f", "x", 0444);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0), 0);
+  disk.GuardAttributes(path, Links::kFollow);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+  ASSERT_EQ(Mode(path), 0644u);
+  ASSERT_EQ(Value(path, "user.DOSATTRIB"), "(none)");
+  PutBackNow();
+  EXPECT_EQ(Mode(path), 0444u);
+  EXPECT_EQ(Value(path, "user.DOSATTRIB"), kSambaValue);
+  // Once put back, nothing is left to do at the end.
+  ::chmod(path.c_str(), 0600);
+  PutBackNow();
+  EXPECT_EQ(Mode(path), 0600u);
+
+  // Put back on request; a file that had no attribute has none again.
+  std::string other = File("g", "x", 0555);
+  disk.GuardAttributes(other, Links::kFollow);
+  disk.SetAttributes(other, kArchive | kHidden, Links::kFollow);
+  disk.RestoreGuardedAttributes();
+  EXPECT_EQ(Mode(other), 0555u);
+  EXPECT_EQ(Value(other, "user.DOSATTRIB"), "(none)");
+  PutBackNow();
+  EXPECT_EQ(Mode(other), 0555u);
+}
+
+TEST_F(PosixDiskTest, NothingButARegularFileIsGuardedOrChanged) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0444), 0);
+  ::mkdir((dir / "d").c_str(), 0555);
+  for (const std::string& path : {dir / "fifo", dir / "d"}) {
+    disk.GuardAttributes(path, Links::kFollow);  // a pipe is not waited for
+    disk.SetAttributes(path, kArchive, Links::kFollow);
+    EXPECT_EQ(Mode(path), path == dir / "d" ? 0555u : 0444u) << path;
+  }
+}
+
+TEST_F(PosixDiskTest, PermissionsCopiedAreTheWholeOfThem) {
+  if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  std::string from = File("from", "x", 0640);
+  // Readable by the user 65534 too, beyond what the mode says.
+  const std::string acl = AccessList({{1, 6, 0xFFFFFFFF}, {2, 4, 65534}, {4, 4, 0xFFFFFFFF},
+                                      {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}});
+  if (::setxattr(from.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the temporary file system keeps no access lists";
+  }
+  ASSERT_EQ(::setxattr(from.c_str(), "user.origin", "abc", 3, 0), 0);
+  ASSERT_EQ(::setxattr(from.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0), 0);
+  FileHandle file;
+  ASSERT_EQ(disk.CreatePrivate(dir / "to", &file), 0);
+  ASSERT_EQ(::fsetxattr(file, "user.stale", "1", 1, 0), 0);
+  disk.CopyPermissions(from, file);
+  ASSERT_EQ(disk.Close(file), 0);
+  const std::string to = dir / "to";
+  EXPECT_EQ(Mode(to), 0640u);
+  EXPECT_EQ(Value(to, "system.posix_acl_access"), acl);
+  EXPECT_EQ(Value(to, "user.origin"), "abc");
+  EXPECT_EQ(Value(to, "user.DOSATTRIB"), kSambaValue);
+  EXPECT_EQ(Value(to, "user.stale"), "(none)");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "job/copy_piece.h"
 #include "job/job.h"
+#include "job/large_steps.h"
 #include "job/run_job.h"
 #include "platform/break_flag.h"
 #include "platform/console.h"
@@ -202,8 +203,9 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   disk.OnTransfer([this] { console.AdvanceClock(50); });
   Ending end = RunToEnd([] { RunJob(); });
   EXPECT_EQ(end.code, 0) << end.report;
-  // Before the first block, then before each 1 MiB step.
-  EXPECT_EQ(console.ClockReads(), 9);
+  // Before the first block, then before each buffered step.
+  EXPECT_EQ(console.ClockReads(), 1 + static_cast<int>((8 * 1024 * 1024 + kBufferedStep - 1) /
+                                                       kBufferedStep));
   EXPECT_FALSE(console.ProgressShown().empty());
   EXPECT_EQ(console.ProgressText(), "");
 }

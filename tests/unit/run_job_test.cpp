@@ -10,20 +10,15 @@
 
 #include "job/job.h"
 #include "messages/catalogue.h"
+#include "platform/break_flag.h"
 #include "platform/console.h"
+#include "platform/program_end.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
 namespace {
 
 constexpr uint16_t kAllBits = kArchive | kReadOnly | kHidden | kSystem;
-
-std::string Coded(std::string bytes, int code) {
-  if (code > 0) {
-    for (char& c : bytes) c = static_cast<char>(c ^ code);
-  }
-  return bytes;
-}
 
 class RunJobTest : public ProgramTest {
  protected:
@@ -70,6 +65,9 @@ class RunJobTest : public ProgramTest {
     EXPECT_NE(console.Row(6).find(text.substr(0, text.find_last_not_of(' ') + 1)),
               std::string::npos)
         << console.Row(6);
+    // Errors of the job also tell standard error which file and why.
+    EXPECT_EQ(end.report.rfind("zuplan: ", 0), 0u) << end.report;
+    EXPECT_EQ(end.report.find('\n'), std::string::npos) << end.report;
   }
 
   void ExpectAbort(const Ending& end) {
@@ -109,7 +107,7 @@ TEST_P(CountTest, ResolvesCuantoAgainstTheSize) {
   if (c.copied < 0) {
     ExpectError(end, 3);
     EXPECT_FALSE(disk.Exists("b.dat"));
-    EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+    EXPECT_EQ(disk.Get("a.dat").attributes, kAllBits);
     return;
   }
   ExpectCompletion(end, c.copied);
@@ -126,6 +124,40 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{500, -501, -1}, CountCase{200, 800, 800}, CountCase{200, 801, -1},
                       CountCase{1000, 1, -1}, CountCase{0, 2147483647, -1},
                       CountCase{2147483647, -2147483647, -1}, CountCase{2147483647, 0, -1}));
+
+// Error 3 tells standard error the sizes involved, the numbers as given.
+struct OutsideCase {
+  int32_t pos;
+  int64_t cuanto;
+  const char* line;
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* out) {
+  *out << "pos " << c.pos << " cuanto " << c.cuanto;
+}
+
+class PieceOutsideTest : public RunJobTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(PieceOutsideTest, NamesTheSourceAndTheSizes) {
+  disk.AddFile("a.dat", source);
+  SetJob("a.dat", "b.dat", GetParam().pos, GetParam().cuanto);
+  Ending end = Run();
+  ExpectError(end, 3);
+  EXPECT_EQ(end.report, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PieceOutsideTest,
+    ::testing::Values(
+        OutsideCase{200, 801,
+                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                    "(from byte 200, count 801)"},
+        OutsideCase{1001, 0,
+                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                    "(from byte 1001, count 0)"},
+        OutsideCase{300, -701,
+                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                    "(from byte 300, count -701)"}));
 
 // ---- Blocks and coding ----
 
@@ -275,7 +307,7 @@ TEST_P(DestinationTest, OverwritesAppendsOrAborts) {
       ExpectAbort(end);
       EXPECT_EQ(b.data, old);
       EXPECT_EQ(b.attributes, kArchive);
-      EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+      EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kSystem);
       break;
     case Dest::kBreak:
       ASSERT_TRUE(end.ended);
@@ -302,6 +334,78 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"SameLetterAppends", K{'A'}, "SNAAP", true, false, Dest::kAppended},
         DestinationCase{"SwitchP", K{}, "", false, false, Dest::kOverwritten},
         DestinationCase{"SwitchA", K{}, "", false, true, Dest::kAppended}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Answers given as lines by a script ----
+
+// A line's first character answers; the rest of the line and its end go with
+// it, so none of it waits as a key that would abort the copy.
+enum class Scripted { kReplaced, kOverwritten, kAppended, kAborted, kBreak };
+
+struct ScriptedCase {
+  const char* name;
+  std::string destination;  // a.dat: the same-file question; b.dat exists
+  std::string lines;        // key codes, 13 ending a line
+  Scripted outcome;
+};
+
+void PrintTo(const ScriptedCase& c, std::ostream* out) { *out << c.name; }
+
+class LineAnswerTest : public RunJobTest,
+                       public ::testing::WithParamInterface<ScriptedCase> {};
+
+TEST_P(LineAnswerTest, TakesTheLineWithItsAnswer) {
+  const ScriptedCase& c = GetParam();
+  const std::string old(200, 'o');
+  disk.AddFile("a.dat", source);
+  disk.AddFile("b.dat", old);
+  console.GiveKeysAsScript();
+  console.AddKeys(c.lines);
+  SetJob("a.dat", c.destination, 100, 50);
+  Ending end = Run();
+  const std::string piece = source.substr(100, 50);
+  switch (c.outcome) {
+    case Scripted::kReplaced:
+      ExpectCompletion(end, 50);
+      EXPECT_EQ(disk.Get("a.dat").data, piece);
+      break;
+    case Scripted::kOverwritten:
+      ExpectCompletion(end, 50);
+      EXPECT_EQ(disk.Get("b.dat").data, piece);
+      break;
+    case Scripted::kAppended:
+      ExpectCompletion(end, 50);
+      EXPECT_EQ(disk.Get("b.dat").data, old + piece);
+      break;
+    case Scripted::kAborted:
+      ExpectAbort(end);
+      EXPECT_EQ(disk.Get("a.dat").data, source);
+      EXPECT_EQ(disk.Get("b.dat").data, old);
+      break;
+    case Scripted::kBreak:
+      ASSERT_TRUE(end.ended);
+      EXPECT_EQ(end.code, 255);
+      EXPECT_EQ(disk.Get("a.dat").data, source);
+      EXPECT_EQ(disk.Get("b.dat").data, old);
+      break;
+  }
+  EXPECT_FALSE(disk.Exists(kTemporaryName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineAnswerTest,
+    ::testing::Values(
+        ScriptedCase{"YesLine", "a.dat", "S\r", Scripted::kReplaced},
+        ScriptedCase{"YesWithMoreOnItsLine", "a.dat", "sure\r", Scripted::kReplaced},
+        ScriptedCase{"YesAsTheLastLineWithoutEnd", "a.dat", "S", Scripted::kReplaced},
+        ScriptedCase{"RefusedLinesThenYes", "a.dat", "x\r\r S\rS\r", Scripted::kReplaced},
+        // Not answered by a letter inside a line: the line is passed over.
+        ScriptedCase{"AnswerInsideALineIsNone", "a.dat", "xS\r", Scripted::kBreak},
+        ScriptedCase{"NoLine", "a.dat", "N\r", Scripted::kAborted},
+        ScriptedCase{"OverwriteLine", "b.dat", "S\r", Scripted::kOverwritten},
+        ScriptedCase{"AppendLine", "b.dat", "A\r", Scripted::kAppended},
+        ScriptedCase{"EscLine", "b.dat", "\x1b\r", Scripted::kAborted},
+        ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\rA\r", Scripted::kAppended}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunJobTest, ANewDestinationUnderSwitchAEndsWithAttribute0) {
@@ -338,13 +442,9 @@ TEST_P(InPlaceTest, WorksOnTheOneFileWithoutATemporary) {
   TheJob.appendToDestination = c.append;
   ExpectCompletion(Run(), 69900);
   const bool appended = c.append || (!c.keys.empty() && c.keys[0] == 'A');
-  if (appended) {
-    EXPECT_EQ(disk.Get("a.dat").data, big + big.substr(100));
-    EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
-  } else {
-    EXPECT_EQ(disk.Get("a.dat").data, big.substr(100));
-    EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kReadOnly);
-  }
+  EXPECT_EQ(disk.Get("a.dat").data, appended ? big + big.substr(100) : big.substr(100));
+  // Made writable for the job alone: appended to or not, it is read-only again.
+  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kReadOnly);
   EXPECT_EQ(disk.Names(), std::vector<std::string>{"a.dat"});
 }
 
@@ -354,6 +454,65 @@ INSTANTIATE_TEST_SUITE_P(Answers, InPlaceTest,
                                            InPlaceCase{"SwitchP", K{}, false, false},
                                            InPlaceCase{"SwitchA", K{}, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The file is made writable for the job alone: however the job ends, it
+// has its attributes back.
+enum class AtPoll { kNothing, kKey, kBreak };
+
+struct InPlaceRoadCase {
+  const char* name;
+  bool ask;
+  std::vector<uint8_t> keys;
+  AtPoll atPoll;  // what happens as the copy looks for a key
+  std::function<void(MemoryDisk&)> inject;
+  int code;
+};
+
+void PrintTo(const InPlaceRoadCase& c, std::ostream* out) { *out << c.name; }
+
+class InPlaceRoadTest : public RunJobTest, public ::testing::WithParamInterface<InPlaceRoadCase> {};
+
+TEST_P(InPlaceRoadTest, GivesTheFileItsAttributesBack) {
+  const InPlaceRoadCase& c = GetParam();
+  const uint16_t attributes = kArchive | kReadOnly | kHidden;
+  disk.AddFile("a.dat", PatternBytes(70000, 3), attributes);
+  for (uint8_t key : c.keys) console.AddKeys({key});
+  uint16_t whileCopying = 0;
+  console.OnKeyPoll([&] {
+    whileCopying = disk.Get("a.dat").attributes;
+    if (c.atPoll == AtPoll::kKey) console.AddKeys("x");
+    if (c.atPoll == AtPoll::kBreak) RequestBreak();
+  });
+  c.inject(disk);
+  SetJob("a.dat", "a.dat", 100, 0);
+  TheJob.replaceSourceSilently = true;
+  TheJob.askIfDestinationExists = c.ask;
+  Ending end = Run();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, c.code) << end.report;
+  EXPECT_EQ(disk.Get("a.dat").attributes, attributes);
+  if (console.KeyPolls() > 0) {
+    EXPECT_EQ(whileCopying, kArchive);  // writable meanwhile
+  }
+}
+
+void NoFault(MemoryDisk&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, InPlaceRoadTest,
+    ::testing::Values(
+        InPlaceRoadCase{"Completed", false, K{}, AtPoll::kNothing, NoFault, 0},
+        InPlaceRoadCase{"EscAtTheQuestion", true, K{27}, AtPoll::kNothing, NoFault, 1},
+        InPlaceRoadCase{"NoAnswer", true, K{}, AtPoll::kNothing, NoFault, 255},
+        InPlaceRoadCase{"KeyDuringTheCopy", false, K{}, AtPoll::kKey, NoFault, 1},
+        InPlaceRoadCase{"CtrlCDuringTheCopy", false, K{}, AtPoll::kBreak, NoFault, 255},
+        InPlaceRoadCase{"WriteFails", false, K{}, AtPoll::kNothing,
+                        [](MemoryDisk& d) { d.FailOn(DiskOp::kWrite, ENOSPC, 1); }, 101},
+        InPlaceRoadCase{"CloseSourceFails", false, K{}, AtPoll::kNothing,
+                        [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO); }, 5},
+        InPlaceRoadCase{"TruncateFails", false, K{}, AtPoll::kNothing,
+                        [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Replacing through the temporary file ----
 
@@ -406,11 +565,56 @@ TEST_F(RunJobTest, ALinkPlantedAsTheTemporaryIsNeverFollowed) {
   disk.AddLink(kTemporaryName, "victim");
   console.AddKeys("S");
   SetJob("a.dat", "a.dat", 0, 0);
-  ExpectError(Run(), 4);
+  Ending end = Run();
+  ExpectError(end, 4);
+  EXPECT_EQ(end.report, "zuplan: ZUPLAN.$$$: " + SystemErrorText(ELOOP));
   EXPECT_EQ(disk.Get("victim").data, "precious");
   EXPECT_EQ(disk.Get("victim").attributes, kArchive | kHidden);
   EXPECT_EQ(disk.Get("a.dat").data, source);
 }
+
+// A leftover under the temporary name is used only when it is the user's
+// own file; anything else is error 4, and nothing is changed through it.
+struct PlantedCase {
+  const char* name;
+  std::function<void(MemoryDisk&)> plant;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.name; }
+
+class PlantedTemporaryTest : public RunJobTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedTemporaryTest, IsError4AndStaysAsItWas) {
+  disk.AddFile("a.dat", source, kArchive | kHidden);
+  disk.AddFile("victim", "precious", kArchive | kSystem);
+  GetParam().plant(disk);
+  const FileTime time = disk.Get(kTemporaryName).time;
+  console.AddKeys("SS");
+  SetJob("a.dat", "a.dat", 0, 0);
+  TheJob.askIfDestinationExists = false;
+  ExpectError(Run(), 4);
+  EXPECT_EQ(disk.Get(kTemporaryName).data, "precious");
+  EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive | kSystem);
+  EXPECT_EQ(disk.Get(kTemporaryName).time, time);
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+  EXPECT_EQ(disk.OpenHandles(), 1);  // the source alone, until the system closes it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, PlantedTemporaryTest,
+    ::testing::Values(PlantedCase{"AnotherUsersFile",
+                                  [](MemoryDisk& d) {
+                                    d.AddFile(kTemporaryName, "precious", kArchive | kSystem)
+                                        .othersOwn = true;
+                                  }},
+                      PlantedCase{"ASecondNameOfAFile",
+                                  [](MemoryDisk& d) { d.Link("victim", kTemporaryName); }},
+                      PlantedCase{"APipeOrDevice",
+                                  [](MemoryDisk& d) {
+                                    d.AddFile(kTemporaryName, "precious", kArchive | kSystem)
+                                        .special = true;
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The temporary name must not name the source, by name or by a link.
 class SourceIsTemporaryTest : public RunJobTest,
@@ -421,7 +625,9 @@ TEST_P(SourceIsTemporaryTest, IsError7BeforeAnyFileIsTouched) {
   disk.AddLink("alias", kTemporaryName);
   console.AddKeys("S");
   SetJob(GetParam(), GetParam(), 0, 10);
-  ExpectError(Run(), 7);
+  Ending end = Run();
+  ExpectError(end, 7);
+  EXPECT_EQ(end.report, "zuplan: " + GetParam() + ": the source is the temporary file itself");
   EXPECT_EQ(disk.Get(kTemporaryName).data, source);
   EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive | kReadOnly);
   EXPECT_EQ(disk.Get(kTemporaryName).time, time);
@@ -448,7 +654,7 @@ TEST_F(RunJobTest, AKeyWaitingBeforeTheFirstBlockLeavesTheDestinationUnchanged) 
   TheJob.askIfDestinationExists = false;
   ExpectAbort(Run());
   EXPECT_EQ(disk.Get("b.dat").data, "old bytes");
-  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kHidden);
 }
 
 TEST_F(RunJobTest, NothingToCopyDoesNotLookAtTheKeyboard) {
@@ -487,6 +693,54 @@ TEST_F(RunJobTest, AKeyMidCopyInAReplacingJobLeavesTheSourceAndTheTemporary) {
   EXPECT_EQ(disk.Get(kTemporaryName).data, big.substr(0, 32768));
 }
 
+// ---- Ctrl-C once the piece is in place ----
+
+struct LateBreakCase {
+  const char* name;
+  bool replacing;
+  DiskOp op;  // Ctrl-C as this call begins
+  int skip;
+  bool completed;
+};
+
+void PrintTo(const LateBreakCase& c, std::ostream* out) { *out << c.name; }
+
+class LateBreakTest : public RunJobTest, public ::testing::WithParamInterface<LateBreakCase> {};
+
+TEST_P(LateBreakTest, EndsAsCompletedOnceThePieceIsInPlace) {
+  const LateBreakCase& c = GetParam();
+  disk.AddFile("a.dat", source);
+  if (c.replacing) console.AddKeys("S");
+  SetJob("a.dat", c.replacing ? "a.dat" : "b.dat", 100, 300);
+  disk.OnCall(c.op, RequestBreak, c.skip);
+  Ending end = Run();
+  const std::string piece = source.substr(100, 300);
+  if (c.completed) {
+    ExpectCompletion(end, 300);
+    EXPECT_FALSE(ScreenShows("^C"));
+    EXPECT_EQ(disk.Get(c.replacing ? "a.dat" : "b.dat").data, piece);
+    EXPECT_FALSE(disk.Exists(kTemporaryName));
+    return;
+  }
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_TRUE(ScreenShows("^C"));
+  EXPECT_FALSE(ScreenShows("Se han copiado"));
+  if (c.replacing) {
+    EXPECT_EQ(disk.Get("a.dat").data, source);
+    EXPECT_EQ(disk.Get(kTemporaryName).data, piece);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, LateBreakTest,
+    ::testing::Values(LateBreakCase{"AsTheDestinationCloses", false, DiskOp::kClose, 1, true},
+                      LateBreakCase{"AsTheTemporaryIsRenamed", true, DiskOp::kRename, 0, true},
+                      LateBreakCase{"AsTheSourceCloses", false, DiskOp::kClose, 0, false},
+                      LateBreakCase{"AsTheTemporaryIsFlushed", true, DiskOp::kSync, 0, false},
+                      LateBreakCase{"AsTheTemporaryCloses", true, DiskOp::kClose, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- The status line ----
 
 TEST_F(RunJobTest, TheStatusLineBlinksOverTheQuestionRow) {
@@ -523,7 +777,7 @@ struct FailureCase {
   bool runTime;     // the run-time error report, not a numbered one
   size_t written;   // bytes of the piece at the front of what was written to
   bool cut;         // whether that file was cut after them
-  uint16_t sourceAttributes;
+  const char* line;  // on standard error
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -550,8 +804,6 @@ TEST_P(FailureTest, EndsAsReportedAndLeavesTheFilesSo) {
   } else if (c.runTime) {
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, c.code);
-    EXPECT_EQ(end.report.rfind("Runtime error " + std::to_string(c.code) + ": ", 0), 0u)
-        << end.report;
     EXPECT_TRUE(console.FinishedAfterError());
     EXPECT_FALSE(ScreenShows("Se han copiado"));
   } else {
@@ -567,7 +819,9 @@ TEST_P(FailureTest, EndsAsReportedAndLeavesTheFilesSo) {
     EXPECT_EQ(disk.Get("a.dat").data, source);
     EXPECT_EQ(disk.Get("b.dat").data, piece.substr(0, c.written) + (c.cut ? "" : old.substr(c.written)));
   }
-  EXPECT_EQ(disk.Get("a.dat").attributes, c.sourceAttributes);
+  // The source is only read: its attributes never change, on any road.
+  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kHidden);
+  EXPECT_EQ(end.report, c.line);
 }
 
 void Nothing(MemoryDisk&) {}
@@ -576,40 +830,48 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, FailureTest,
     ::testing::Values(
         FailureCase{"CloseSource", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO); },
-                    5, false, 300, false, kArchive},
+                    5, false, 300, false,
+                    "zuplan: a.dat: Input/output error"},
         FailureCase{"Truncate", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); },
-                    6, false, 300, false, kArchive | kHidden},
+                    6, false, 300, false,
+                    "zuplan: b.dat: Input/output error"},
         FailureCase{"CloseDestination", false,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
-                    kArchive | kHidden},
-        // A replacing job gives the source its attributes back once it is
-        // closed, so a failure after that leaves it as it was.
+                    "zuplan: b.dat: Input/output error"},
         FailureCase{"ReplacingTruncate", true,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6, false, 300, true,
-                    kArchive | kHidden},
+                    "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"ReplacingSync", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kSync, EIO); }, 6,
-                    false, 300, true, kArchive | kHidden},
+                    false, 300, true,
+                    "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"ReplacingCloseDestination", true,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
-                    kArchive | kHidden},
+                    "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"Rename", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kRename, EXDEV); }, 7,
-                    false, 300, true, kArchive | kHidden},
+                    false, 300, true,
+                    "zuplan: ZUPLAN.$$$: cannot be renamed to a.dat: Invalid cross-device link"},
         FailureCase{"ShortRead", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 299); },
-                    100, true, 0, false, kArchive},
+                    100, true, 0, false,
+                    "zuplan: a.dat: fewer bytes read than the piece needs (run-time error 100)"},
         FailureCase{"ReadFails", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kRead, EIO); }, 100,
-                    true, 0, false, kArchive},
+                    true, 0, false,
+                    "zuplan: a.dat: Input/output error (run-time error 100)"},
         FailureCase{"ShortWrite", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 299); },
-                    101, true, 299, false, kArchive},
+                    101, true, 299, false,
+                    "zuplan: b.dat: fewer bytes written than asked (run-time error 101)"},
         FailureCase{"DiskFull", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kWrite, ENOSPC); },
-                    101, true, 0, false, kArchive},
+                    101, true, 0, false,
+                    "zuplan: b.dat: No space left on device (run-time error 101)"},
         FailureCase{"ReplacingShortWrite", true,
                     [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 10); }, 101, true, 10, false,
-                    kArchive},
+                    "zuplan: ZUPLAN.$$$: fewer bytes written than asked (run-time error 101)"},
         FailureCase{"ReadOfExactlyThePiece", false,
                     [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 300); }, 0, false, 300, true,
-                    kArchive | kHidden},
-        FailureCase{"NoFailure", false, Nothing, 0, false, 300, true, kArchive | kHidden},
-        FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true, kArchive | kHidden}),
+                    ""},
+        FailureCase{"NoFailure", false, Nothing, 0, false, 300, true,
+                    ""},
+        FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true,
+                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunJobTest, AShortReadInALaterBlockKeepsTheBlocksBefore) {
@@ -627,6 +889,7 @@ struct OpenFailureCase {
   const char* name;
   std::function<void(MemoryDisk&)> setup;  // a.dat and b.dat to be opened
   int code;
+  const char* line;  // on standard error
 };
 
 void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
@@ -636,37 +899,42 @@ class OpenFailureTest : public RunJobTest,
 
 TEST_P(OpenFailureTest, EndsWithTheNumberedError) {
   GetParam().setup(disk);
+  const uint16_t before = disk.Exists("a.dat") ? disk.Get("a.dat").attributes : 0;
   SetJob("a.dat", "b.dat", 0, 0);
-  ExpectError(Run(), GetParam().code);
-  // A source that exists is left archive-only.
-  if (disk.Exists("a.dat") && !disk.Get("a.dat").directory) {
-    EXPECT_EQ(disk.Get("a.dat").attributes, kArchive);
+  Ending end = Run();
+  ExpectError(end, GetParam().code);
+  EXPECT_EQ(end.report, GetParam().line);
+  // A source that exists keeps its attributes.
+  if (disk.Exists("a.dat")) {
+    EXPECT_EQ(disk.Get("a.dat").attributes, before);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Opens, OpenFailureTest,
     ::testing::Values(
-        OpenFailureCase{"SourceMissing", [](MemoryDisk&) {}, 2},
-        OpenFailureCase{"SourceIsADirectory", [](MemoryDisk& d) { d.AddDirectory("a.dat"); }, 2},
+        OpenFailureCase{"SourceMissing", [](MemoryDisk&) {}, 2,
+                        "zuplan: a.dat: No such file or directory"},
+        OpenFailureCase{"SourceIsADirectory", [](MemoryDisk& d) { d.AddDirectory("a.dat"); }, 2,
+                        "zuplan: a.dat: Is a directory"},
         OpenFailureCase{"SourceRefused",
                         [](MemoryDisk& d) {
                           d.AddFile("a.dat", "x", kArchive | kReadOnly);
                           d.FailOn(DiskOp::kOpen, EACCES);
                         },
-                        2},
+                        2, "zuplan: a.dat: Permission denied"},
         OpenFailureCase{"DestinationIsADirectory",
                         [](MemoryDisk& d) {
                           d.AddFile("a.dat", "x", kArchive | kReadOnly);
                           d.AddDirectory("b.dat");
                         },
-                        4},
+                        4, "zuplan: b.dat: Is a directory"},
         OpenFailureCase{"DestinationNotCreated",
                         [](MemoryDisk& d) {
                           d.AddFile("a.dat", "x", kArchive | kHidden);
                           d.FailOn(DiskOp::kCreate, EROFS);
                         },
-                        4}),
+                        4, "zuplan: b.dat: Read-only file system"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

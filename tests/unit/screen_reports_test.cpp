@@ -143,4 +143,23 @@ TEST_F(ReportTest, FailWithEndsWithTheErrorNumber) {
   }
 }
 
+TEST_F(ReportTest, FailWithANameShowsTheSameReportAndTellsStandardErrorAfterTheConsole) {
+  Scribble();
+  Ending end = RunToEnd([] { FailWith(3, "big\x1b.dat", "the file holds 10 bytes"); });
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 3);
+  ExpectTitle();
+  ExpectCentered(5, "\xAD\xAD\xAD Se ha producido un error !!!", 25, 14);
+  ExpectCentered(6, "Quieres copiar m\xA0s bytes de los que hay en el fichero origen.", 10, 14);
+  EXPECT_EQ(CursorRow(), 7);
+  // A control byte of a name never reaches standard error.
+  EXPECT_EQ(end.report, "zuplan: big?.dat: the file holds 10 bytes");
+  EXPECT_TRUE(console.Finished());
+  EXPECT_FALSE(console.FinishedAfterError());
+}
+
+TEST(Version, TheTitleShowsTheProgramsVersion) {
+  EXPECT_EQ(std::string(kVersionText), std::string(" - v ") + kVersion);
+}
+
 }  // namespace

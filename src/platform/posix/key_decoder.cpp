@@ -125,6 +125,11 @@ size_t KeyDecoder::DecodeEscape(bool settling, std::deque<uint8_t>& codes) {
     return 1;
   }
   char second = pending_[1];
+  // A script's Esc stands at the end of its line: no Alt combination there.
+  if (lineMode_ && (second == '\n' || second == '\r')) {
+    codes.push_back(kEsc);
+    return 1;
+  }
   if (second == '[') return DecodeCsi(settling, codes);
   if (second == 'O') {
     if (pending_.size() < 3) {

@@ -14,10 +14,10 @@ class KeyDecoder {
   static constexpr uint8_t kNoSuchCharacter = 255;
 
   // In line mode (input that is no terminal) a line feed, alone or after a
-  // carriage return, is Enter, and a character that no key gives (a byte
-  // that is not UTF-8, a character code page 437 lacks, NUL) arrives as
-  // kNoSuchCharacter, so that the answer it was part of is not taken
-  // without it.
+  // carriage return, is Enter; an Esc before a line end is Esc; and a
+  // character that no key gives (a byte that is not UTF-8, a character code
+  // page 437 lacks, NUL) arrives as kNoSuchCharacter, so that the answer it
+  // was part of is not taken without it.
   explicit KeyDecoder(bool lineMode = false) : lineMode_(lineMode) {}
 
   // Decodes what it can and keeps the bytes of an unfinished sequence.

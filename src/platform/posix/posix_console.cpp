@@ -3,23 +3,24 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 #include "platform/posix/key_arrival.h"
 #include "platform/program_end.h"
+#include "platform/posix/standard_output.h"
 #include "platform/posix/terminal_session.h"
 
 namespace {
 
-// The terminal never wraps or scrolls by itself: where it is narrower than
-// the 80 columns the program draws, lines are cut rather than wrapped out of
-// step with the model.
+// The terminal never wraps or scrolls by itself, out of step with the model;
+// rows are cut at its width.
 constexpr char kNoAutoWrap[] = "\x1b[?7l";
 
 // A lone Esc is told from the start of a key's sequence by this pause.
@@ -45,39 +46,77 @@ bool WriteFully(int fd, std::string_view bytes, int* error) {
   return true;
 }
 
+bool SameTerminal(int fd, int terminalFd) {
+  struct stat file, terminal;
+  return ::fstat(fd, &file) == 0 && ::fstat(terminalFd, &terminal) == 0 &&
+         S_ISCHR(file.st_mode) && file.st_rdev == terminal.st_rdev;
+}
+
+// Standard input's terminal, opened for reading and writing: the controlling
+// terminal when that is the one, else the one standard input's name gives.
+// A description of the console's own, so that the signal on arriving keys
+// changes no flag that the shell shares. Standard input itself when neither
+// opens and it is open for writing too; -1 when it is no terminal, or one
+// the program cannot draw on.
+int OpenKeyboardTerminal() {
+  if (!::isatty(STDIN_FILENO)) return -1;
+  for (const char* name : {"/dev/tty", static_cast<const char*>(::ttyname(STDIN_FILENO))}) {
+    if (name == nullptr) continue;
+    int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (SameTerminal(fd, STDIN_FILENO)) return fd;
+    ::close(fd);
+  }
+  if ((::fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_RDWR) return STDIN_FILENO;
+  return -1;
+}
+
+// As many rows as the terminal has; the PC's 25 without one.
+int TerminalRows(int fd) {
+  struct winsize size {};
+  if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  return 25;
+}
+
 }  // namespace
 
 PosixConsole* PosixConsole::Open() {
-  // A file-size limit must arrive as an error, not a signal; a closed pipe too.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
   CatchBreakSignal();
-  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty >= 0) {
-    if (EnterProgramMode(tty)) {
-      struct winsize size {};
-      int rows = (ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) ? size.ws_row : 25;
-      return new PosixConsole(rows, tty, tty, true);
-    }
-    ::close(tty);
-  }
-  return new PosixConsole(25, STDOUT_FILENO, STDIN_FILENO, false);
+  int terminal = OpenKeyboardTerminal();
+  if (terminal >= 0) StartTerminalSession(terminal);
+  return new PosixConsole(terminal);
 }
 
-PosixConsole::PosixConsole(int rows, int outputFd, int inputFd, bool onTerminal)
-    : Console(rows),
-      outputFd_(outputFd),
-      inputFd_(inputFd),
-      onTerminal_(onTerminal),
-      decoder_(!onTerminal) {
+PosixConsole::PosixConsole(int terminalFd)
+    : Console(TerminalRows(terminalFd)),
+      terminalFd_(terminalFd),
+      inputFd_(terminalFd >= 0 ? terminalFd : STDIN_FILENO),
+      onTerminal_(terminalFd >= 0),
+      decoder_(!onTerminal_) {
+  // Colours are off for whoever sets NO_COLOR to anything.
+  const char* noColor = std::getenv("NO_COLOR");
+  noColor_ = noColor != nullptr && *noColor != '\0';
   if (onTerminal_) {
+    ReadTerminalSize();
     model_.SetListener(this);
     out_ += kNoAutoWrap;
   }
   arrivalsSignalled_ = WatchKeyArrivals(inputFd_);
 }
 
+void PosixConsole::ReadTerminalSize() {
+  struct winsize size {};
+  bool known = ::ioctl(terminalFd_, TIOCGWINSZ, &size) == 0;
+  terminalColumns_ = known && size.ws_col > 0
+                         ? std::min<int>(size.ws_col, ScreenModel::kColumns)
+                         : ScreenModel::kColumns;
+  terminalRows_ = known && size.ws_row > 0 ? size.ws_row : model_.Rows();
+}
+
 void PosixConsole::MoveTerminalCursor(int column, int row) {
+  // A cursor beyond the terminal's edge stands at the edge.
+  column = std::min(column, terminalColumns_);
+  row = std::min(row, terminalRows_);
   if (column == terminalColumn_ && row == terminalRow_) return;
   out_ += "\x1b[";
   AppendNumber(out_, row);
@@ -90,28 +129,42 @@ void PosixConsole::MoveTerminalCursor(int column, int row) {
 
 void PosixConsole::SendColor(uint8_t color) {
   if (color == terminalColor_) return;
-  // The background always stays the terminal's; 7 is its own foreground.
-  int base = color & 7;
+  // The background always stays the terminal's; 7 is its own foreground,
+  // and 15 (white) is that foreground in bold, which reads on dark and
+  // light themes alike. With NO_COLOR every colour is the foreground.
+  int foreground = color & 15;
   out_ += "\x1b[0";
   if (color > 15) out_ += ";5";
-  out_ += ';';
-  if ((color & 15) == 7) AppendNumber(out_, 39);
-  else AppendNumber(out_, ((color & 8) ? 90 : 30) + kAnsiOfPc[base]);
+  if (foreground == 15) {
+    out_ += ";1";
+  } else if (foreground != 7 && !noColor_) {
+    out_ += ';';
+    AppendNumber(out_, ((color & 8) ? 90 : 30) + kAnsiOfPc[color & 7]);
+  }
   out_ += 'm';
   terminalColor_ = color;
 }
 
 void PosixConsole::CellChanged(int column, int row) {
+  // The model keeps what lies beyond the terminal's edge, for a repaint on
+  // a larger one.
+  if (column > terminalColumns_ || row > terminalRows_) return;
   const ScreenCell& cell = model_.At(column, row);
   MoveTerminalCursor(column, row);
   SendColor(cell.color);
   // Every byte shows as its glyph: no text sends a control byte raw.
   cp437::AppendUtf8(out_, cp437::Glyph(cell.character));
-  // Past column 80 terminals differ (pending wrap, or a wider screen).
-  terminalColumn_ = column < ScreenModel::kColumns ? column + 1 : 0;
+  // After the last column terminals differ (a pending wrap, the cursor
+  // staying, a wider screen): the next write moves the cursor first.
+  terminalColumn_ = column < terminalColumns_ ? column + 1 : 0;
 }
 
 void PosixConsole::ScrolledUp() {
+  // Only a terminal of the model's height scrolls as the model did.
+  if (terminalRows_ != model_.Rows()) {
+    Redraw();
+    return;
+  }
   // A line feed on the bottom row scrolls the terminal as the model did.
   MoveTerminalCursor(1, model_.Rows());
   out_ += '\n';
@@ -126,12 +179,8 @@ void PosixConsole::Cleared() {
 
 void PosixConsole::Bell() { out_ += '\a'; }
 
-void PosixConsole::Repaint() {
-  terminalColumn_ = terminalRow_ = 0;
+void PosixConsole::Redraw() {
   terminalColor_ = -1;
-  // The stop gave the terminal its own wrapping and cursor shape back.
-  out_ += kNoAutoWrap;
-  out_ += cursorShape_;
   out_ += "\x1b[0m\x1b[H\x1b[2J";
   terminalColumn_ = terminalRow_ = 1;
   for (int row = 1; row <= model_.Rows(); ++row) {
@@ -139,6 +188,14 @@ void PosixConsole::Repaint() {
       if (model_.At(column, row).character != ' ') CellChanged(column, row);
     }
   }
+}
+
+void PosixConsole::Repaint() {
+  ReadTerminalSize();
+  // A stop gave the terminal its own wrapping and cursor shape back.
+  out_ += kNoAutoWrap;
+  out_ += cursorShape_;
+  Redraw();
 }
 
 int64_t PosixConsole::CoarseMilliseconds() {
@@ -149,11 +206,8 @@ int64_t PosixConsole::CoarseMilliseconds() {
 }
 
 void PosixConsole::DrawProgressRow(int row, std::string_view text) {
-  if (!onTerminal_ || outputBroken_) return;
-  struct winsize size {};
-  // Asked at every draw, a few times a second: a resized terminal is met.
-  int width = (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) ? size.ws_col : 80;
-  width = std::min(width, ScreenModel::kColumns);
+  if (!onTerminal_ || outputBroken_ || row > terminalRows_) return;
+  const int width = terminalColumns_;
   MoveTerminalCursor(1, row);
   SendColor(7);
   out_ += "\x1b[2K";
@@ -168,13 +222,14 @@ void PosixConsole::DrawProgressRow(int row, std::string_view text) {
     length = std::min(length, width - column + 1);
     MoveTerminalCursor(column, row);
     out_.append(text.substr(0, static_cast<size_t>(length)));
-    terminalColumn_ = column + length <= ScreenModel::kColumns ? column + length : 0;
+    terminalColumn_ = column + length <= width ? column + length : 0;
   }
-  Flush();
+  // While the program ends, the bytes go out with the last ones.
+  if (!finished_) Flush();
 }
 
 void PosixConsole::BeginOperation() {
-  if (onTerminal_ && TakeResumeNotice()) {
+  if (onTerminal_ && TakeRepaintNotice()) {
     Repaint();
     ForgetProgressRow();
     Flush();
@@ -183,9 +238,9 @@ void PosixConsole::BeginOperation() {
 
 void PosixConsole::WriteOutAll(const std::string& bytes) {
   int error;
-  if (WriteFully(outputFd_, bytes, &error)) return;
+  if (WriteFully(terminalFd_, bytes, &error)) return;
   outputBroken_ = true;
-  FailAtRunTime(error, FailedOperation::kWrite);
+  FailAtRunTime(error, FailedOperation::kWrite, onTerminal_ ? "terminal" : "standard output");
 }
 
 void PosixConsole::Flush() {
@@ -207,6 +262,12 @@ void PosixConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
 }
 
 bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
+  // Keys one by one, unseen, only from the first key needed on; until then
+  // the terminal keeps the modes its user, or a pager, gave it.
+  if (onTerminal_ && !keyModeTried_) {
+    keyModeTried_ = true;
+    EnterKeyMode();
+  }
   size_t before = codes.size();
   // The test between two blocks of a copy: no system call while no input
   // has come.
@@ -221,8 +282,10 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
     }
     if (arrivalsSignalled_) ForgetKeyArrivals();
     int timeout = decoder_.Pending() ? kEscapeWaitMs : (wait ? -1 : 0);
-    struct pollfd input {inputFd_, POLLIN, 0};
-    int ready = ::poll(&input, 1, timeout);
+    // A negative descriptor is passed over: without a terminal, no notice.
+    struct pollfd watched[2] = {{inputFd_, POLLIN, 0}, {RepaintNoticeFd(), POLLIN, 0}};
+    const pollfd& input = watched[0];
+    int ready = ::poll(watched, 2, timeout);
     if (ready < 0) {
       if (errno == EINTR) return true;  // the caller looks at the break flag
       endOfInput_ = true;
@@ -232,6 +295,11 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
       if (decoder_.Pending()) decoder_.Settle(codes);
       if (codes.size() > before || !wait) return true;
       continue;
+    }
+    if (watched[1].revents != 0) {
+      // The caller repaints before it waits again.
+      ClearRepaintNoticeFd();
+      if (input.revents == 0) return true;
     }
     if (input.revents & POLLNVAL) {
       endOfInput_ = true;
@@ -251,7 +319,7 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   }
 }
 
-void PosixConsole::WriteFinalScreen() {
+std::string PosixConsole::FinalScreenText() const {
   int last = model_.Rows();
   auto rowText = [this](int row) {
     std::string text = model_.RowText(row);
@@ -264,30 +332,47 @@ void PosixConsole::WriteFinalScreen() {
     text += cp437::ToUtf8(rowText(row));
     text += '\n';
   }
-  int error;
-  (void)WriteFully(outputFd_, text, &error);  // nobody may be reading any more
+  return text;
+}
+
+// Standard output, or standard error where standard output holds the job's
+// data; -1 when that is the terminal the screen was drawn on.
+int PosixConsole::FinalScreenDescriptor() const {
+  int fd = StandardOutputHoldsData() ? STDERR_FILENO : STDOUT_FILENO;
+  if (onTerminal_ && SameTerminal(fd, terminalFd_)) return -1;
+  return fd;
 }
 
 void PosixConsole::Finish(bool afterError) {
   if (finished_) return;
-  HideProgress();
   finished_ = true;
+  // Gone before the cursor moves on: an error report stands on its row.
+  HideProgress();
   if (arrivalsSignalled_) StopWatchingKeyArrivals();
   if (afterError && model_.Column() != 1) {
     model_.Put('\r');
     model_.Put('\n');
   }
-  if (!onTerminal_) {
-    WriteFinalScreen();
-    return;
+  if (onTerminal_) {
+    if (!outputBroken_) {
+      MoveTerminalCursor(model_.Column(), model_.Row());
+      int error;
+      (void)WriteFully(terminalFd_, out_, &error);  // the modes go back all the same
+      out_.clear();
+    }
+    // Before the final screen goes out: a pager reading it must find the
+    // terminal in the modes it was given.
+    LeaveProgramMode();
   }
-  if (!outputBroken_) {
-    MoveTerminalCursor(model_.Column(), model_.Row());
-    int error;
-    (void)WriteFully(outputFd_, out_, &error);  // the modes go back all the same
-    out_.clear();
+  int fd = FinalScreenDescriptor();
+  if (fd < 0) return;
+  int error;
+  // A screen nobody gets is a failed write; while a run-time error is being
+  // reported, that report stands.
+  if (!WriteFully(fd, FinalScreenText(), &error) && !afterError) {
+    FailAtRunTime(error, FailedOperation::kWrite,
+                  fd == STDERR_FILENO ? "standard error" : "standard output");
   }
-  LeaveProgramMode();
 }
 
 void StartConsole() { UseConsole(PosixConsole::Open()); }

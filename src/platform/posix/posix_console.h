@@ -1,7 +1,9 @@
-// The console on a POSIX system: the controlling terminal when there is
-// one, drawn with explicit cursor control so that it always agrees with the
-// model; otherwise standard input and output, with the final screen written
-// out as text when the program ends.
+// The console on a POSIX system. When standard input is a terminal, the keys
+// come from it and the screen is drawn live on it, with explicit cursor
+// control so that it always agrees with the model; otherwise standard input
+// gives the keys as lines and nothing is drawn. When the program ends, the
+// final screen is written out as text to standard output, unless that is
+// the terminal drawn on.
 #pragma once
 
 #include <string>
@@ -11,7 +13,8 @@
 
 class PosixConsole : public Console, private ScreenListener {
  public:
-  // Opens /dev/tty; without one, works on standard input and output.
+  // On standard input's terminal when there is one; else on standard input
+  // and output.
   static PosixConsole* Open();
 
   void Finish(bool afterError) override;
@@ -29,22 +32,28 @@ class PosixConsole : public Console, private ScreenListener {
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
 
  private:
-  PosixConsole(int rows, int outputFd, int inputFd, bool onTerminal);
+  // `terminalFd` is drawn on and read from; -1 for none.
+  explicit PosixConsole(int terminalFd);
 
   void CellChanged(int column, int row) override;
   void ScrolledUp() override;
   void Cleared() override;
   void Bell() override;
 
+  void ReadTerminalSize();
   void MoveTerminalCursor(int column, int row);
   void SendColor(uint8_t color);
+  void Redraw();
   void Repaint();
   void WriteOutAll(const std::string& bytes);
-  void WriteFinalScreen();
+  std::string FinalScreenText() const;
+  int FinalScreenDescriptor() const;
 
-  int outputFd_;
+  int terminalFd_;
   int inputFd_;
   bool onTerminal_;
+  bool keyModeTried_ = false;
+  bool noColor_ = false;
   bool finished_ = false;
   bool outputBroken_ = false;
   bool endOfInput_ = false;
@@ -53,6 +62,10 @@ class PosixConsole : public Console, private ScreenListener {
   KeyDecoder decoder_;
   std::string out_;
   std::string cursorShape_;  // the last shape sent, for a repaint
+  // The part of the model the terminal shows: up to its width (at most the
+  // model's 80 columns) and its number of rows.
+  int terminalColumns_ = ScreenModel::kColumns;
+  int terminalRows_ = 0;
   // Where the terminal's cursor is, as far as known, and its colour.
   int terminalColumn_ = 0;
   int terminalRow_ = 0;

@@ -9,98 +9,326 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/put_back_at_end.h"
+
+#include "platform/posix/standard_output.h"
 
 namespace {
 
 constexpr char kDosAttributeName[] = "user.DOSATTRIB";
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr uint32_t kDosBits = kHidden | kSystem;
+// Longer than any value Samba writes.
+constexpr size_t kLongestDosValue = 512;
 
-int Examine(const std::string& name, Links links, struct stat* info) {
-  int result = links == Links::kFollow ? ::stat(name.c_str(), info) : ::lstat(name.c_str(), info);
+// A file named, with or without following a link, or an open one.
+struct Target {
+  const char* name;
+  Links links;
+  int fd;
+};
+
+Target Named(const std::string& name, Links links) { return Target{name.c_str(), links, -1}; }
+Target Opened(int fd) { return Target{nullptr, Links::kFollow, fd}; }
+
+int Examine(const Target& target, struct stat* info) {
+  int result = target.fd >= 0                     ? ::fstat(target.fd, info)
+               : target.links == Links::kFollow ? ::stat(target.name, info)
+                                                : ::lstat(target.name, info);
   return result == 0 ? 0 : errno;
 }
 
-enum class DosAttribute { kAbsent, kText, kOther };
-
-// The attribute in the text Samba and Wine keep ("0x" and hexadecimal
-// digits), its hidden and system bits in `bits`; kOther for a value in any
-// other form, which the program can neither read nor write.
-DosAttribute ReadDosAttribute(const std::string& name, Links links, uint16_t* bits) {
-  *bits = 0;
-  char text[32];
-  ssize_t n = links == Links::kFollow
-                  ? ::getxattr(name.c_str(), kDosAttributeName, text, sizeof text - 1)
-                  : ::lgetxattr(name.c_str(), kDosAttributeName, text, sizeof text - 1);
-  if (n < 0) return errno == ERANGE ? DosAttribute::kOther : DosAttribute::kAbsent;
-  text[n] = '\0';
-  if (n < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return DosAttribute::kOther;
-  char* end;
-  unsigned long value = std::strtoul(text + 2, &end, 16);
-  if (end == text + 2) return DosAttribute::kOther;
-  *bits = static_cast<uint16_t>(value & (kHidden | kSystem));
-  return DosAttribute::kText;
+ssize_t GetValue(const Target& target, const char* attribute, void* value, size_t size) {
+  if (target.fd >= 0) return ::fgetxattr(target.fd, attribute, value, size);
+  return target.links == Links::kFollow ? ::getxattr(target.name, attribute, value, size)
+                                        : ::lgetxattr(target.name, attribute, value, size);
 }
 
-uint16_t ReadDosBits(const std::string& name, Links links) {
-  uint16_t bits;
-  ReadDosAttribute(name, links, &bits);
-  return bits;
+void SetValue(const Target& target, const char* attribute, const void* value, size_t size) {
+  if (target.fd >= 0) ::fsetxattr(target.fd, attribute, value, size, 0);
+  else if (target.links == Links::kFollow) ::setxattr(target.name, attribute, value, size, 0);
+  else ::lsetxattr(target.name, attribute, value, size, 0);
 }
 
-void WriteDosBits(const std::string& name, uint16_t attributes, Links links) {
-  uint16_t bits;
-  // A value in another form (a newer Samba's binary one) is left as it is.
-  if (ReadDosAttribute(name, links, &bits) == DosAttribute::kOther) return;
-  uint16_t kept = attributes & (kHidden | kSystem | kArchive);
-  if ((attributes & (kHidden | kSystem)) == 0) {
-    if (links == Links::kFollow) ::removexattr(name.c_str(), kDosAttributeName);
-    else ::lremovexattr(name.c_str(), kDosAttributeName);
-    return;
+void RemoveValue(const Target& target, const char* attribute) {
+  if (target.fd >= 0) ::fremovexattr(target.fd, attribute);
+  else if (target.links == Links::kFollow) ::removexattr(target.name, attribute);
+  else ::lremovexattr(target.name, attribute);
+}
+
+void ChangeMode(const Target& target, mode_t mode) {
+  // A failure is silent, as for every attribute.
+  if (target.fd >= 0) {
+    (void)!::fchmod(target.fd, mode);
+  } else {
+    (void)!::fchmodat(AT_FDCWD, target.name, mode,
+                      target.links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
   }
-  char text[16];
-  int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(kept));
-  if (links == Links::kFollow) ::setxattr(name.c_str(), kDosAttributeName, text, length, 0);
-  else ::lsetxattr(name.c_str(), kDosAttributeName, text, length, 0);
 }
 
-int OpenFlags(Links links) { return O_CLOEXEC | (links == Links::kDoNotFollow ? O_NOFOLLOW : 0); }
+enum class DosForm { kAbsent, kText, kOther };
 
-bool WriteRefused(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+struct DosValue {
+  DosForm form = DosForm::kAbsent;
+  uint32_t bits = 0;  // every bit the text holds, those the program does not model too
+  std::string bytes;  // the value as it stands
+};
+
+// The attribute in the text Samba and Wine keep: "0x" and hexadecimal
+// digits, up to the end or a NUL (after which Samba keeps a binary copy).
+// kOther for a value in any other form, which the program can neither read
+// nor write.
+DosValue ReadDosValue(const Target& target) {
+  char value[kLongestDosValue];
+  ssize_t n = GetValue(target, kDosAttributeName, value, sizeof value);
+  if (n < 0) return DosValue{errno == ERANGE ? DosForm::kOther : DosForm::kAbsent, 0, {}};
+  const auto length = static_cast<size_t>(n);
+  const void* nul = std::memchr(value, '\0', length);
+  const size_t textLength = nul ? static_cast<size_t>(static_cast<const char*>(nul) - value) : length;
+  if (textLength < 3 || textLength > 10 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) {
+    return DosValue{DosForm::kOther, 0, {}};
+  }
+  uint32_t bits = 0;
+  for (size_t i = 2; i < textLength; ++i) {
+    char c = value[i];
+    int digit = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
+    if (digit < 0) return DosValue{DosForm::kOther, 0, {}};
+    bits = bits << 4 | static_cast<uint32_t>(digit);
+  }
+  return DosValue{DosForm::kText, bits, std::string(value, length)};
 }
 
-}  // namespace
+// The values this run changed, as they were, so that a file whose bits
+// are set back (an appended-to destination, archive-only meanwhile) gets
+// the very bytes back, Samba's binary copy included.
+struct ChangedValue {
+  dev_t device;
+  ino_t inode;
+  DosValue before;
+  std::string written;  // what this run left there; empty: removed
+};
+std::vector<ChangedValue> changedValues;
 
-uint16_t PosixDisk::ReadAttributes(const std::string& name, Links links) {
+// Hidden and system as asked. A value whose hidden and system bits stay is
+// not written at all, so that it stays byte for byte as it was (Samba's
+// binary copy included). A changed one is written in the text form, with
+// the bits the program does not model kept and the archive bit of the
+// word; a value that would say no more than that the file is archived,
+// which every regular file is, goes. A value set back to the bits it had
+// before this run changed it gets its very bytes back.
+void WriteDosBits(const Target& target, const struct stat& info, uint16_t attributes) {
+  const DosValue now = ReadDosValue(target);
+  if (now.form == DosForm::kOther) return;
+  if ((now.bits & kDosBits) == (attributes & kDosBits)) return;
+  auto changed = std::find_if(changedValues.begin(), changedValues.end(), [&](const ChangedValue& c) {
+    return c.device == info.st_dev && c.inode == info.st_ino;
+  });
+  // Only while the value is still the one this run left, on the same file.
+  if (changed != changedValues.end() && changed->written != now.bytes) {
+    changedValues.erase(changed);
+    changed = changedValues.end();
+  }
+  if (changed == changedValues.end()) {
+    changed = changedValues.insert(changed, ChangedValue{info.st_dev, info.st_ino, now, {}});
+  }
+  const uint32_t wanted = (now.bits & ~(kDosBits | kArchive)) | (attributes & (kDosBits | kArchive));
+  if (changed->before.form == DosForm::kText &&
+      (changed->before.bits & kDosBits) == (attributes & kDosBits)) {
+    SetValue(target, kDosAttributeName, changed->before.bytes.data(), changed->before.bytes.size());
+    changedValues.erase(changed);
+  } else if ((wanted & ~kArchive) == 0) {
+    RemoveValue(target, kDosAttributeName);
+    changed->written.clear();
+  } else {
+    char text[16];
+    int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(wanted));
+    changed->written.assign(text, static_cast<size_t>(length));
+    SetValue(target, kDosAttributeName, changed->written.data(), changed->written.size());
+  }
+}
+
+uint16_t ReadAttributesAt(const Target& target) {
   struct stat info;
-  if (Examine(name, links, &info) != 0) return 0;
+  if (Examine(target, &info) != 0) return 0;
   uint16_t attributes = 0;
   if (S_ISDIR(info.st_mode)) attributes |= kDirectory;
   else if (S_ISREG(info.st_mode)) attributes |= kArchive;
   else if (S_ISLNK(info.st_mode)) return 0;
   if ((info.st_mode & kWriteBits) == 0) attributes |= kReadOnly;
-  return attributes | ReadDosBits(name, links);
+  return attributes | static_cast<uint16_t>(ReadDosValue(target).bits & kDosBits);
+}
+
+void SetAttributesAt(const Target& target, uint16_t attributes) {
+  struct stat info;
+  // A directory, a device or a pipe keeps its mode.
+  if (Examine(target, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const mode_t old = info.st_mode & 07777;
+  mode_t mode = old;
+  if (attributes & kReadOnly) mode &= ~kWriteBits;
+  else if ((mode & kWriteBits) == 0) mode |= S_IWUSR;
+  // The extended attribute is written while the file may be written: a
+  // user may change only those of a file he may write.
+  const bool becomesWritable = (old & kWriteBits) == 0 && (mode & kWriteBits) != 0;
+  if (becomesWritable) ChangeMode(target, mode);
+  WriteDosBits(target, info, attributes);
+  if (!becomesWritable && mode != old) ChangeMode(target, mode);
+}
+
+int OpenFlags(Links links) {
+  return O_CLOEXEC | O_NOCTTY | (links == Links::kDoNotFollow ? O_NOFOLLOW : 0);
+}
+
+bool WriteRefused(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+}
+
+// An open that waits (a pipe with nobody at its other end) yields to
+// Ctrl-Break; any other interruption tries again.
+int OpenWaiting(const char* name, int flags, mode_t mode = 0) {
+  for (;;) {
+    int fd = ::open(name, flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+    ActOnBreak();
+  }
+}
+
+void StopNonBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// The guarded file, open for as long as its state may have to be put back,
+// so that no rename or new file under its name can mislead the putting back.
+struct GuardedFile {
+  int fd = -1;
+  mode_t mode = 0;
+  bool valueKnown = false;  // false: the attribute is left as it is
+  ssize_t valueLength = -1;  // -1: there was none
+  char value[kLongestDosValue];
+};
+GuardedFile guarded;
+
+// Runs in signal handlers too: system calls alone, on what was read before.
+void PutBackGuardedFile(void*) {
+  const int savedErrno = errno;
+  // The attribute first, while the file may still be written.
+  if (guarded.valueKnown) {
+    if (guarded.valueLength >= 0) {
+      ::fsetxattr(guarded.fd, kDosAttributeName, guarded.value,
+                  static_cast<size_t>(guarded.valueLength), 0);
+    } else {
+      ::fremovexattr(guarded.fd, kDosAttributeName);
+    }
+  }
+  ::fchmod(guarded.fd, guarded.mode);
+  errno = savedErrno;
+}
+
+// The names of a file's extended attributes, each ended by a NUL.
+std::vector<char> AttributeNames(const Target& target) {
+  std::vector<char> names;
+  for (;;) {
+    ssize_t size = target.fd >= 0 ? ::flistxattr(target.fd, nullptr, 0)
+                                  : ::listxattr(target.name, nullptr, 0);
+    if (size <= 0) return {};
+    names.resize(static_cast<size_t>(size));
+    size = target.fd >= 0 ? ::flistxattr(target.fd, names.data(), names.size())
+                          : ::listxattr(target.name, names.data(), names.size());
+    if (size >= 0) {
+      names.resize(static_cast<size_t>(size));
+      return names;
+    }
+    if (errno != ERANGE) return {};  // ERANGE: it grew meanwhile
+  }
+}
+
+bool HasName(const std::vector<char>& names, const char* name) {
+  for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+    if (std::strcmp(names.data() + at, name) == 0) return true;
+  }
+  return false;
+}
+
+// The extended attributes of `from` (access lists among them) on `to`, and
+// none of its own besides; what the user may not set is passed over.
+void CopyExtendedAttributes(const std::string& from, int to) {
+  const std::vector<char> wanted = AttributeNames(Named(from, Links::kFollow));
+  const std::vector<char> present = AttributeNames(Opened(to));
+  for (size_t at = 0; at < present.size(); at += std::strlen(present.data() + at) + 1) {
+    const char* name = present.data() + at;
+    if (!HasName(wanted, name)) ::fremovexattr(to, name);
+  }
+  std::vector<char> value;
+  for (size_t at = 0; at < wanted.size(); at += std::strlen(wanted.data() + at) + 1) {
+    const char* name = wanted.data() + at;
+    ssize_t size = ::getxattr(from.c_str(), name, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<size_t>(size));
+    size = ::getxattr(from.c_str(), name, value.data(), value.size());
+    if (size < 0) continue;
+    ::fsetxattr(to, name, value.data(), static_cast<size_t>(size), 0);
+  }
+}
+
+}  // namespace
+
+uint16_t PosixDisk::ReadAttributes(const std::string& name, Links links) {
+  return ReadAttributesAt(Named(name, links));
 }
 
 void PosixDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
+  SetAttributesAt(Named(name, links), attributes);
+}
+
+uint16_t PosixDisk::ReadAttributesOf(FileHandle file) { return ReadAttributesAt(Opened(file)); }
+
+void PosixDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
+  SetAttributesAt(Opened(file), attributes);
+}
+
+void PosixDisk::GuardAttributes(const std::string& name, Links links) {
+  RestoreGuardedAttributes();
+  int fd = OpenWaiting(name.c_str(), OpenFlags(links) | O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return;
   struct stat info;
-  if (Examine(name, links, &info) != 0 || S_ISLNK(info.st_mode)) return;
-  mode_t mode = info.st_mode & 07777;
-  if (attributes & kReadOnly) mode &= ~kWriteBits;
-  else if ((mode & kWriteBits) == 0) mode |= S_IWUSR;
-  if (mode != (info.st_mode & 07777)) {
-    ::fchmodat(AT_FDCWD, name.c_str(), mode,
-               links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return;
   }
-  WriteDosBits(name, attributes, links);
+  guarded.fd = fd;
+  guarded.mode = info.st_mode & 07777;
+  guarded.valueLength = ::fgetxattr(fd, kDosAttributeName, guarded.value, sizeof guarded.value);
+  // A value too long to keep, or a file system without such attributes:
+  // the attribute is left as it is.
+  guarded.valueKnown = guarded.valueLength >= 0 || errno == ENODATA;
+  PutBackAtEnd(PutBackGuardedFile, nullptr);
+}
+
+void PosixDisk::RestoreGuardedAttributes() {
+  if (guarded.fd < 0) return;
+  PutBackNow();
+  ::close(guarded.fd);
+  guarded.fd = -1;
 }
 
 int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) {
-  int flags = OpenFlags(links) | (mode == OpenMode::kReadOnly ? O_RDONLY : O_RDWR);
-  int fd = ::open(name.c_str(), flags);
+  int access = O_RDWR;
+  if (mode == OpenMode::kWriteOnly) access = O_WRONLY;
+  if (mode == OpenMode::kReadOnly) access = O_RDONLY;
+  // A pipe or device is not waited for before it is refused.
+  if (mode == OpenMode::kReadOnlyRegularFile) access = O_RDONLY | O_NONBLOCK;
+  int fd = OpenWaiting(name.c_str(), OpenFlags(links) | access);
   if (fd < 0 && mode == OpenMode::kReadWriteOrReadOnly && WriteRefused(errno)) {
-    fd = ::open(name.c_str(), OpenFlags(links) | O_RDONLY);
+    fd = OpenWaiting(name.c_str(), OpenFlags(links) | O_RDONLY);
   }
   if (fd < 0) return errno;
   struct stat info;
@@ -108,13 +336,48 @@ int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHan
     ::close(fd);
     return EISDIR;
   }
+  if (mode == OpenMode::kReadOnlyRegularFile) {
+    if (!S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return EINVAL;
+    }
+    StopNonBlocking(fd);
+  }
+  if (mode == OpenMode::kReadWrite || mode == OpenMode::kWriteOnly) NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
 
 int PosixDisk::Create(const std::string& name, Links links, FileHandle* file) {
-  int fd = ::open(name.c_str(), OpenFlags(links) | O_RDWR | O_CREAT | O_TRUNC, 0666);
+  int fd = OpenWaiting(name.c_str(), OpenFlags(links) | O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return errno;
+  NoteFileOpenedForWriting(fd);
+  *file = fd;
+  return 0;
+}
+
+int PosixDisk::CreatePrivate(const std::string& name, FileHandle* file) {
+  // O_EXCL follows no link: a name that is taken in any way is refused.
+  int fd = OpenWaiting(name.c_str(), O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return errno;
+  NoteFileOpenedForWriting(fd);
+  *file = fd;
+  return 0;
+}
+
+int PosixDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
+  // Judged by the open descriptor, never by the name before: the name may
+  // change hands in between. Not waiting: a pipe nobody reads fails here.
+  int fd = ::open(name.c_str(), O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_WRONLY);
+  if (fd < 0) return errno;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+      info.st_nlink != 1) {
+    ::close(fd);
+    return EPERM;
+  }
+  StopNonBlocking(fd);
+  NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
@@ -123,10 +386,15 @@ int PosixDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
   *done = 0;
   while (*done < count) {
     ssize_t n = ::read(file, static_cast<char*>(buffer) + *done, count - *done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      ActOnBreak();
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) break;
     *done += static_cast<size_t>(n);
+    // Cut short by a signal, perhaps Ctrl-Break.
+    if (*done < count) ActOnBreak();
   }
   return 0;
 }
@@ -135,10 +403,15 @@ int PosixDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* 
   *done = 0;
   while (*done < count) {
     ssize_t n = ::write(file, static_cast<const char*>(buffer) + *done, count - *done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      ActOnBreak();
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) break;
     *done += static_cast<size_t>(n);
+    // Cut short by a signal, perhaps Ctrl-Break, while the pipe was full.
+    if (*done < count) ActOnBreak();
   }
   return 0;
 }
@@ -148,7 +421,10 @@ int PosixDisk::CopyRange(FileHandle source, FileHandle destination, size_t count
   *done = 0;
   while (*done < count) {
     ssize_t n = ::copy_file_range(source, nullptr, destination, nullptr, count - *done, 0);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      ActOnBreak();
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) break;
     *done += static_cast<size_t>(n);
@@ -247,13 +523,15 @@ FileIdentity PosixDisk::Identify(const std::string& name) {
   return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-void PosixDisk::CopyPermissions(FileHandle from, FileHandle to) {
+void PosixDisk::CopyPermissions(const std::string& from, FileHandle to) {
   struct stat info;
-  if (::fstat(from, &info) != 0) return;
+  if (::stat(from.c_str(), &info) != 0) return;  // the file stays its owner's alone
   // The owner first: changing it clears the set-user and set-group bits.
   if (::fchown(to, info.st_uid, info.st_gid) != 0) {
     // Not allowed to give the file away: it stays the user's own.
   }
+  CopyExtendedAttributes(from, to);
+  // Last, so that the mode is the source's even where an access list set it.
   ::fchmod(to, info.st_mode & 07777);
 }
 

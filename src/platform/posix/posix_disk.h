@@ -1,7 +1,8 @@
 // The file services on a POSIX file system. The PC's attributes map onto
 // it as: read-only, no write permission bit at all; hidden and system, the
 // extended attribute user.DOSATTRIB ("0x" and hexadecimal digits, as Samba
-// and Wine write it); archive, every regular file; directory, a directory.
+// and Wine write it, Samba with a NUL and a binary copy behind); archive,
+// every regular file; directory, a directory.
 #pragma once
 
 #include "platform/disk.h"
@@ -10,8 +11,14 @@ class PosixDisk : public Disk {
  public:
   uint16_t ReadAttributes(const std::string& name, Links links) override;
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
+  uint16_t ReadAttributesOf(FileHandle file) override;
+  void SetAttributesOf(FileHandle file, uint16_t attributes) override;
+  void GuardAttributes(const std::string& name, Links links) override;
+  void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
   int Create(const std::string& name, Links links, FileHandle* file) override;
+  int CreatePrivate(const std::string& name, FileHandle* file) override;
+  int OpenOwnFile(const std::string& name, FileHandle* file) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
@@ -30,5 +37,5 @@ class PosixDisk : public Disk {
   FileTime ReadTime(FileHandle file) override;
   void SetTime(const std::string& name, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;
-  void CopyPermissions(FileHandle from, FileHandle to) override;
+  void CopyPermissions(const std::string& from, FileHandle to) override;
 };

@@ -1,20 +1,35 @@
-// The terminal's modes for the run: entered once at the start and left on
-// every way out, signals included.
+// The terminal the program draws on, and its key mode: both left as the user
+// had them on every way out, signals included. Drawing alone changes none of
+// the terminal's modes; the key mode is entered only when a key is needed,
+// so that a program sharing the terminal (a pager reading the output) keeps
+// the modes it set.
 #pragma once
 
-// Saves the terminal's modes and switches to the program's own: no line
-// editing, no echo, no output processing. Signals that end or stop the
-// program put the modes back first. False when `fd` is no terminal.
-bool EnterProgramMode(int fd);
+// The program draws on `fd` from now on. Signals that end or stop the
+// program first give the terminal back its colours, cursor shape and
+// wrapping, and its modes when the key mode is on.
+void StartTerminalSession(int fd);
 
-// Puts the saved modes back and resets colours and cursor shape. Safe to
-// call more than once, and from a signal handler.
+// Saves the terminal's modes and switches to the key mode: no line editing,
+// no echo, no output processing. False when that fails; true at once when
+// the key mode is on already.
+bool EnterKeyMode();
+
+// Puts the saved modes back (when the key mode is on) and resets colours,
+// cursor shape and wrapping. Safe to call more than once, and from a signal
+// handler.
 void LeaveProgramMode();
 
-// Ctrl-C raises the break flag; the console acts on it. Used with or
-// without a terminal.
+// Ctrl-C raises the break flag; the console acts on it. Signals that end
+// the program put back what the job changed for itself, and the terminal's
+// modes when they were changed. Used with or without a terminal.
 void CatchBreakSignal();
 
-// True once after the program went on from a Ctrl-Z stop: the screen wants
-// repainting, since the shell drew over it.
-bool TakeResumeNotice();
+// True once after the program went on from a Ctrl-Z stop, or after the
+// terminal changed its size: the screen wants repainting.
+bool TakeRepaintNotice();
+// Becomes readable when the notice is given, so that a wait for a key ends;
+// -1 when there is none. Emptied by ClearRepaintNoticeFd; the notice itself
+// is given before the descriptor becomes readable.
+int RepaintNoticeFd();
+void ClearRepaintNoticeFd();

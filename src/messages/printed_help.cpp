@@ -1,0 +1,27 @@
+#include "messages/printed_help.h"
+
+#include <string>
+
+#include "messages/catalogue.h"
+#include "messages/language.h"
+#include "messages/language_text.h"
+#include "platform/cp437.h"
+#include "platform/plain_output.h"
+#include "platform/program_end.h"
+
+void PrintHelp() {
+  std::string text;
+  // Every byte as its glyph, as on the screen: no control byte goes out.
+  for (const std::string& line : HelpFromLanguageFile(FoundLanguageFileContent())) {
+    text += cp437::ToUtf8(line);
+    text += '\n';
+  }
+  PrintPlainText(text);
+  EndProgram(0);
+}
+
+void PrintVersion() {
+  PrintPlainText(std::string("zuplan ") + kVersion +
+                 "\nCuts a piece out of one file into another, optionally XOR-coded.\n");
+  EndProgram(0);
+}

@@ -1,0 +1,82 @@
+// --help and --version: plain text on standard output, exit code 0, before
+// any console or language file is set up.
+#include <gtest/gtest.h>
+
+#include "e2e/job_run.h"
+#include "platform/cp437.h"
+#include "support/language_fixture.h"
+
+namespace {
+
+RunResult RunInLocale(const TempDir& dir, const std::string& locale,
+                      const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"LC_ALL=" + locale, CopyProgram(ZUPLAN_BINARY, dir.path())};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram("/usr/bin/env", command, dir.path());
+}
+
+// Lines 2 to 18 of the default file, as UTF-8 text lines.
+std::string DefaultHelpInUtf8() {
+  auto lines = DefaultLanguageFixtureLines();
+  std::string text;
+  for (size_t i = 1; i <= 17; ++i) text += cp437::ToUtf8(lines[i]) + "\n";
+  return text;
+}
+
+TEST(InformationSwitches, HelpIsTheHelpSectionInUtf8AndWritesNothing) {
+  TempDir dir;
+  RunResult run = RunInLocale(dir, "C.UTF-8", {"--help"});
+  EXPECT_EQ(run.exitCode, 0) << Shown(run);
+  EXPECT_EQ(run.out, DefaultHelpInUtf8());
+  EXPECT_EQ(run.err, "");
+  // No language file is written for it: only the program is there.
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
+}
+
+TEST(InformationSwitches, HelpInTheCLocaleIsAscii) {
+  TempDir dir;
+  RunResult run = RunInLocale(dir, "C", {"--help"});
+  EXPECT_EQ(run.exitCode, 0) << Shown(run);
+  EXPECT_EQ(ScreenRow(run.out, 5), "Donde cada par?metro es lo siguiente:") << run.out;
+  for (unsigned char c : run.out) EXPECT_LT(c, 0x80) << run.out;
+}
+
+TEST(InformationSwitches, HelpComesFromTheLanguageFileFoundAndShowsNoControlByte) {
+  TempDir dir;
+  WriteFile(dir / "zuplan.LNG", "[1 Help]\r\nzuplan SOURCE DEST\r\n\x1B[31mred\r\n;\r\n");
+  RunResult run = RunInLocale(dir, "C.UTF-8", {"--help"});
+  EXPECT_EQ(run.exitCode, 0) << Shown(run);
+  EXPECT_EQ(run.out, "zuplan SOURCE DEST\n←[31mred\n");
+}
+
+TEST(InformationSwitches, VersionNamesTheProgramAndWhatItDoes) {
+  TempDir dir;
+  RunResult run = RunInLocale(dir, "C.UTF-8", {"--version"});
+  EXPECT_EQ(run.exitCode, 0) << Shown(run);
+  EXPECT_EQ(run.out, "zuplan 1.8\nCuts a piece out of one file into another, optionally XOR-coded.\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
+}
+
+TEST(InformationSwitches, AHelpThatCannotBeWrittenOutIsTheRunTimeErrorOfAWrite) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  for (const char* parameter : {"--help", "--version"}) {
+    RunResult run = RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" > /dev/full", program, parameter},
+                               dir.path());
+    EXPECT_EQ(run.exitCode, 101) << parameter << Shown(run);
+    EXPECT_EQ(run.err, "zuplan: standard output: No space left on device (run-time error 101)\n");
+  }
+}
+
+TEST(InformationSwitches, OnlyAsTheOnlyParameter) {
+  TempDir dir;
+  WriteFile(dir / "a.dat", "0123456789");
+  // Taken as a file name like any other: the job looks for it.
+  RunResult run = RunInLocale(dir, "C.UTF-8", {"--help", "b.dat", "0", "0"});
+  ExpectError(run, 2);
+  EXPECT_EQ(run.err, "zuplan: --help: No such file or directory\n");
+}
+
+}  // namespace
