@@ -4,7 +4,8 @@
 # fuzz target for FUZZ_SECONDS (default 60); `make bench` times the copy
 # against dd; `make install` installs under PREFIX (and DESTDIR);
 # `make package` builds the Debian package and `make lint-package` checks it
-# with lintian.
+# with lintian; `make windows` cross-builds build-windows/zuplan.exe and
+# `make test-windows` runs its tests under Wine.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -24,7 +25,8 @@ RUN_ARGS := $(value ARGS)
 export RUN_ARGS
 
 .PHONY: all build build-deps run test bench deps bench-deps clean test-sanitize fuzz fuzz-deps \
-	install package package-deps lint-package lint-deps
+	install package package-deps lint-package lint-deps \
+	windows windows-deps test-windows windows-test-deps
 
 all: build
 
@@ -124,5 +126,43 @@ bench-deps:
 bench: deps bench-deps
 	/usr/bin/python3 bench/copy_bench.py --build $(BUILD_DIR) $(BENCH_ARGS)
 
+# The Windows build: mingw-w64 (the POSIX-threads variant), GoogleTest's
+# sources for its unit tests, and Wine to run them; the tests' Linux side
+# (the end-to-end harness, the Linux build to compare with, tmux) besides.
+WINDOWS_DIR ?= build-windows
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest wine wine64
+WINDOWS_TEST_PACKAGES := g++ libgtest-dev tmux
+WINDOWS_ABS_DIR = $(abspath $(WINDOWS_DIR))
+# A prefix of the tests' own, inside the build folder.
+WINE_ENV = WINEPREFIX=$(WINDOWS_ABS_DIR)/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+
+windows-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+
+windows-test-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_TEST_PACKAGES)"
+
+windows: windows-deps
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target zuplan
+
+# Unit tests cross-built and run under Wine; then the end-to-end and terminal
+# tests, Linux programs that run zuplan.exe under Wine. The Wine server is
+# kept up while they run and stopped when they end, however they end; the
+# prefix's own processes start first, so that they hold no test's output.
+test-windows: windows windows-test-deps
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cmake -S . -B $(WINDOWS_DIR)/host -DCMAKE_BUILD_TYPE=Release \
+	  -DZUPLAN_WINDOWS_EXE=$(WINDOWS_ABS_DIR)/zuplan.exe \
+	  -DZUPLAN_WINE_PREFIX=$(WINDOWS_ABS_DIR)/wine-prefix
+	cmake --build $(WINDOWS_DIR)/host -j $(JOBS) --target zuplan windows_e2e_tests windows_tty_tests
+	@export $(WINE_ENV); \
+	trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; true' EXIT; \
+	wineserver -p && \
+	wine cmd /c exit </dev/null >/dev/null 2>&1; \
+	(cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)) && \
+	(cd $(WINDOWS_DIR)/host && ctest -R '^windows\.' --output-on-failure --no-tests=error -j $(JOBS))
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/key_decoder.h"
+#include "platform/key_decoder.h"
 #include "program_ending.h"
 
 namespace {

@@ -6,14 +6,35 @@
 #include "platform/console.h"
 #include "platform/program_end.h"
 
+namespace {
+
 // A constant length lets the compiler code many bytes at a time, four
 // vectors a step; where the processor has AVX2 a wider version is picked
-// when the program starts.
-__attribute__((target_clones("avx2", "default")))
-void CodeBlock(uint8_t* block, uint8_t value) {
+// once, when the program starts (by hand: not every system's executables
+// can pick it at load time).
+[[gnu::always_inline]] inline void CodeEveryByte(uint8_t* block, uint8_t value) {
 #pragma GCC unroll 4
   for (size_t i = 0; i < BlockSize; ++i) block[i] ^= value;
 }
+
+[[gnu::target("avx2")]] void CodeBlockAvx2(uint8_t* block, uint8_t value) {
+  CodeEveryByte(block, value);
+}
+
+void CodeBlockPortable(uint8_t* block, uint8_t value) { CodeEveryByte(block, value); }
+
+using CodeFunction = void (*)(uint8_t*, uint8_t);
+
+CodeFunction PickCodeFunction() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? CodeBlockAvx2 : CodeBlockPortable;
+}
+
+const CodeFunction codeFunction = PickCodeFunction();
+
+}  // namespace
+
+void CodeBlock(uint8_t* block, uint8_t value) { codeFunction(block, value); }
 
 void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
                        size_t wanted, int32_t code) {

@@ -73,7 +73,7 @@ std::string ReadFromStart(FileHandle file, const std::string& name) {
 
 std::string LanguageFileName(std::string_view executablePath) {
   std::string name(executablePath);
-  size_t nameStart = name.rfind('/') + 1;  // 0 when there is no directory
+  size_t nameStart = name.find_last_of(PathSeparators()) + 1;  // 0 without a directory
   size_t length = name.size() - nameStart;
   bool hasExtension = length > 4 && name[name.size() - 4] == '.' &&
                       name.find('.', name.size() - 3) == std::string::npos;
@@ -84,14 +84,16 @@ std::string LanguageFileName(std::string_view executablePath) {
 
 std::vector<std::string> LanguageFilePlaces(std::string_view executablePath) {
   std::string beside = LanguageFileName(executablePath);
-  size_t slash = beside.rfind('/');
+  size_t slash = beside.find_last_of(PathSeparators());
   if (slash == std::string::npos) return {beside};
   // The path is the real one, links resolved: its folder's parent is found
   // by taking off the folder's own name.
   std::string folder = beside.substr(0, slash);
-  size_t parentEnd = folder.rfind('/');
+  size_t parentEnd = folder.find_last_of(PathSeparators());
   std::string parent = parentEnd == std::string::npos ? "" : folder.substr(0, parentEnd);
-  return {beside, parent + "/share/zuplan/" + beside.substr(slash + 1)};
+  const std::string separator(1, beside[slash]);
+  return {beside, parent + separator + "share" + separator + "zuplan" + separator +
+                      beside.substr(slash + 1)};
 }
 
 int WriteLanguageFile(const std::string& name) {

@@ -4,12 +4,8 @@
 
 #include "messages/catalogue.h"
 #include "platform/console.h"
+#include "platform/own_program.h"
 #include "platform/program_end.h"
-
-namespace {
-// Follows the version text in the title line.
-constexpr char kCredit[] = " - POSIX";
-}  // namespace
 
 void WriteCentered(std::string_view text) {
   // (81 - L) / 2 rounded half away from zero; a column off the screen (a
@@ -25,7 +21,7 @@ void ShowTitle() {
   ClearScreen();
   WriteLineEnd();
   SetTextColor(kTitleColor);
-  WriteCentered(Catalogue.InterfaceText[1] + kVersionText + kCredit);
+  WriteCentered(Catalogue.InterfaceText[1] + kVersionText + std::string(SystemCredit()));
   SetTextColor(kNormalColor);
   WriteLineEnd();
   WriteLineEnd();

@@ -49,13 +49,14 @@ std::string DiagnosticLine(std::string_view name, std::string_view reason) {
 std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
 
 int RunTimeErrorNumber(int systemError, FailedOperation operation) {
+  if (int number = SystemOwnRunTimeNumber(systemError)) return number;
   switch (systemError) {
     case ENOENT: return 2;
     case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
     case EMFILE: case ENFILE: return 4;
     case EACCES: case EPERM: case EISDIR: case ETXTBSY: return 5;
     case EBADF: return 6;
-    case ENOSPC: case EDQUOT: case EFBIG: return 101;
+    case ENOSPC: case EFBIG: return 101;
     case EROFS: return 150;
     default: break;
   }

@@ -36,6 +36,10 @@ enum class FailedOperation { kOpen, kRead, kWrite };
 // `operation`; a system error of 0 means a short read or write.
 int RunTimeErrorNumber(int systemError, FailedOperation operation);
 
+// The run-time error number of an error that only this system has (a disk
+// quota); 0 for an error every system shares.
+int SystemOwnRunTimeNumber(int systemError);
+
 // "zuplan: NAME: reason (run-time error N)" on standard error, exit code N;
 // NAME is the file that failed.
 [[noreturn]] void FailAtRunTime(int systemError, FailedOperation operation, std::string_view name);

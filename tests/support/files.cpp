@@ -1,14 +1,13 @@
+// The test folders and the program's copies on POSIX; the bytes in files
+// are file_bytes.cpp's, shared with the tests of every system.
 #include "support/files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/leftovers.h"
@@ -30,18 +29,6 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
 bool FileExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
@@ -53,33 +40,11 @@ mode_t Mode(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string CopyProgram(const std::string& binary, const std::string& directory) {
   std::string program = directory + "/zuplan";
   std::filesystem::copy_file(binary, program);
   chmod(program.c_str(), 0755);
   return program;
-}
-
-std::string PatternBytes(size_t size, unsigned seed) {
-  std::string data(size, '\0');
-  for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 251 + seed) & 0xFF);
-  return data;
-}
-
-std::string Coded(std::string bytes, int code) {
-  if (code >= 0) {
-    for (char& c : bytes) c = static_cast<char>(c ^ code);
-  }
-  return bytes;
 }
 
 std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {

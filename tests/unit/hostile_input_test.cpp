@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/posix/key_decoder.h"
+#include "platform/key_decoder.h"
 
 namespace {
 

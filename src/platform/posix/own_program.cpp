@@ -22,3 +22,7 @@ int ExecutablePath(std::string* path) {
 }
 
 long ProcessId() { return static_cast<long>(::getpid()); }
+
+std::string_view PathSeparators() { return "/"; }
+
+std::string_view SystemCredit() { return " - POSIX"; }

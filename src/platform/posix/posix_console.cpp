@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/final_screen.h"
 #include "platform/posix/key_arrival.h"
 #include "platform/program_end.h"
 #include "platform/posix/standard_output.h"
@@ -319,22 +320,6 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   }
 }
 
-std::string PosixConsole::FinalScreenText() const {
-  int last = model_.Rows();
-  auto rowText = [this](int row) {
-    std::string text = model_.RowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  };
-  while (last > 0 && rowText(last).empty()) --last;
-  std::string text;
-  for (int row = 1; row <= last; ++row) {
-    text += cp437::ToUtf8(rowText(row));
-    text += '\n';
-  }
-  return text;
-}
-
 // Standard output, or standard error where standard output holds the job's
 // data; -1 when that is the terminal the screen was drawn on.
 int PosixConsole::FinalScreenDescriptor() const {
@@ -369,7 +354,7 @@ void PosixConsole::Finish(bool afterError) {
   int error;
   // A screen nobody gets is a failed write; while a run-time error is being
   // reported, that report stands.
-  if (!WriteFully(fd, FinalScreenText(), &error) && !afterError) {
+  if (!WriteFully(fd, FinalScreenText(model_), &error) && !afterError) {
     FailAtRunTime(error, FailedOperation::kWrite,
                   fd == STDERR_FILENO ? "standard error" : "standard output");
   }

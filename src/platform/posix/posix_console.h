@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/key_decoder.h"
 
 class PosixConsole : public Console, private ScreenListener {
  public:
@@ -46,7 +46,6 @@ class PosixConsole : public Console, private ScreenListener {
   void Redraw();
   void Repaint();
   void WriteOutAll(const std::string& bytes);
-  std::string FinalScreenText() const;
   int FinalScreenDescriptor() const;
 
   int terminalFd_;

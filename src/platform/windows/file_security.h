@@ -1,0 +1,32 @@
+// Who may reach a file: its owner and access list, as the job needs them
+// for the temporary file that takes the source's place.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Security attributes that let the user alone reach a new file; `valid`
+// false when they cannot be built (the file then gets its folder's).
+class OwnerOnlyAccess {
+ public:
+  OwnerOnlyAccess();
+  ~OwnerOnlyAccess();
+  OwnerOnlyAccess(const OwnerOnlyAccess&) = delete;
+  OwnerOnlyAccess& operator=(const OwnerOnlyAccess&) = delete;
+  SECURITY_ATTRIBUTES* Attributes() { return valid_ ? &attributes_ : nullptr; }
+
+ private:
+  bool valid_ = false;
+  SECURITY_ATTRIBUTES attributes_{};
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+};
+
+// Whether the open file belongs to whoever runs the program (the user, or
+// the group an elevated user's files get as owner).
+bool OwnedByUser(HANDLE file);
+
+// The named file's access list given to the open one (which must be open
+// with WRITE_DAC), and its owner and group where the user may set them.
+// Whatever cannot be set is passed over.
+void CopyAccess(const std::wstring& from, HANDLE to);

@@ -1,0 +1,458 @@
+#include "platform/windows/windows_disk.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/put_back_at_end.h"
+#include "platform/windows/file_security.h"
+#include "platform/windows/standard_output.h"
+#include "platform/windows/system_errors.h"
+#include "platform/windows/wide_text.h"
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The attribute bits the PC has, which the system keeps in the same places.
+constexpr DWORD kPcAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
+                                FILE_ATTRIBUTE_ARCHIVE;
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+// From 1601-01-01 to 1970-01-01 in 100 ns units.
+constexpr int64_t kUnitsTo1970 = 116444736000000000LL;
+constexpr int64_t kUnitsPerSecond = 10000000LL;
+// One call moves at most this much; a block is far smaller.
+constexpr size_t kMostPerCall = 1u << 30;
+
+DWORD ReadAttributeWord(const std::wstring& name, Links links) {
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return INVALID_FILE_ATTRIBUTES;
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return attributes;
+  // A link: its own attributes, or, followed, those of the file it leads to.
+  if (links == Links::kDoNotFollow) return INVALID_FILE_ATTRIBUTES;
+  HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+  BY_HANDLE_FILE_INFORMATION info;
+  BOOL known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return known ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+// An access refused for writing leaves reading to try.
+bool WriteRefused(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ||
+         error == ERROR_SHARING_VIOLATION;
+}
+
+// The attribute word of an open file; INVALID_FILE_ATTRIBUTES when unknown.
+DWORD AttributesOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!handle || !GetFileInformationByHandle(handle, &info)) return INVALID_FILE_ATTRIBUTES;
+  return info.dwFileAttributes;
+}
+
+bool IsRegularFile(HANDLE handle) {
+  DWORD attributes = AttributesOfHandle(handle);
+  return GetFileType(handle) == FILE_TYPE_DISK && attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+// The PC's bits set on an open file, the system's own others kept; times
+// of 0 stay as they are.
+void SetAttributesOfHandle(HANDLE handle, DWORD current, uint16_t attributes) {
+  DWORD word = (attributes & kSettableAttributes) |
+               (current & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                           FILE_ATTRIBUTE_TEMPORARY));
+  FILE_BASIC_INFO info{};
+  info.FileAttributes = word == 0 ? FILE_ATTRIBUTE_NORMAL : word;
+  SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+}
+
+// The file whose attributes are put back when the program ends.
+struct Guarded {
+  HANDLE handle = nullptr;
+  DWORD attributes = 0;
+} guarded;
+
+void PutBackGuardedFile(void*) {
+  if (guarded.handle) SetAttributesOfHandle(guarded.handle, guarded.attributes, guarded.attributes);
+}
+
+// Writing, and reading the file's attributes and time, which writing alone
+// would not allow; a pipe opened so has the program as no reader.
+constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+// And changing who may reach it, for the temporary file.
+constexpr DWORD kTemporaryAccess = kWriteAccess | READ_CONTROL | WRITE_DAC;
+
+}  // namespace
+
+FileTime FileTimeFromSystem(uint64_t units) {
+  int64_t since1970 = static_cast<int64_t>(units) - kUnitsTo1970;
+  int64_t seconds = since1970 / kUnitsPerSecond;
+  int64_t rest = since1970 % kUnitsPerSecond;
+  if (rest < 0) {
+    rest += kUnitsPerSecond;
+    --seconds;
+  }
+  return FileTime{true, seconds, rest * 100};
+}
+
+uint64_t SystemFromFileTime(const FileTime& time) {
+  return static_cast<uint64_t>(time.seconds * kUnitsPerSecond + time.nanoseconds / 100 +
+                               kUnitsTo1970);
+}
+
+void* WindowsDisk::HandleOf(FileHandle file) const {
+  if (file < 0 || static_cast<size_t>(file) >= handles_.size()) return nullptr;
+  return handles_[static_cast<size_t>(file)];
+}
+
+FileHandle WindowsDisk::Keep(void* handle) {
+  for (size_t i = 0; i < handles_.size(); ++i) {
+    if (handles_[i] == nullptr) {
+      handles_[i] = handle;
+      return static_cast<FileHandle>(i);
+    }
+  }
+  handles_.push_back(handle);
+  return static_cast<FileHandle>(handles_.size() - 1);
+}
+
+uint16_t WindowsDisk::ReadAttributes(const std::string& name, Links links) {
+  DWORD attributes = ReadAttributeWord(WideFromUtf8(name), links);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return static_cast<uint16_t>(attributes & kPcAttributes);
+}
+
+void WindowsDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
+  std::wstring wide = WideFromUtf8(name);
+  DWORD current = GetFileAttributesW(wide.c_str());
+  if (current == INVALID_FILE_ATTRIBUTES) return;
+  // The link itself is never changed in place of what it leads to.
+  if ((current & FILE_ATTRIBUTE_REPARSE_POINT) && links == Links::kDoNotFollow) return;
+  DWORD wanted = attributes & kSettableAttributes;
+  // The system's own settable bits, which the PC did not have, stay.
+  DWORD kept = current & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                          FILE_ATTRIBUTE_TEMPORARY);
+  DWORD word = wanted | kept;
+  SetFileAttributesW(wide.c_str(), word == 0 ? FILE_ATTRIBUTE_NORMAL : word);
+}
+
+uint16_t WindowsDisk::ReadAttributesOf(FileHandle file) {
+  DWORD attributes = AttributesOfHandle(HandleOf(file));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return static_cast<uint16_t>(attributes & kPcAttributes);
+}
+
+void WindowsDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
+  HANDLE handle = HandleOf(file);
+  if (!handle || !IsRegularFile(handle)) return;
+  SetAttributesOfHandle(handle, AttributesOfHandle(handle), attributes);
+}
+
+void WindowsDisk::GuardAttributes(const std::string& name, Links links) {
+  RestoreGuardedAttributes();
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (links == Links::kDoNotFollow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  if (!IsRegularFile(handle)) {
+    CloseHandle(handle);
+    return;
+  }
+  guarded.handle = handle;
+  guarded.attributes = AttributesOfHandle(handle);
+  PutBackAtEnd(PutBackGuardedFile, nullptr);
+}
+
+void WindowsDisk::RestoreGuardedAttributes() {
+  if (!guarded.handle) return;
+  PutBackNow();
+  CloseHandle(guarded.handle);
+  guarded.handle = nullptr;
+}
+
+int WindowsDisk::OpenHandle(const std::string& name, unsigned long access,
+                            unsigned long disposition, Links links, FileHandle* file,
+                            unsigned long* systemError) {
+  *systemError = ERROR_SUCCESS;
+  std::wstring wide = WideFromUtf8(name);
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (links == Links::kDoNotFollow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *systemError = GetLastError();
+    // A folder cannot be opened as a file at all.
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (*systemError == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return EISDIR;
+    }
+    return ErrnoFromSystemError(*systemError);
+  }
+  if (links == Links::kDoNotFollow) {
+    // Opened as the link itself: a link is refused, as a name that must
+    // not be followed.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      CloseHandle(handle);
+      return ELOOP;
+    }
+  }
+  *file = Keep(handle);
+  return 0;
+}
+
+int WindowsDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) {
+  DWORD access = GENERIC_READ | GENERIC_WRITE;
+  if (mode == OpenMode::kReadOnly || mode == OpenMode::kReadOnlyRegularFile) access = GENERIC_READ;
+  if (mode == OpenMode::kWriteOnly) access = kWriteAccess;
+  unsigned long systemError;
+  int error = OpenHandle(name, access, OPEN_EXISTING, links, file, &systemError);
+  if (error != 0 && error != EISDIR && mode == OpenMode::kReadWriteOrReadOnly &&
+      WriteRefused(systemError)) {
+    error = OpenHandle(name, GENERIC_READ, OPEN_EXISTING, links, file, &systemError);
+  }
+  if (mode == OpenMode::kReadOnlyRegularFile) {
+    if (error == EISDIR) return EINVAL;
+    // Opening a pipe or a device does not wait here: it is refused once open.
+    if (error == 0 && !IsRegularFile(HandleOf(*file))) {
+      Close(*file);
+      return EINVAL;
+    }
+  }
+  if (error == 0 && (mode == OpenMode::kReadWrite || mode == OpenMode::kWriteOnly)) {
+    NoteFileOpenedForWriting(HandleOf(*file));
+  }
+  return error;
+}
+
+int WindowsDisk::Create(const std::string& name, Links links, FileHandle* file) {
+  unsigned long systemError;
+  int error = OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, links, file, &systemError);
+  if (error == 0) NoteFileOpenedForWriting(HandleOf(*file));
+  return error;
+}
+
+int WindowsDisk::CreatePrivate(const std::string& name, FileHandle* file) {
+  OwnerOnlyAccess access;
+  // A new name only: whatever holds it (a link too) is refused.
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), kTemporaryAccess, kShareAll,
+                              access.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+  NoteFileOpenedForWriting(handle);
+  *file = Keep(handle);
+  return 0;
+}
+
+int WindowsDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
+  // Judged by the open file, never by the name before: the name may change
+  // hands in between.
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), kTemporaryAccess, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+  BY_HANDLE_FILE_INFORMATION info;
+  int error = 0;
+  if (!GetFileInformationByHandle(handle, &info)) error = LastErrno();
+  else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) error = ELOOP;
+  else if (!IsRegularFile(handle) || info.nNumberOfLinks != 1 || !OwnedByUser(handle)) error = EPERM;
+  if (error != 0) {
+    CloseHandle(handle);
+    return error;
+  }
+  NoteFileOpenedForWriting(handle);
+  *file = Keep(handle);
+  return 0;
+}
+
+int WindowsDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
+  *done = 0;
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  while (*done < count) {
+    DWORD n = 0;
+    DWORD asked = static_cast<DWORD>(std::min(count - *done, kMostPerCall));
+    if (!ReadFile(handle, static_cast<char*>(buffer) + *done, asked, &n, nullptr)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
+      return ErrnoFromSystemError(error);
+    }
+    if (n == 0) break;
+    *done += n;
+  }
+  return 0;
+}
+
+int WindowsDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* done) {
+  *done = 0;
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  while (*done < count) {
+    DWORD n = 0;
+    DWORD asked = static_cast<DWORD>(std::min(count - *done, kMostPerCall));
+    if (!WriteFile(handle, static_cast<const char*>(buffer) + *done, asked, &n, nullptr)) {
+      return LastErrno();
+    }
+    if (n == 0) break;
+    *done += n;
+  }
+  return 0;
+}
+
+// The system has no call that copies a range between two open files inside
+// itself (CopyFileEx copies whole files by name): the piece goes through the
+// buffer.
+int WindowsDisk::CopyRange(FileHandle, FileHandle, size_t, size_t* done) {
+  *done = 0;
+  return ENOSYS;
+}
+
+int WindowsDisk::Seek(FileHandle file, int64_t position) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  LARGE_INTEGER to;
+  to.QuadPart = position;
+  return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) ? 0 : LastErrno();
+}
+
+int WindowsDisk::Position(FileHandle file, int64_t* position) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  // A pipe or device has no position to tell.
+  if (GetFileType(handle) != FILE_TYPE_DISK) return ESPIPE;
+  LARGE_INTEGER none, here;
+  none.QuadPart = 0;
+  if (!SetFilePointerEx(handle, none, &here, FILE_CURRENT)) return LastErrno();
+  *position = here.QuadPart;
+  return 0;
+}
+
+int WindowsDisk::Size(FileHandle file, int64_t* size) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(handle, &length)) return LastErrno();
+  *size = length.QuadPart;
+  return 0;
+}
+
+int WindowsDisk::Truncate(FileHandle file) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  // A device or pipe has no end to move.
+  if (GetFileType(handle) != FILE_TYPE_DISK) return 0;
+  return SetEndOfFile(handle) ? 0 : LastErrno();
+}
+
+void WindowsDisk::ReserveRoom(FileHandle, int64_t, int64_t) {
+  // The file system finds clusters as the writes extend the file; setting
+  // its allocation ahead has not been measured to win: nothing is set aside.
+}
+
+int64_t WindowsDisk::PageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize > 0 ? info.dwPageSize : 4096;
+}
+
+int WindowsDisk::Sync(FileHandle file) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  if (GetFileType(handle) != FILE_TYPE_DISK) return 0;
+  return FlushFileBuffers(handle) ? 0 : LastErrno();
+}
+
+int WindowsDisk::Close(FileHandle file) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  handles_[static_cast<size_t>(file)] = nullptr;
+  return CloseHandle(handle) ? 0 : LastErrno();
+}
+
+int WindowsDisk::Remove(const std::string& name) {
+  return DeleteFileW(WideFromUtf8(name).c_str()) ? 0 : LastErrno();
+}
+
+int WindowsDisk::Rename(const std::string& from, const std::string& to) {
+  std::wstring source = WideFromUtf8(from);
+  std::wstring target = WideFromUtf8(to);
+  // The system refuses to replace a read-only file; the caller gives the
+  // new file its attributes afterwards, and a refused move leaves the old
+  // one as it was.
+  DWORD targetAttributes = GetFileAttributesW(target.c_str());
+  bool readOnlyTarget = targetAttributes != INVALID_FILE_ATTRIBUTES &&
+                        (targetAttributes & FILE_ATTRIBUTE_READONLY) &&
+                        !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (readOnlyTarget) SetFileAttributesW(target.c_str(), targetAttributes & ~FILE_ATTRIBUTE_READONLY);
+  if (MoveFileExW(source.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  int error = LastErrno();
+  if (readOnlyTarget) SetFileAttributesW(target.c_str(), targetAttributes);
+  return error;
+}
+
+int WindowsDisk::Link(const std::string& existing, const std::string& newName) {
+  if (CreateHardLinkW(WideFromUtf8(newName).c_str(), WideFromUtf8(existing).c_str(), nullptr)) {
+    return 0;
+  }
+  return LastErrno();
+}
+
+FileTime WindowsDisk::ReadTime(FileHandle file) {
+  HANDLE handle = HandleOf(file);
+  FILETIME written;
+  if (!handle || !GetFileTime(handle, nullptr, nullptr, &written)) return {};
+  return FileTimeFromSystem((static_cast<uint64_t>(written.dwHighDateTime) << 32) |
+                            written.dwLowDateTime);
+}
+
+void WindowsDisk::SetTime(const std::string& name, const FileTime& time) {
+  if (!time.known) return;
+  // Writing attributes is allowed on a read-only file, writing data is not.
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  uint64_t units = SystemFromFileTime(time);
+  FILETIME written;
+  written.dwLowDateTime = static_cast<DWORD>(units);
+  written.dwHighDateTime = static_cast<DWORD>(units >> 32);
+  SetFileTime(handle, nullptr, nullptr, &written);
+  CloseHandle(handle);
+}
+
+FileIdentity WindowsDisk::Identify(const std::string& name) {
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info;
+  BOOL known = GetFileInformationByHandle(handle, &info);
+  CloseHandle(handle);
+  if (!known) return {};
+  return FileIdentity{true, info.dwVolumeSerialNumber,
+                      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The access list, and the owner where the user may give it: the system's
+// permissions beyond the attribute word.
+void WindowsDisk::CopyPermissions(const std::string& from, FileHandle to) {
+  HANDLE handle = HandleOf(to);
+  if (handle) CopyAccess(WideFromUtf8(from), handle);
+}
+
+// The refusals that a copy inside a system gives (another volume, ranges
+// that overlap, no such call); CopyRange above gives the last alone.
+bool CopyRefused(int error) {
+  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
+}
+
+void StartDisk() {
+  static WindowsDisk disk;
+  UseDisk(&disk);
+}

@@ -1,0 +1,59 @@
+// The file services on Windows. The PC's attributes are the system's own
+// (read-only, hidden, system, directory, archive share their bits); time
+// stamps are the last-write time, to 100 ns; names are UTF-16 made from the
+// UTF-8 the program holds. A file handle is an index into the disk's own
+// table of the system's handles.
+#pragma once
+
+#include <vector>
+
+#include "platform/disk.h"
+
+class WindowsDisk : public Disk {
+ public:
+  uint16_t ReadAttributes(const std::string& name, Links links) override;
+  void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
+  uint16_t ReadAttributesOf(FileHandle file) override;
+  void SetAttributesOf(FileHandle file, uint16_t attributes) override;
+  void GuardAttributes(const std::string& name, Links links) override;
+  void RestoreGuardedAttributes() override;
+  int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
+  int Create(const std::string& name, Links links, FileHandle* file) override;
+  int CreatePrivate(const std::string& name, FileHandle* file) override;
+  int OpenOwnFile(const std::string& name, FileHandle* file) override;
+  int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
+  int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
+  int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
+  int Seek(FileHandle file, int64_t position) override;
+  int Position(FileHandle file, int64_t* position) override;
+  int Size(FileHandle file, int64_t* size) override;
+  int Truncate(FileHandle file) override;
+  void ReserveRoom(FileHandle file, int64_t position, int64_t count) override;
+  bool HeldInMemory(FileHandle) override { return false; }
+  int64_t PageSize() override;
+  int Sync(FileHandle file) override;
+  int Close(FileHandle file) override;
+  int Remove(const std::string& name) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& newName) override;
+  FileTime ReadTime(FileHandle file) override;
+  void SetTime(const std::string& name, const FileTime& time) override;
+  FileIdentity Identify(const std::string& name) override;
+  void CopyPermissions(const std::string& from, FileHandle to) override;
+
+ private:
+  // The system's handle behind a file handle; null for none.
+  void* HandleOf(FileHandle file) const;
+  FileHandle Keep(void* handle);
+  // Opens or creates through CreateFileW: 0 or the error number, and the
+  // system's own error code besides.
+  int OpenHandle(const std::string& name, unsigned long access, unsigned long disposition,
+                 Links links, FileHandle* file, unsigned long* systemError);
+
+  std::vector<void*> handles_;
+};
+
+// A FILETIME's 100 ns units since 1601 as seconds and nanoseconds since
+// 1970, and back.
+FileTime FileTimeFromSystem(uint64_t units);
+uint64_t SystemFromFileTime(const FileTime& time);

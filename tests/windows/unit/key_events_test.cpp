@@ -1,0 +1,87 @@
+// The console's key events as the PC's key codes.
+#include "platform/windows/key_events.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace {
+
+struct KeyEventCase {
+  const char* name;
+  WORD virtualKey;
+  WORD scanCode;
+  wchar_t character;
+  DWORD state = 0;
+  std::vector<int> codes;
+  bool down = true;
+  WORD repeat = 1;
+};
+
+void PrintTo(const KeyEventCase& c, std::ostream* out) { *out << c.name; }
+
+class KeyEvents : public ::testing::TestWithParam<KeyEventCase> {};
+
+TEST_P(KeyEvents, GiveThePcsKeyCodes) {
+  const KeyEventCase& c = GetParam();
+  KEY_EVENT_RECORD event{};
+  event.bKeyDown = c.down;
+  event.wRepeatCount = c.repeat;
+  event.wVirtualKeyCode = c.virtualKey;
+  event.wVirtualScanCode = c.scanCode;
+  event.uChar.UnicodeChar = c.character;
+  event.dwControlKeyState = c.state;
+  std::deque<uint8_t> codes;
+  EXPECT_EQ(TranslateKeyEvent(event, codes), KeyEventMeaning::kKeys);
+  EXPECT_EQ(std::vector<int>(codes.begin(), codes.end()), c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, KeyEvents,
+    ::testing::Values(
+        KeyEventCase{"Letter", 'A', 30, L'a', 0, {'a'}},
+        KeyEventCase{"Enter", VK_RETURN, 28, L'\r', 0, {13}},
+        KeyEventCase{"Backspace", VK_BACK, 14, L'\b', 0, {8}},
+        KeyEventCase{"Escape", VK_ESCAPE, 1, 27, 0, {27}},
+        // Wine's console on a terminal leaves the character out.
+        KeyEventCase{"EscapeWithoutItsCharacter", VK_ESCAPE, 1, 0, 0, {27}},
+        KeyEventCase{"EnterWithoutItsCharacter", VK_RETURN, 28, 0, 0, {13}},
+        KeyEventCase{"Home", VK_HOME, 71, 0, ENHANCED_KEY, {0, 71}},
+        KeyEventCase{"End", VK_END, 79, 0, ENHANCED_KEY, {0, 79}},
+        KeyEventCase{"Left", VK_LEFT, 75, 0, ENHANCED_KEY, {0, 75}},
+        KeyEventCase{"Right", VK_RIGHT, 77, 0, ENHANCED_KEY, {0, 77}},
+        KeyEventCase{"Up", VK_UP, 72, 0, ENHANCED_KEY, {0, 72}},
+        KeyEventCase{"Insert", VK_INSERT, 82, 0, ENHANCED_KEY, {0, 82}},
+        KeyEventCase{"Delete", VK_DELETE, 83, 0, ENHANCED_KEY, {0, 83}},
+        KeyEventCase{"KeypadHomeWithoutNumLock", VK_HOME, 71, 0, 0, {0, 71}},
+        KeyEventCase{"F7", VK_F7, 65, 0, 0, {0, 65}},
+        KeyEventCase{"F11", VK_F11, 87, 0, 0, {0, 133}},
+        KeyEventCase{"F12", VK_F12, 88, 0, 0, {0, 134}},
+        KeyEventCase{"AltLetter", 'X', 45, L'x', LEFT_ALT_PRESSED, {0, 45}},
+        // AltGr is Ctrl with Alt, and types a character.
+        KeyEventCase{"AltGrCharacter", 'Q', 16, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, {'@'}},
+        KeyEventCase{"LetterOfCodePage437", 0xC0, 39, L'\u00F1', 0, {164}},
+        KeyEventCase{"BoxDrawingGlyph", 0, 0, L'\u2592', 0, {177}},
+        KeyEventCase{"CharacterCodePage437Lacks", 0, 0, L'\u20AC', 0, {}},
+        KeyEventCase{"Release", 'A', 30, L'a', 0, {}, false},
+        KeyEventCase{"ShiftAlone", VK_SHIFT, 42, 0, SHIFT_PRESSED, {}},
+        KeyEventCase{"ControlAlone", VK_CONTROL, 29, 0, LEFT_CTRL_PRESSED, {}},
+        KeyEventCase{"Repeated", 'B', 48, L'b', 0, {'b', 'b', 'b'}, true, 3},
+        KeyEventCase{"RepeatedExtended", VK_LEFT, 75, 0, ENHANCED_KEY, {0, 75, 0, 75}, true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyEvents, CtrlCIsTheBreakAndGivesNoKey) {
+  KEY_EVENT_RECORD event{};
+  event.bKeyDown = TRUE;
+  event.wRepeatCount = 1;
+  event.wVirtualKeyCode = 'C';
+  event.wVirtualScanCode = 46;
+  event.uChar.UnicodeChar = 3;
+  event.dwControlKeyState = LEFT_CTRL_PRESSED;
+  std::deque<uint8_t> codes;
+  EXPECT_EQ(TranslateKeyEvent(event, codes), KeyEventMeaning::kBreak);
+  EXPECT_TRUE(codes.empty());
+}
+
+}  // namespace

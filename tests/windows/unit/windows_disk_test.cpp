@@ -1,0 +1,282 @@
+// The Windows disk on real files: attributes, time stamps, opening, the
+// replacing rename and the system's errors as the program's numbers.
+#include "platform/windows/windows_disk.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+#include <string>
+
+#include "platform/program_end.h"
+#include "platform/windows/system_errors.h"
+#include "platform/windows/wide_text.h"
+#include "support/files.h"
+
+namespace {
+
+class WindowsDiskTest : public ::testing::Test {
+ protected:
+  std::string File(const std::string& name, const std::string& data = "data") {
+    std::string path = dir / name;
+    WriteFile(path, data);
+    return path;
+  }
+  static DWORD SystemAttributes(const std::string& path) {
+    return GetFileAttributesW(WideFromUtf8(path).c_str());
+  }
+
+  TempDir dir;
+  WindowsDisk disk;
+};
+
+class AttributeWords : public WindowsDiskTest, public ::testing::WithParamInterface<uint16_t> {};
+
+// Each of the PC's bits is the system's own, set and read back by name.
+// Archive is left out of the comparison where the file system marks every
+// file so (Wine does, as the POSIX layer does).
+TEST_P(AttributeWords, AreKeptByTheSystemAsThePcHasThem) {
+  const uint16_t word = GetParam();
+  std::string path = File("a.dat");
+  disk.SetAttributes(path, 0, Links::kFollow);
+  const uint16_t alwaysSet = disk.ReadAttributes(path, Links::kFollow) & kArchive;
+  disk.SetAttributes(path, word, Links::kFollow);
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), word | alwaysSet);
+  EXPECT_EQ(SystemAttributes(path) & 0x37u, static_cast<DWORD>(word | alwaysSet));
+  // Back to archive-only, which clears read-only, hidden and system.
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), kArchive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AttributeWords,
+                         ::testing::Values(0, kReadOnly, kHidden, kSystem, kArchive,
+                                           kReadOnly | kHidden | kSystem | kArchive,
+                                           kHidden | kArchive));
+
+TEST_F(WindowsDiskTest, MissingFileAndFolderHaveNoAttributes) {
+  ASSERT_EQ(CreateDirectoryW(WideFromUtf8(dir / "folder").c_str(), nullptr), TRUE);
+  EXPECT_EQ(disk.ReadAttributes(dir / "none.dat", Links::kFollow), 0);
+  EXPECT_EQ(disk.ReadAttributes(dir / "folder", Links::kFollow) & kDirectory, kDirectory);
+}
+
+TEST_F(WindowsDiskTest, ReadOnlyFileOpensForReadingOnlyWhereWritingIsRefused) {
+  std::string path = File("a.dat", "abc");
+  disk.SetAttributes(path, kReadOnly, Links::kFollow);
+  FileHandle file;
+  if (disk.Open(path, OpenMode::kReadWrite, Links::kFollow, &file) == 0) {
+    disk.Close(file);
+    disk.SetAttributes(path, kArchive, Links::kFollow);
+    GTEST_SKIP() << "this user may write a read-only file here (Wine run by root)";
+  }
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadWriteOrReadOnly, Links::kFollow, &file), 0);
+  char buffer[8];
+  size_t done = 0;
+  EXPECT_EQ(disk.Read(file, buffer, sizeof buffer, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "abc");
+  EXPECT_NE(disk.Write(file, "x", 1, &done), 0);
+  EXPECT_EQ(disk.Close(file), 0);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+}
+
+TEST_F(WindowsDiskTest, OpeningErrorsAreThePcsNumbers) {
+  ASSERT_EQ(CreateDirectoryW(WideFromUtf8(dir / "folder").c_str(), nullptr), TRUE);
+  FileHandle file;
+  EXPECT_EQ(RunTimeErrorNumber(disk.Open(dir / "none.dat", OpenMode::kReadWrite, Links::kFollow, &file),
+                               FailedOperation::kOpen), 2);
+  // A missing folder is a missing name, as the Linux build reports it.
+  EXPECT_EQ(disk.Open(dir / "none/a.dat", OpenMode::kReadWrite, Links::kFollow, &file), ENOENT);
+  EXPECT_EQ(disk.Open(dir / "folder", OpenMode::kReadWrite, Links::kFollow, &file), EISDIR);
+  EXPECT_NE(disk.Create(dir / "folder", Links::kFollow, &file), 0);
+}
+
+TEST_F(WindowsDiskTest, ReadWriteSeekSizeAndTruncate) {
+  std::string path = File("a.dat", "0123456789");
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadWrite, Links::kFollow, &file), 0);
+  int64_t size = 0;
+  EXPECT_EQ(disk.Size(file, &size), 0);
+  EXPECT_EQ(size, 10);
+  size_t done = 0;
+  EXPECT_EQ(disk.Seek(file, 3), 0);
+  EXPECT_EQ(disk.Write(file, "ab", 2, &done), 0);
+  EXPECT_EQ(done, 2u);
+  EXPECT_EQ(disk.Truncate(file), 0);
+  // Past the end a read gives nothing and no failure.
+  char buffer[4];
+  EXPECT_EQ(disk.Seek(file, 100), 0);
+  EXPECT_EQ(disk.Read(file, buffer, sizeof buffer, &done), 0);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(ReadFile(path), "012ab");
+  EXPECT_EQ(disk.Close(file), EBADF);
+}
+
+TEST_F(WindowsDiskTest, CreateEmptiesAnExistingFile) {
+  std::string path = File("a.dat", "old contents");
+  FileHandle file;
+  ASSERT_EQ(disk.Create(path, Links::kDoNotFollow, &file), 0);
+  EXPECT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(WindowsDiskTest, TimeStampIsSetAndReadTo100Nanoseconds) {
+  std::string path = File("a.dat");
+  disk.SetAttributes(path, kReadOnly, Links::kFollow);  // its time is set all the same
+  const FileTime time{true, 1000000000, 123456700};
+  disk.SetTime(path, time);
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadOnly, Links::kFollow, &file), 0);
+  EXPECT_EQ(disk.ReadTime(file), time);
+  disk.Close(file);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+}
+
+TEST_F(WindowsDiskTest, AttributesOfAnOpenFile) {
+  std::string path = File("a.dat");
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kWriteOnly, Links::kFollow, &file), 0);
+  disk.SetAttributesOf(file, kHidden | kArchive);
+  EXPECT_EQ(disk.ReadAttributesOf(file) & kHidden, kHidden);
+  // Writing alone still reads the file's time.
+  EXPECT_TRUE(disk.ReadTime(file).known);
+  disk.Close(file);
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & kHidden, kHidden);
+}
+
+TEST_F(WindowsDiskTest, GuardedAttributesComeBack) {
+  std::string path = File("a.dat");
+  disk.SetAttributes(path, kReadOnly | kSystem, Links::kFollow);
+  disk.GuardAttributes(path, Links::kFollow);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & (kReadOnly | kSystem), 0);
+  disk.RestoreGuardedAttributes();
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & (kReadOnly | kSystem), kReadOnly | kSystem);
+  disk.SetAttributes(path, kArchive, Links::kFollow);
+}
+
+TEST_F(WindowsDiskTest, PrivateFileIsNewOrRefused) {
+  FileHandle file;
+  ASSERT_EQ(disk.CreatePrivate(dir / "ZUPLAN.$$$", &file), 0);
+  size_t done = 0;
+  EXPECT_EQ(disk.Write(file, "piece", 5, &done), 0);
+  disk.Close(file);
+  EXPECT_EQ(ReadFile(dir / "ZUPLAN.$$$"), "piece");
+  EXPECT_EQ(disk.CreatePrivate(dir / "ZUPLAN.$$$", &file), EEXIST);
+  EXPECT_EQ(ReadFile(dir / "ZUPLAN.$$$"), "piece");
+}
+
+TEST_F(WindowsDiskTest, OwnFileOpensOnlyWithOneName) {
+  std::string path = File("ZUPLAN.$$$", "left");
+  FileHandle file;
+  ASSERT_EQ(disk.OpenOwnFile(path, &file), 0);
+  disk.Close(file);
+  ASSERT_EQ(disk.Link(path, dir / "second.dat"), 0);
+  EXPECT_EQ(disk.OpenOwnFile(path, &file), EPERM);
+  EXPECT_EQ(disk.OpenOwnFile(dir / "none.dat", &file), ENOENT);
+  EXPECT_EQ(ReadFile(path), "left");
+}
+
+TEST_F(WindowsDiskTest, RegularFileOnlyRefusesFoldersAndDevices) {
+  ASSERT_EQ(CreateDirectoryW(WideFromUtf8(dir / "folder").c_str(), nullptr), TRUE);
+  FileHandle file;
+  EXPECT_EQ(disk.Open(dir / "folder", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
+  EXPECT_EQ(disk.Open("NUL", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
+  ASSERT_EQ(disk.Open(File("a.dat"), OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), 0);
+  disk.Close(file);
+}
+
+TEST(FileTimes, CountFrom1970BothWaysAlsoBeforeIt) {
+  const uint64_t units1970 = 116444736000000000ULL;
+  EXPECT_EQ(FileTimeFromSystem(units1970), (FileTime{true, 0, 0}));
+  EXPECT_EQ(FileTimeFromSystem(units1970 - 1), (FileTime{true, -1, 999999900}));
+  EXPECT_EQ(FileTimeFromSystem(units1970 + 15), (FileTime{true, 0, 1500}));
+  for (uint64_t units : {units1970 - 1, units1970 + 15, 0ULL, 133000000001234567ULL}) {
+    EXPECT_EQ(SystemFromFileTime(FileTimeFromSystem(units)), units);
+  }
+}
+
+TEST_F(WindowsDiskTest, RenameReplacesAReadOnlyFileInOneStep) {
+  std::string target = File("a.dat", "old");
+  std::string source = File("ZUPLAN.$$$", "new");
+  disk.SetAttributes(target, kReadOnly | kHidden, Links::kFollow);
+  EXPECT_EQ(disk.Rename(source, target), 0);
+  EXPECT_EQ(ReadFile(target), "new");
+  EXPECT_FALSE(FileExists(source));
+  disk.SetAttributes(target, kArchive, Links::kFollow);
+}
+
+TEST_F(WindowsDiskTest, RefusedRenameLeavesTheTargetAsItWas) {
+  std::string target = File("a.dat", "old");
+  disk.SetAttributes(target, kReadOnly, Links::kFollow);
+  EXPECT_NE(disk.Rename(dir / "none.dat", target), 0);
+  EXPECT_EQ(disk.ReadAttributes(target, Links::kFollow), kReadOnly | kArchive);
+  EXPECT_EQ(ReadFile(target), "old");
+  disk.SetAttributes(target, kArchive, Links::kFollow);
+}
+
+TEST_F(WindowsDiskTest, LinkNeverReplacesAndBothNamesAreOneFile) {
+  std::string existing = File("a.dat", "one");
+  std::string other = File("b.dat", "two");
+  EXPECT_EQ(disk.Link(existing, other), EEXIST);
+  EXPECT_EQ(ReadFile(other), "two");
+  ASSERT_EQ(disk.Link(existing, dir / "c.dat"), 0);
+  EXPECT_TRUE(disk.Identify(existing).SameFileAs(disk.Identify(dir / "c.dat")));
+  EXPECT_FALSE(disk.Identify(existing).SameFileAs(disk.Identify(other)));
+  EXPECT_FALSE(disk.Identify(dir / "none.dat").exists);
+}
+
+// Names travel as UTF-8 and reach the system whole, beyond any code page.
+TEST_F(WindowsDiskTest, NamesBeyondTheCodePagesAreTheSystemsOwn) {
+  const std::string name = "a\xC3\xB1o-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x98\x80.dat";  // año-日本-😀
+  FileHandle file;
+  ASSERT_EQ(disk.Create(dir / name, Links::kDoNotFollow, &file), 0);
+  disk.Close(file);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(WideFromUtf8(dir / "a*.dat").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  FindClose(search);
+  EXPECT_EQ(std::wstring(found.cFileName), L"a\u00F1o-\u65E5\u672C-\U0001F600.dat");
+  EXPECT_EQ(disk.Remove(dir / name), 0);
+}
+
+TEST_F(WindowsDiskTest, CopyInsideTheSystemIsRefused) {
+  size_t done = 1;
+  int error = disk.CopyRange(0, 1, 10, &done);
+  EXPECT_TRUE(CopyRefused(error));
+  EXPECT_EQ(done, 0u);
+}
+
+struct SystemErrorCase {
+  DWORD error;
+  int number;
+};
+
+void PrintTo(const SystemErrorCase& c, std::ostream* out) {
+  *out << "error " << c.error << " -> " << c.number;
+}
+
+class SystemErrors : public ::testing::TestWithParam<SystemErrorCase> {};
+
+// The system's error codes give the PC's run-time numbers.
+TEST_P(SystemErrors, AreThePcsRunTimeNumbers) {
+  const SystemErrorCase& c = GetParam();
+  EXPECT_EQ(RunTimeErrorNumber(ErrnoFromSystemError(c.error), FailedOperation::kWrite), c.number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SystemErrors,
+    ::testing::Values(SystemErrorCase{ERROR_FILE_NOT_FOUND, 2},
+                      SystemErrorCase{ERROR_PATH_NOT_FOUND, 2},
+                      SystemErrorCase{ERROR_DIRECTORY, 3},
+                      SystemErrorCase{ERROR_TOO_MANY_OPEN_FILES, 4},
+                      SystemErrorCase{ERROR_ACCESS_DENIED, 5},
+                      SystemErrorCase{ERROR_SHARING_VIOLATION, 5},
+                      SystemErrorCase{ERROR_INVALID_HANDLE, 6},
+                      SystemErrorCase{ERROR_DISK_FULL, 101},
+                      SystemErrorCase{ERROR_HANDLE_DISK_FULL, 101},
+                      SystemErrorCase{ERROR_WRITE_PROTECT, 150},
+                      SystemErrorCase{ERROR_CRC, 101}));
+
+}  // namespace
