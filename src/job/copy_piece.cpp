@@ -1,6 +1,7 @@
 #include "job/copy_piece.h"
 
 #include "job/job.h"
+#include "job/large_steps.h"
 #include "messages/screen_reports.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
@@ -35,27 +36,29 @@ const CodeFunction codeFunction = PickCodeFunction();
 
 void CodeBlock(uint8_t* block, uint8_t value) { codeFunction(block, value); }
 
-namespace {
-
-alignas(64) uint8_t buffer[BlockSize];
-
-// `wanted` bytes of the block through the buffer, coded in place. The read
-// asks for a full block all the same.
-void MoveThroughBuffer(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
-                       bool coding, uint8_t code) {
+void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
+                       size_t wanted, int32_t code) {
+  Disk& disk = TheDisk();
   size_t done;
-  if (int error = disk.Read(source, buffer, BlockSize, &done)) {
+  if (int error = disk.Read(source, buffer, asked, &done)) {
     FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
   }
   // The piece must arrive whole.
   if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheJob.ORIGEN);
-  if (coding) CodeBlock(buffer, code);
+  // XOR with 0 changes nothing: no coding pass is needed.
+  if (code > 0) {
+    for (size_t at = 0; at < asked; at += BlockSize) {
+      CodeBlock(buffer + at, static_cast<uint8_t>(code));
+    }
+  }
   if (int error = disk.Write(destination, buffer, wanted, &done)) {
     FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
   if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
 }
 
+namespace {
+alignas(64) uint8_t buffer[BlockSize];
 }  // namespace
 
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
@@ -69,14 +72,20 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
   int64_t blocks = count / blockSize;
   const auto lastBlockSize = static_cast<size_t>(count % blockSize);
   if (lastBlockSize > 0) ++blocks;
-  // XOR with 0 changes nothing: no coding pass is needed.
-  const bool coding = code > 0;
   // Uncoded blocks need not pass through this process: the system copies
   // them, until it refuses.
-  bool inSystem = !coding;
+  bool inSystem = code <= 0;
 
   for (int64_t block = 1; block <= blocks; ++block) {
+    const int64_t done = (block - 1) * blockSize;
+    ShowProgress(done, count);
     if (KeyWaiting()) AbortByUser();
+    // Once no key can come, the rest needs no look at the keyboard between
+    // its blocks; a last block alone gains nothing from larger steps.
+    if (block < blocks && !KeyCanStillArrive()) {
+      MoveInLargeSteps(source, destination, start, count, done, code, inSystem);
+      return;
+    }
     const size_t wanted = (block < blocks || lastBlockSize == 0) ? BlockSize : lastBlockSize;
     size_t moved = 0;
     if (inSystem) {
@@ -91,8 +100,7 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
       }
     }
     if (moved < wanted) {
-      MoveThroughBuffer(disk, source, destination, wanted - moved, coding,
-                        static_cast<uint8_t>(code));
+      MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, code);
       // The full-block read went past this block: the next starts at its end.
       if (moved > 0 && block < blocks) {
         if (int error = disk.Seek(source, start + block * blockSize)) {

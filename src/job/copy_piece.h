@@ -12,6 +12,13 @@ inline constexpr size_t BlockSize = 32768;
 // Every byte of the block XOR the value.
 void CodeBlock(uint8_t* block, uint8_t value);
 
+// Reads `asked` bytes, whole blocks, from the source's position into
+// `buffer`, codes them block by block unless `code` is -1 or 0, and writes
+// the first `wanted` of them onto the destination. Every byte written must
+// have arrived, and must be written.
+void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
+                       size_t wanted, int32_t code);
+
 // `count` bytes from `start` of the source onto the destination's position.
 // `code` is the XOR byte, or -1 for none. A failure is reported under the
 // job's ORIGEN and DESTINO, the files behind the two handles.

@@ -1,7 +1,11 @@
 #include "platform/console.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/break_flag.h"
 #include "platform/program_end.h"
+#include "platform/progress_row.h"
 
 namespace {
 
@@ -9,6 +13,20 @@ Console* activeConsole = nullptr;
 
 constexpr uint8_t kExtended = 0;
 constexpr uint8_t kEnter = 13;
+
+#ifdef ZUPLAN_WITHOUT_PROGRESS_ROW
+// Built so only to measure what the row costs the copy.
+constexpr bool kProgressRow = false;
+#else
+constexpr bool kProgressRow = true;
+#endif
+// Short copies show nothing new.
+constexpr int64_t kProgressDelayMs = 500;
+constexpr int64_t kProgressIntervalMs = 200;
+// Blocks read the clock less often while it stands still between two
+// readings, more often again once it moves on by more than this.
+constexpr int64_t kClockStepMs = 20;
+constexpr int32_t kLongestStride = 64;
 
 void FinishActiveConsole(bool afterError) {
   if (activeConsole) activeConsole->Finish(afterError);
@@ -22,6 +40,7 @@ void Console::CheckBreak() {
 
 void Console::TakeBreak() {
   ClearBreakRequest();
+  HideProgress();
   codes_.clear();
   for (char byte : std::string_view("^C\r\n")) model_.Put(static_cast<uint8_t>(byte));
   Flush();
@@ -31,6 +50,7 @@ void Console::TakeBreak() {
 void Console::ClearScreen() {
   BeginOperation();
   CheckBreak();
+  HideProgress();
   model_.Clear();
   Flush();
 }
@@ -46,6 +66,7 @@ void Console::MoveCursor(int column, int row) {
 void Console::WriteText(std::string_view bytes) {
   BeginOperation();
   CheckBreak();
+  HideProgress();
   for (char byte : bytes) model_.Put(static_cast<uint8_t>(byte));
   Flush();
 }
@@ -100,6 +121,40 @@ bool Console::KeyWaiting() {
   return !codes_.empty();
 }
 
+void Console::PaceProgress(int64_t done, int64_t total) {
+  if (!kProgressRow || !ShowsProgress()) {
+    progress_.blocksToClock = INT32_MAX;
+    return;
+  }
+  const int64_t now = CoarseMilliseconds();
+  const int64_t since = now - progress_.readMs;
+  progress_.readMs = now;
+  if (since == 0) progress_.stride = std::min(progress_.stride * 2, kLongestStride);
+  else if (since > kClockStepMs) progress_.stride = std::max(progress_.stride / 2, 1);
+  progress_.blocksToClock = progress_.stride;
+  if (done == 0 || progress_.startMs < 0) {
+    progress_.startMs = now;
+    progress_.drawnMs = now - kProgressIntervalMs;
+    return;
+  }
+  const int64_t elapsed = now - progress_.startMs;
+  if (elapsed < kProgressDelayMs || now - progress_.drawnMs < kProgressIntervalMs) return;
+  progress_.drawnMs = now;
+  std::string text = ProgressRowText(done, total, elapsed);
+  if (text == progress_.text) return;
+  progress_.text = std::move(text);
+  progress_.row = model_.Row();
+  DrawProgressRow(progress_.row, progress_.text);
+}
+
+void Console::HideProgress() {
+  if (progress_.text.empty()) return;
+  progress_.text.clear();
+  DrawProgressRow(progress_.row, {});
+}
+
+bool Console::KeyCanStillArrive() { return !codes_.empty() || InputMayGiveKeys(); }
+
 void Console::SetCursorShape(uint8_t startLine, uint8_t endLine) {
   BeginOperation();
   ShowCursorShape(startLine, endLine);
@@ -121,9 +176,11 @@ void WriteLineEnd() { activeConsole->WriteLineEnd(); }
 uint8_t ReadKeyCode() { return activeConsole->ReadKeyCode(); }
 uint8_t ReadAnswerKey() { return activeConsole->ReadAnswerKey(); }
 bool KeyWaiting() { return activeConsole->KeyWaiting(); }
+bool KeyCanStillArrive() { return activeConsole->KeyCanStillArrive(); }
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {
   activeConsole->SetCursorShape(startLine, endLine);
 }
+void ShowProgress(int64_t done, int64_t total) { activeConsole->ShowProgress(done, total); }
 bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
 
 void ActOnBreak() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 
 #include "platform/screen_model.h"
@@ -29,7 +30,21 @@ class Console {
   uint8_t ReadAnswerKey();
   // Whether a code is waiting, without waiting for one.
   bool KeyWaiting();
+  // Whether a key can still come: false once the input has ended and no
+  // terminal is there to give more.
+  bool KeyCanStillArrive();
   void SetCursorShape(uint8_t startLine, uint8_t endLine);
+  // A copy has moved `done` of `total` bytes; called once per block, 0
+  // first. On a terminal, once the copy has run for half a second, the row
+  // below the cursor's tells how far it has come, redrawn at most five
+  // times a second and only when it changes. The row is no part of the
+  // screen: anything drawn after it takes it away first.
+  void ShowProgress(int64_t done, int64_t total) {
+    // Most blocks only count down: the clock is looked at every few
+    // milliseconds, however fast they pass.
+    if (--progress_.blocksToClock > 0) return;
+    PaceProgress(done, total);
+  }
 
   // The program ends: the terminal gets its own modes back. After a
   // run-time error the cursor first goes to a fresh line.
@@ -51,6 +66,22 @@ class Console {
   // blocks until some arrive or a signal interrupts. False at end of input.
   virtual bool FetchKeys(bool wait, std::deque<uint8_t>& codes) = 0;
   virtual void ShowCursorShape(uint8_t startLine, uint8_t endLine) = 0;
+  // Whether the input may give keys beyond those fetched.
+  virtual bool InputMayGiveKeys() const { return true; }
+  // Whether a progress row can be seen: a terminal.
+  virtual bool ShowsProgress() const { return false; }
+  // Milliseconds from a fixed point, read without entering the system.
+  virtual int64_t CoarseMilliseconds() { return 0; }
+  // Shows `text` on `row` over what the screen holds there; an empty text
+  // shows the row as the screen holds it again.
+  virtual void DrawProgressRow(int row, std::string_view text) {
+    (void)row;
+    (void)text;
+  }
+  // Takes the progress row away before anything else is drawn.
+  void HideProgress();
+  // The progress row is gone already (the whole screen was drawn again).
+  void ForgetProgressRow() { progress_.text.clear(); }
 
   ScreenModel model_;
 
@@ -64,8 +95,18 @@ class Console {
   bool NextCode(uint8_t* code);
   // Takes the codes up to the end of the line or of the input.
   void SkipRestOfLine();
+  void PaceProgress(int64_t done, int64_t total);
 
   std::deque<uint8_t> codes_;
+  struct ProgressRow {
+    int32_t blocksToClock = 1;  // till the clock is read again
+    int32_t stride = 1;         // blocks from one reading of the clock to the next
+    int64_t readMs = 0;         // the clock when last read
+    int64_t startMs = -1;       // when the copy began, -1 before
+    int64_t drawnMs = 0;
+    int row = 0;
+    std::string text;  // as shown, empty while none is
+  } progress_;
 };
 
 // The process-wide console.
@@ -85,10 +126,12 @@ void WriteLineEnd();
 uint8_t ReadKeyCode();
 uint8_t ReadAnswerKey();
 bool KeyWaiting();
+bool KeyCanStillArrive();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
+void ShowProgress(int64_t done, int64_t total);
 bool KeysAreTyped();
 
-// A file operation that waited was interrupted: a Ctrl-Break pressed ends
-// the program here as at a key read or write; otherwise this returns and
-// the operation is tried again.
+// A file operation that waited was interrupted, or a copy that looks at
+// no key comes to its next step: a Ctrl-Break pressed ends the program here
+// as at a key read or write; otherwise this returns and the work goes on.
 void ActOnBreak();

@@ -95,9 +95,20 @@ class Disk {
   virtual int CopyRange(FileHandle source, FileHandle destination, size_t count,
                         size_t* done) = 0;
   virtual int Seek(FileHandle file, int64_t position) = 0;
+  virtual int Position(FileHandle file, int64_t* position) = 0;
   virtual int Size(FileHandle file, int64_t* size) = 0;
   // The file ends at its current position.
   virtual int Truncate(FileHandle file) = 0;
+  // Sets room aside for `count` bytes from `position` without changing the
+  // file's size, so that writes growing the file need not find it block by
+  // block. A failure is silent: the writes then find room themselves.
+  virtual void ReserveRoom(FileHandle file, int64_t position, int64_t count) = 0;
+  // Whether the file lies on a file system held in memory: the system's own
+  // copy is cheapest there from any start, and room set aside ahead costs
+  // more than it saves.
+  virtual bool HeldInMemory(FileHandle file) = 0;
+  // Starts on this boundary let the system copy whole pages, or share blocks.
+  virtual int64_t PageSize() = 0;
   // Everything written is on the medium.
   virtual int Sync(FileHandle file) = 0;
   virtual int Close(FileHandle file) = 0;

@@ -40,3 +40,14 @@ void MemoryConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
   cursorShape_ = {startLine, endLine};
   shapesSet_.push_back(cursorShape_);
 }
+
+int64_t MemoryConsole::CoarseMilliseconds() {
+  ++clockReads_;
+  return clockMs_;
+}
+
+void MemoryConsole::DrawProgressRow(int row, std::string_view text) {
+  progressText_ = text;
+  progressRow_ = text.empty() ? 0 : row;
+  if (!text.empty()) progressShown_.emplace_back(text);
+}

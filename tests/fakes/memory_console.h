@@ -37,10 +37,27 @@ class MemoryConsole : public Console {
   bool KeysAreTyped() const override { return keysAreTyped_; }
   // Keys as a script gives them, with nobody to see the screen.
   void GiveKeysAsScript() { keysAreTyped_ = false; }
+  // No key comes after those already added, as with standard input at its
+  // end.
+  void EndInput() { inputEnded_ = true; }
+
+  // The progress row as a terminal shows it, against a clock the test moves.
+  void ShowProgressAsATerminalDoes() { showsProgress_ = true; }
+  void AdvanceClock(int64_t milliseconds) { clockMs_ += milliseconds; }
+  int ClockReads() const { return clockReads_; }
+  // What the row shows now, and on which row; empty while none is shown.
+  const std::string& ProgressText() const { return progressText_; }
+  int ProgressRowNumber() const { return progressRow_; }
+  // Every text the row has shown, in order.
+  const std::vector<std::string>& ProgressShown() const { return progressShown_; }
 
  protected:
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
+  bool InputMayGiveKeys() const override { return !inputEnded_ || !script_.empty(); }
+  bool ShowsProgress() const override { return showsProgress_; }
+  int64_t CoarseMilliseconds() override;
+  void DrawProgressRow(int row, std::string_view text) override;
 
  private:
   class BellCounter : public ScreenListener {
@@ -62,6 +79,13 @@ class MemoryConsole : public Console {
   BellCounter bellCounter_{bells_};
   bool finished_ = false;
   bool keysAreTyped_ = true;
+  bool inputEnded_ = false;
+  bool showsProgress_ = false;
+  int64_t clockMs_ = 100000;
+  int clockReads_ = 0;
+  std::string progressText_;
+  int progressRow_ = 0;
+  std::vector<std::string> progressShown_;
   bool finishedAfterError_ = false;
   std::pair<uint8_t, uint8_t> cursorShape_{13, 14};
   std::vector<std::pair<uint8_t, uint8_t>> shapesSet_;

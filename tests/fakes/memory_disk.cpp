@@ -206,8 +206,14 @@ int MemoryDisk::OpenOwnFile(const std::string& name, FileHandle* handle) {
   return 0;
 }
 
+void MemoryDisk::NoteTransfer(DiskOp op, size_t asked) {
+  transfers_.push_back({op, asked});
+  if (onTransfer_) onTransfer_();
+}
+
 int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
   *done = 0;
+  NoteTransfer(DiskOp::kRead, count);
   Handle* h = Lookup(file);
   if (!h || !h->readable) return EBADF;
   int error;
@@ -225,6 +231,7 @@ int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) 
 
 int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* done) {
   *done = 0;
+  NoteTransfer(DiskOp::kWrite, count);
   Handle* h = Lookup(file);
   if (!h || !h->writable) return EBADF;
   int error;
@@ -243,6 +250,7 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
 int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t count,
                           size_t* done) {
   *done = 0;
+  NoteTransfer(DiskOp::kCopy, count);
   Handle* from = Lookup(source);
   Handle* to = Lookup(destination);
   if (!from || !to || !from->readable || !to->writable) return EBADF;
@@ -281,6 +289,13 @@ int MemoryDisk::Seek(FileHandle file, int64_t position) {
   return 0;
 }
 
+int MemoryDisk::Position(FileHandle file, int64_t* position) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  *position = h->position;
+  return 0;
+}
+
 int MemoryDisk::Size(FileHandle file, int64_t* size) {
   Handle* h = Lookup(file);
   if (!h) return EBADF;
@@ -299,6 +314,10 @@ int MemoryDisk::Truncate(FileHandle file) {
     h->file->time = Tick();
   }
   return 0;
+}
+
+void MemoryDisk::ReserveRoom(FileHandle file, int64_t position, int64_t count) {
+  if (Lookup(file)) reservations_.emplace_back(position, count);
 }
 
 int MemoryDisk::Sync(FileHandle file) {

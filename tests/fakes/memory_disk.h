@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/disk.h"
@@ -47,6 +48,20 @@ class MemoryDisk : public Disk {
   // until told otherwise.
   void CopyInSystem(bool copies) { copiesInSystem_ = copies; }
   int Copies() const { return copies_; }
+  // Every read, write and copy with the count it asked for, in order.
+  struct Transfer {
+    DiskOp op;
+    size_t asked;
+    bool operator==(const Transfer&) const = default;
+  };
+  const std::vector<Transfer>& Transfers() const { return transfers_; }
+  // Runs at the start of every read, write and copy, so a test can act
+  // mid-copy.
+  void OnTransfer(std::function<void()> transfer) { onTransfer_ = std::move(transfer); }
+  // Whether the files count as held in memory (a tmpfs) or on a medium.
+  void HoldInMemory(bool inMemory) { heldInMemory_ = inMemory; }
+  // The room set aside, as (position, count), in order.
+  const std::vector<std::pair<int64_t, int64_t>>& Reservations() const { return reservations_; }
 
   uint16_t ReadAttributes(const std::string& name, Links links) override;
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
@@ -64,8 +79,12 @@ class MemoryDisk : public Disk {
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
   int Seek(FileHandle file, int64_t position) override;
+  int Position(FileHandle file, int64_t* position) override;
   int Size(FileHandle file, int64_t* size) override;
   int Truncate(FileHandle file) override;
+  void ReserveRoom(FileHandle file, int64_t position, int64_t count) override;
+  bool HeldInMemory(FileHandle) override { return heldInMemory_; }
+  int64_t PageSize() override { return 4096; }
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;
   int Remove(const std::string& name) override;
@@ -108,6 +127,7 @@ class MemoryDisk : public Disk {
   int NameCount(const std::shared_ptr<File>& file) const;
   static void PutBackGuarded(void* disk);
   FileTime Tick() { return FileTime{true, ++clock_, 0}; }
+  void NoteTransfer(DiskOp op, size_t asked);
 
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<FileHandle, Handle> handles_;
@@ -117,6 +137,10 @@ class MemoryDisk : public Disk {
   uint16_t guardedAttributes_ = 0;
   bool copiesInSystem_ = false;
   int copies_ = 0;  // calls of CopyRange that moved bytes
+  std::vector<Transfer> transfers_;
+  std::function<void()> onTransfer_;
+  bool heldInMemory_ = false;
+  std::vector<std::pair<int64_t, int64_t>> reservations_;
   FileHandle nextHandle_ = 3;
   int64_t clock_ = 1000;
 };

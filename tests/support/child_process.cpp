@@ -144,6 +144,32 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
   return Collect(pid, in[1], input, written, out[0], err[0], timeoutSeconds);
 }
 
+RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                     const std::string& directory, QuietInput input) {
+  signal(SIGPIPE, SIG_IGN);
+  int keys[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  int in = -1;
+  if (input == QuietInput::kNull) in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  else if (pipe2(keys, O_CLOEXEC) == 0) in = keys[0];
+  pid_t pid = -1;
+  if (in >= 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0) {
+    pid = Launch(binary, arguments, directory, in, out[1], err[1]);
+  }
+  CloseIfOpen(in);
+  CloseIfOpen(out[1]);
+  CloseIfOpen(err[1]);
+  RunResult result;
+  if (pid > 0) {
+    result = Collect(pid, -1, "", 0, out[0], err[0], 60);  // closes both
+  } else {
+    CloseIfOpen(out[0]);
+    CloseIfOpen(err[0]);
+  }
+  // A pipe held open stays so, unwritten, until the program has ended.
+  CloseIfOpen(keys[1]);
+  return result;
+}
+
 BackgroundProgram::BackgroundProgram(BackgroundProgram&& other) noexcept
     : pid(std::exchange(other.pid, -1)),
       output(std::exchange(other.output, -1)),

@@ -30,6 +30,12 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
                      const std::string& directory, const std::string& input = "",
                      int timeoutSeconds = 60, Output output = Output::kRead);
 
+// Standard input with no bytes on it: /dev/null, where no key can ever
+// come, or a pipe held open until the program ends, where one still may.
+enum class QuietInput { kNull, kOpenPipe };
+RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                     const std::string& directory, QuietInput input);
+
 // A program running in the background. One nobody waited for is killed
 // when the object goes.
 struct BackgroundProgram {

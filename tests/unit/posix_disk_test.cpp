@@ -341,6 +341,59 @@ TEST_F(PosixDiskTest, ReadAndWriteReportWhatMoved) {
   EXPECT_EQ(ReadFile(path), std::string("0123456789\0\0ab", 14));
 }
 
+TEST_F(PosixDiskTest, PositionIsWhereTheFileStandsAndAPipeHasNone) {
+  std::string path = File("f", "0123456789");
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadWrite, Links::kFollow, &file), 0);
+  int64_t position = -1;
+  ASSERT_EQ(disk.Seek(file, 7), 0);
+  ASSERT_EQ(disk.Position(file, &position), 0);
+  EXPECT_EQ(position, 7);
+  ASSERT_EQ(disk.Close(file), 0);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  EXPECT_EQ(disk.Position(pipeEnds[1], &position), ESPIPE);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
+// Room set aside beyond the end leaves the size as it is, and cutting the
+// file at its end gives the room back.
+TEST_F(PosixDiskTest, ReservedRoomKeepsTheSizeAndACutGivesItBack) {
+  std::string path = File("f", "0123456789");
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadWrite, Links::kFollow, &file), 0);
+  auto blocks = [&] {
+    struct stat info {};
+    ::fstat(file, &info);
+    return info.st_blocks;
+  };
+  const auto before = blocks();
+  disk.ReserveRoom(file, 10, 4 << 20);
+  int64_t size = 0;
+  ASSERT_EQ(disk.Size(file, &size), 0);
+  EXPECT_EQ(size, 10);
+  if (blocks() == before) GTEST_SKIP() << "this file system sets no room aside";
+  ASSERT_EQ(disk.Seek(file, 10), 0);
+  ASSERT_EQ(disk.Truncate(file), 0);
+  EXPECT_EQ(blocks(), before);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(ReadFile(path), "0123456789");
+}
+
+TEST_F(PosixDiskTest, AFileUnderDevShmIsHeldInMemory) {
+  if (!FileExists("/dev/shm")) GTEST_SKIP() << "no /dev/shm here";
+  std::string path = "/dev/shm/zuplan-held-" + std::to_string(::getpid());
+  WriteFile(path, "x");
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadOnly, Links::kFollow, &file), 0);
+  EXPECT_TRUE(disk.HeldInMemory(file));
+  EXPECT_GT(disk.PageSize(), 0);
+  EXPECT_EQ(disk.PageSize() & (disk.PageSize() - 1), 0) << "a power of two";
+  ASSERT_EQ(disk.Close(file), 0);
+  ::unlink(path.c_str());
+}
+
 TEST_F(PosixDiskTest, CloseReportsAHandleThatIsNoLongerOpen) {
   FileHandle file;
   ASSERT_EQ(disk.Open(File("f"), OpenMode::kReadOnly, Links::kFollow, &file), 0);

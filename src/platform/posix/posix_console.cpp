@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,9 +199,40 @@ void PosixConsole::Repaint() {
   Redraw();
 }
 
+int64_t PosixConsole::CoarseMilliseconds() {
+  // The coarse clock is read in the vDSO: no system call at each block.
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void PosixConsole::DrawProgressRow(int row, std::string_view text) {
+  if (!onTerminal_ || outputBroken_ || row > terminalRows_) return;
+  const int width = terminalColumns_;
+  MoveTerminalCursor(1, row);
+  SendColor(7);
+  out_ += "\x1b[2K";
+  if (text.empty()) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      if (model_.At(column, row).character != ' ') CellChanged(column, row);
+    }
+  } else {
+    // Centred as the status line above it, and cut at the terminal's edge.
+    auto length = static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(width)));
+    const int column = std::max(1, (width + 2 - length) / 2);
+    length = std::min(length, width - column + 1);
+    MoveTerminalCursor(column, row);
+    out_.append(text.substr(0, static_cast<size_t>(length)));
+    terminalColumn_ = column + length <= width ? column + length : 0;
+  }
+  // While the program ends, the bytes go out with the last ones.
+  if (!finished_) Flush();
+}
+
 void PosixConsole::BeginOperation() {
   if (onTerminal_ && TakeRepaintNotice()) {
     Repaint();
+    ForgetProgressRow();
     Flush();
   }
 }
@@ -311,6 +343,8 @@ int PosixConsole::FinalScreenDescriptor() const {
 void PosixConsole::Finish(bool afterError) {
   if (finished_) return;
   finished_ = true;
+  // Gone before the cursor moves on: an error report stands on its row.
+  HideProgress();
   if (arrivalsSignalled_) StopWatchingKeyArrivals();
   if (afterError && model_.Column() != 1) {
     model_.Put('\r');

@@ -24,6 +24,11 @@ class PosixConsole : public Console, private ScreenListener {
   void BeginOperation() override;
   void Flush() override;
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
+  // A terminal can always give keys; other input only until its end.
+  bool InputMayGiveKeys() const override { return onTerminal_ || !endOfInput_; }
+  bool ShowsProgress() const override { return onTerminal_; }
+  int64_t CoarseMilliseconds() override;
+  void DrawProgressRow(int row, std::string_view text) override;
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
 
  private:

@@ -1,7 +1,9 @@
 #include "platform/posix/posix_disk.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -446,6 +448,13 @@ int PosixDisk::Seek(FileHandle file, int64_t position) {
   return ::lseek(file, position, SEEK_SET) < 0 ? errno : 0;
 }
 
+int PosixDisk::Position(FileHandle file, int64_t* position) {
+  off_t here = ::lseek(file, 0, SEEK_CUR);
+  if (here < 0) return errno;
+  *position = here;
+  return 0;
+}
+
 int PosixDisk::Size(FileHandle file, int64_t* size) {
   struct stat info;
   if (::fstat(file, &info) != 0) return errno;
@@ -468,6 +477,23 @@ int PosixDisk::Truncate(FileHandle file) {
   off_t here = ::lseek(file, 0, SEEK_CUR);
   if (here < 0 || ::ftruncate(file, here) != 0) return errno;
   return 0;
+}
+
+void PosixDisk::ReserveRoom(FileHandle file, int64_t position, int64_t count) {
+  // Room beyond the end that stays unused is given back when the file is
+  // cut at its end.
+  (void)::fallocate(file, FALLOC_FL_KEEP_SIZE, position, count);
+}
+
+bool PosixDisk::HeldInMemory(FileHandle file) {
+  struct statfs info;
+  if (::fstatfs(file, &info) != 0) return false;
+  return info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC;
+}
+
+int64_t PosixDisk::PageSize() {
+  long size = ::sysconf(_SC_PAGESIZE);
+  return size > 0 ? size : 4096;
 }
 
 int PosixDisk::Sync(FileHandle file) { return ::fsync(file) == 0 ? 0 : errno; }

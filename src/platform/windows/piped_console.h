@@ -19,6 +19,8 @@ class PipedConsole : public Console {
  protected:
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
   void ShowCursorShape(uint8_t, uint8_t) override {}
+  // Standard input gives no more once it has ended.
+  bool InputMayGiveKeys() const override { return !endOfInput_; }
 
  private:
   // How many bytes can be read now without waiting; -1 at the end of input.

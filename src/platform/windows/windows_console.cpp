@@ -109,6 +109,30 @@ void WindowsConsole::WriteRow(int row) {
   CheckOutput(WriteConsoleOutputW(output_, cells, COORD{width, 1}, COORD{0, 0}, &area));
 }
 
+void WindowsConsole::DrawProgressRow(int row, std::string_view text) {
+  if (outputBroken_ || finished_) return;
+  if (text.empty()) {
+    WriteRow(row);
+    return;
+  }
+  // Centred as the status line above it, in ordinary colour, over a blank
+  // row, and cut at the window's edge.
+  const int width = std::min<int>(ScreenModel::kColumns, bufferWidth_);
+  const int length = std::min<int>(static_cast<int>(text.size()), width);
+  const int column = std::max(1, (width + 2 - length) / 2);
+  CHAR_INFO cells[ScreenModel::kColumns];
+  for (int at = 1; at <= width; ++at) {
+    const bool inText = at >= column && at < column + length;
+    cells[at - 1].Char.UnicodeChar =
+        inText ? static_cast<WCHAR>(text[static_cast<size_t>(at - column)]) : L' ';
+    cells[at - 1].Attributes = AttributeOf(7);
+  }
+  const SHORT y = static_cast<SHORT>(top_ + row - 1);
+  SMALL_RECT area{0, y, static_cast<SHORT>(width - 1), y};
+  CheckOutput(WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(width), 1},
+                                  COORD{0, 0}, &area));
+}
+
 void WindowsConsole::PlaceCursor() {
   SHORT x = static_cast<SHORT>(std::min<int>(model_.Column() - 1, bufferWidth_ - 1));
   SHORT y = static_cast<SHORT>(top_ + model_.Row() - 1);
@@ -192,6 +216,8 @@ bool WindowsConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
 
 void WindowsConsole::Finish(bool afterError) {
   if (finished_) return;
+  // Gone before the cursor moves on: an error report stands on its row.
+  HideProgress();
   finished_ = true;
   if (afterError && model_.Column() != 1) {
     model_.Put('\r');

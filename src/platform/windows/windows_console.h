@@ -22,6 +22,10 @@ class WindowsConsole : public Console, private ScreenListener {
   void Flush() override;
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
+  bool ShowsProgress() const override { return true; }
+  // The tick count is read from memory the system shares: no system call.
+  int64_t CoarseMilliseconds() override { return static_cast<int64_t>(GetTickCount64()); }
+  void DrawProgressRow(int row, std::string_view text) override;
 
  private:
   WindowsConsole(HANDLE input, HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& info);

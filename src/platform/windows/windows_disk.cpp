@@ -324,6 +324,18 @@ int WindowsDisk::Seek(FileHandle file, int64_t position) {
   return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) ? 0 : LastErrno();
 }
 
+int WindowsDisk::Position(FileHandle file, int64_t* position) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  // A pipe or device has no position to tell.
+  if (GetFileType(handle) != FILE_TYPE_DISK) return ESPIPE;
+  LARGE_INTEGER none, here;
+  none.QuadPart = 0;
+  if (!SetFilePointerEx(handle, none, &here, FILE_CURRENT)) return LastErrno();
+  *position = here.QuadPart;
+  return 0;
+}
+
 int WindowsDisk::Size(FileHandle file, int64_t* size) {
   HANDLE handle = HandleOf(file);
   if (!handle) return EBADF;
@@ -339,6 +351,17 @@ int WindowsDisk::Truncate(FileHandle file) {
   // A device or pipe has no end to move.
   if (GetFileType(handle) != FILE_TYPE_DISK) return 0;
   return SetEndOfFile(handle) ? 0 : LastErrno();
+}
+
+void WindowsDisk::ReserveRoom(FileHandle, int64_t, int64_t) {
+  // The file system finds clusters as the writes extend the file; setting
+  // its allocation ahead has not been measured to win: nothing is set aside.
+}
+
+int64_t WindowsDisk::PageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize > 0 ? info.dwPageSize : 4096;
 }
 
 int WindowsDisk::Sync(FileHandle file) {

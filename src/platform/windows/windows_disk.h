@@ -25,8 +25,12 @@ class WindowsDisk : public Disk {
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
   int Seek(FileHandle file, int64_t position) override;
+  int Position(FileHandle file, int64_t* position) override;
   int Size(FileHandle file, int64_t* size) override;
   int Truncate(FileHandle file) override;
+  void ReserveRoom(FileHandle file, int64_t position, int64_t count) override;
+  bool HeldInMemory(FileHandle) override { return false; }
+  int64_t PageSize() override;
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;
   int Remove(const std::string& name) override;

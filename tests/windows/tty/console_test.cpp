@@ -2,9 +2,11 @@
 // the tmux terminal (80 x 25), whose keys arrive as the console's key events.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "support/files.h"
 #include "support/tmux_terminal.h"
@@ -149,6 +151,23 @@ TEST_F(WindowsConsoleOnTerminal, KeyDuringTheCopyAbortsIt) {
   EXPECT_EQ(terminal->WaitForExit(), 1) << terminal->Screen();
   EXPECT_TRUE(RowBecomes(5, std::string(28, ' ') + "Abortado por el usuario."));
   EXPECT_EQ(terminal->Screen().find("Se han copiado"), std::string::npos);
+}
+
+// Below the status line, the row that tells how far the copy has come
+// advances; the abort report is drawn without it.
+TEST_F(WindowsConsoleOnTerminal, TheProgressRowAdvancesAndAKeyStillAborts) {
+  std::filesystem::resize_file(dir / "big.dat", 2000000000);
+  terminal->RunCommand(std::string(ZUPLAN_BINARY) + " big.dat NUL 0 0 /P");
+  ASSERT_TRUE(terminal->WaitFor(" left", 20000)) << terminal->Screen();
+  const std::string first = terminal->Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const std::string second = terminal->Screen();
+  EXPECT_NE(first, second) << second;
+  EXPECT_NE(second.find(" of 1.9 GiB   "), std::string::npos) << second;
+  terminal->Type("x");
+  EXPECT_EQ(terminal->WaitForExit(), 1) << terminal->Screen();
+  EXPECT_TRUE(RowBecomes(5, std::string(28, ' ') + "Abortado por el usuario."));
+  EXPECT_EQ(terminal->Screen().find(" left"), std::string::npos) << terminal->Screen();
 }
 
 TEST_F(WindowsConsoleOnTerminal, CtrlCDuringTheCopyEndsWithExitCode255) {

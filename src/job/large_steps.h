@@ -1,0 +1,39 @@
+// Once no key can come any more, the rest of the piece needs no look at the
+// keyboard between its blocks: it moves in large steps, byte for byte as the
+// blocks would have moved it, with Ctrl-Break still looked at before each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "job/copy_piece.h"
+#include "platform/disk.h"
+
+// Read, coded in place and written as one: 768 KiB, so that the program
+// with its buffer stays within 2.5 MiB of memory.
+inline constexpr size_t kBufferedStep = 24 * BlockSize;
+// Copied inside the system as one: 8 MiB.
+inline constexpr size_t kSystemRunSize = 256 * BlockSize;
+// Room set aside at a time ahead of the writes that grow a destination on a
+// medium: what stays unused when the job ends early is little.
+inline constexpr int64_t kRoomAhead = static_cast<int64_t>(kSystemRunSize);
+
+enum class LargeStep { kSystemRun, kBuffered };
+
+// What the choice of step rests on.
+struct StepGround {
+  bool coding = false;            // the bytes are XOR-coded
+  bool systemCopies = true;       // the system has not refused to copy
+  bool overwritesInPlace = false; // the rest lands inside the destination's old bytes
+  bool heldInMemory = false;      // the destination's file system is held in memory
+  bool startsOnPages = false;     // source and destination positions lie on page boundaries
+};
+
+LargeStep ChooseLargeStep(const StepGround& ground);
+
+// The rest of the piece of `count` bytes from `start` of the source, `done`
+// of them moved already: from where the source's position stands onto the
+// destination's. `code` as for CopyPiece; `systemCopies` is false once the
+// system has refused a copy between these files.
+void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
+                      int64_t done, int32_t code, bool systemCopies);

@@ -1,0 +1,336 @@
+#include "job/large_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "job/copy_piece.h"
+#include "platform/break_flag.h"
+#include "support/files.h"
+#include "support/program_trap.h"
+
+namespace {
+
+constexpr size_t kBlock = BlockSize;
+constexpr size_t kMiB = 1024 * 1024;
+constexpr size_t kStep = kBufferedStep;
+
+// Buffered steps that `bytes` take.
+size_t Steps(size_t bytes) { return (bytes + kStep - 1) / kStep; }
+using Transfer = MemoryDisk::Transfer;
+
+std::string Coded(std::string bytes, int code) {
+  if (code > 0) {
+    for (char& c : bytes) c = static_cast<char>(static_cast<uint8_t>(c) ^ code);
+  }
+  return bytes;
+}
+
+struct GroundCase {
+  const char* name;
+  StepGround ground;
+  LargeStep step;
+};
+
+void PrintTo(const GroundCase& c, std::ostream* out) { *out << c.name; }
+
+class StepChoice : public ::testing::TestWithParam<GroundCase> {};
+
+TEST_P(StepChoice, PicksTheStepThatWins) {
+  EXPECT_EQ(ChooseLargeStep(GetParam().ground), GetParam().step);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, StepChoice,
+    ::testing::Values(
+        GroundCase{"GrowingOnAMediumFromInsideAPage", {}, LargeStep::kBuffered},
+        GroundCase{"OverwrittenInPlace", {.overwritesInPlace = true}, LargeStep::kSystemRun},
+        GroundCase{"HeldInMemory", {.heldInMemory = true}, LargeStep::kSystemRun},
+        GroundCase{"OnPageBoundaries", {.startsOnPages = true}, LargeStep::kSystemRun},
+        GroundCase{"CodedInPlace",
+                   {.coding = true, .overwritesInPlace = true, .heldInMemory = true,
+                    .startsOnPages = true},
+                   LargeStep::kBuffered},
+        GroundCase{"RefusedBefore",
+                   {.systemCopies = false, .overwritesInPlace = true},
+                   LargeStep::kBuffered}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+class LargeStepsTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    console.EndInput();
+  }
+  // A source of `size` pattern bytes, and a destination holding
+  // `destinationSize` other bytes (a new one when 0), both open.
+  void Prepare(size_t size, size_t destinationSize = 0) {
+    source = PatternBytes(size, 7);
+    old = PatternBytes(destinationSize, 99);
+    disk.AddFile("src", source);
+    disk.AddFile("dst", old);
+    ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
+    ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
+  }
+  Ending Copy(int64_t start, size_t count, int code = -1) {
+    return RunToEnd(
+        [&] { CopyPiece(from, to, start, static_cast<int64_t>(count), code); });
+  }
+  // The piece over the start of the old destination, whose bytes beyond
+  // it stay, since the copy cuts nothing.
+  std::string Expected(int64_t start, size_t count, int code = -1) const {
+    std::string piece = Coded(source.substr(static_cast<size_t>(start), count), code);
+    return old.size() > count ? piece + old.substr(count) : piece;
+  }
+  const std::string& Destination() const { return disk.Get("dst").data; }
+  std::vector<Transfer> Only(DiskOp op) const {
+    std::vector<Transfer> found;
+    for (const Transfer& t : disk.Transfers()) {
+      if (t.op == op) found.push_back(t);
+    }
+    return found;
+  }
+
+  std::string source, old;
+  FileHandle from = -1;
+  FileHandle to = -1;
+};
+
+TEST_F(LargeStepsTest, AnExistingDestinationGetsSystemRunsAfterOneKeyCheck) {
+  Prepare(20 * kMiB + 2000, 20 * kMiB + 1000);
+  disk.CopyInSystem(true);
+  ASSERT_FALSE(Copy(1000, 20 * kMiB + 5).ended);
+  EXPECT_TRUE(Destination() == Expected(1000, 20 * kMiB + 5));
+  EXPECT_EQ(disk.Transfers(), (std::vector<Transfer>{{DiskOp::kCopy, 8 * kMiB},
+                                                     {DiskOp::kCopy, 8 * kMiB},
+                                                     {DiskOp::kCopy, 4 * kMiB + 5}}));
+  EXPECT_EQ(console.KeyPolls(), 1);
+  EXPECT_TRUE(disk.Reservations().empty()) << "nothing grows";
+}
+
+TEST_F(LargeStepsTest, ANewDestinationFromInsideAPageGetsBufferedStepsAndRoomAhead) {
+  const size_t count = 17 * kStep + 5;
+  Prepare(count + 2000);
+  disk.CopyInSystem(true);
+  ASSERT_FALSE(Copy(1000, count).ended);
+  EXPECT_TRUE(Destination() == Expected(1000, count));
+  std::vector<Transfer> reads = Only(DiskOp::kRead), writes = Only(DiskOp::kWrite);
+  ASSERT_EQ(reads.size(), 18u);
+  ASSERT_EQ(writes.size(), 18u);
+  EXPECT_EQ(reads[0].asked, kStep);
+  EXPECT_EQ(writes[16].asked, kStep);
+  // The last read asks for whole blocks, as every read does.
+  EXPECT_EQ(reads[17].asked, kBlock);
+  EXPECT_EQ(writes[17].asked, 5u);
+  EXPECT_TRUE(Only(DiskOp::kCopy).empty());
+  // 8 MiB at a time, end to end, ahead of the step that needs it.
+  const int64_t room = kRoomAhead;
+  std::vector<std::pair<int64_t, int64_t>> reserved;
+  for (int64_t at = 0; at < static_cast<int64_t>(count); at += room) {
+    reserved.emplace_back(at, std::min(room, static_cast<int64_t>(count) - at));
+  }
+  EXPECT_EQ(disk.Reservations(), reserved);
+}
+
+TEST_F(LargeStepsTest, PageBoundariesOrAFileSystemInMemoryLetTheSystemCopy) {
+  Prepare(10 * kMiB);
+  disk.CopyInSystem(true);
+  ASSERT_FALSE(Copy(8192, 9 * kMiB).ended);
+  EXPECT_TRUE(Destination() == Expected(8192, 9 * kMiB));
+  EXPECT_EQ(disk.Transfers(),
+            (std::vector<Transfer>{{DiskOp::kCopy, 8 * kMiB}, {DiskOp::kCopy, kMiB}}));
+  EXPECT_EQ(disk.Reservations().size(), 2u) << "room ahead on a medium";
+}
+
+TEST_F(LargeStepsTest, AFileSystemInMemoryCopiesFromAnyStartWithNoRoomSetAside) {
+  Prepare(10 * kMiB);
+  disk.CopyInSystem(true);
+  disk.HoldInMemory(true);
+  ASSERT_FALSE(Copy(1001, 9 * kMiB).ended);
+  EXPECT_TRUE(Destination() == Expected(1001, 9 * kMiB));
+  EXPECT_EQ(disk.Transfers(),
+            (std::vector<Transfer>{{DiskOp::kCopy, 8 * kMiB}, {DiskOp::kCopy, kMiB}}));
+  EXPECT_TRUE(disk.Reservations().empty());
+}
+
+TEST_F(LargeStepsTest, CodedBytesTakeBufferedStepsEvenWhereTheSystemCopies) {
+  Prepare(4 * kMiB, 4 * kMiB);
+  disk.CopyInSystem(true);
+  disk.HoldInMemory(true);
+  ASSERT_FALSE(Copy(0, 3 * kMiB, 0x5A).ended);
+  EXPECT_TRUE(Destination() == Expected(0, 3 * kMiB, 0x5A));
+  EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(3 * kMiB));
+  EXPECT_TRUE(Only(DiskOp::kCopy).empty());
+}
+
+TEST_F(LargeStepsTest, ARefusalTurnsTheRestIntoBufferedSteps) {
+  Prepare(30 * kMiB, 30 * kMiB);
+  disk.CopyInSystem(true);
+  disk.FailOn(DiskOp::kCopy, EXDEV, 1);
+  ASSERT_FALSE(Copy(77, 20 * kMiB).ended);
+  EXPECT_TRUE(Destination() == Expected(77, 20 * kMiB));
+  EXPECT_EQ(Only(DiskOp::kCopy).size(), 2u) << "no copy is tried once refused";
+  EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(12 * kMiB));
+}
+
+TEST_F(LargeStepsTest, AShortSystemRunIsCompletedThroughTheBuffer) {
+  Prepare(12 * kMiB, 12 * kMiB);
+  disk.CopyInSystem(true);
+  disk.CutShort(DiskOp::kCopy, 3 * kMiB + 17);
+  ASSERT_FALSE(Copy(0, 10 * kMiB).ended);
+  EXPECT_TRUE(Destination() == Expected(0, 10 * kMiB));
+  EXPECT_EQ(Only(DiskOp::kCopy).size(), 1u);
+}
+
+TEST_F(LargeStepsTest, InputEndingMidwayTurnsTheRestIntoLargeSteps) {
+  Prepare(6 * kMiB);
+  disk.CopyInSystem(true);
+  // Keys may come at first, as from a pipe whose writer then closes it.
+  MemoryConsole keysAtFirst;
+  UseConsole(&keysAtFirst);
+  keysAtFirst.OnKeyPoll([&] {
+    if (keysAtFirst.KeyPolls() == 3) keysAtFirst.EndInput();
+  });
+  ASSERT_FALSE(Copy(4096, 5 * kMiB).ended);
+  EXPECT_TRUE(Destination() == Expected(4096, 5 * kMiB));
+  EXPECT_EQ(keysAtFirst.KeyPolls(), 3);
+  EXPECT_EQ(disk.Transfers(), (std::vector<Transfer>{{DiskOp::kCopy, kBlock},
+                                                     {DiskOp::kCopy, kBlock},
+                                                     {DiskOp::kCopy, 5 * kMiB - 2 * kBlock}}));
+}
+
+TEST_F(LargeStepsTest, AKeyGivenBeforeTheEndStillAborts) {
+  Prepare(4 * kMiB);
+  console.AddKeys("x");
+  Ending end = Copy(0, 3 * kMiB);
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_TRUE(Destination().empty());
+}
+
+TEST_F(LargeStepsTest, OneBlockMovesAsABlock) {
+  Prepare(kMiB);
+  disk.CopyInSystem(true);
+  ASSERT_FALSE(Copy(3, kBlock).ended);
+  EXPECT_TRUE(Destination() == Expected(3, kBlock));
+  EXPECT_EQ(disk.Transfers(), (std::vector<Transfer>{{DiskOp::kCopy, kBlock}}));
+}
+
+TEST_F(LargeStepsTest, CtrlBreakIsLookedAtBeforeEveryStep) {
+  Prepare(6 * kMiB);
+  disk.OnTransfer([&] {
+    if (disk.Transfers().size() == 4) RequestBreak();  // the second step's write
+  });
+  Ending end = Copy(1000, 5 * kMiB);
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_TRUE(Destination() == source.substr(1000, 2 * kStep)) << "two steps done, no third";
+  EXPECT_EQ(Only(DiskOp::kRead).size(), 2u);
+}
+
+TEST_F(LargeStepsTest, ASourceEndingInsideThePieceIsAReadError) {
+  for (bool inSystem : {false, true}) {
+    SCOPED_TRACE(inSystem ? "system" : "buffer");
+    disk = MemoryDisk();
+    Prepare(5 * kMiB + 10, inSystem ? 6 * kMiB : 0);
+    disk.CopyInSystem(inSystem);
+    Ending end = Copy(0, 6 * kMiB);
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 100) << end.report;
+  }
+}
+
+// Pieces around the block, the step and the run, from starts on and off
+// page boundaries, into new and existing destinations.
+struct BytesCase {
+  size_t count;
+  int64_t start;
+  int code;
+  bool inSystem;
+  size_t destinationSize;
+};
+
+void PrintTo(const BytesCase& c, std::ostream* out) {
+  *out << "count " << c.count << " from " << c.start << " code " << c.code
+       << (c.inSystem ? " system" : " buffer") << " over " << c.destinationSize;
+}
+
+class LargeStepBytes : public LargeStepsTest, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(LargeStepBytes, AreThoseOfThePiece) {
+  const BytesCase& c = GetParam();
+  Prepare(static_cast<size_t>(c.start) + c.count + 3 * kBlock, c.destinationSize);
+  disk.CopyInSystem(c.inSystem);
+  Ending end = Copy(c.start, c.count, c.code);
+  ASSERT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(Destination() == Expected(c.start, c.count, c.code));
+}
+
+std::vector<BytesCase> BytesCases() {
+  std::vector<BytesCase> cases;
+  const size_t counts[] = {kBlock - 1,   kBlock + 1,   2 * kBlock, kStep - 1,
+                           kStep,        kStep + 1,    kMiB - 1,   kMiB,
+                           kMiB + 1,     8 * kMiB - 1, 8 * kMiB,   8 * kMiB + 1,
+                           16 * kMiB + kBlock + 3};
+  for (size_t count : counts) {
+    for (int64_t start : {int64_t{0}, int64_t{4095}}) {
+      cases.push_back({count, start, -1, true, 0});
+      cases.push_back({count, start, -1, true, count + 7});
+      cases.push_back({count, start, 0x5A, true, 0});
+    }
+    cases.push_back({count, 1, -1, false, 0});
+    cases.push_back({count, 12288, 255, false, count / 2});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, LargeStepBytes, ::testing::ValuesIn(BytesCases()));
+
+struct FaultCase {
+  const char* name;
+  bool inSystem;
+  DiskOp op;
+  int error;     // 0: cut short instead
+  size_t limit;  // bytes moved by the cut-short call
+  int number;    // run-time error
+  size_t kept;   // bytes in the destination afterwards
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class LargeStepFaults : public LargeStepsTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// The same reports as between blocks; the first step stays written.
+TEST_P(LargeStepFaults, EndWithTheSameRunTimeErrors) {
+  const FaultCase& c = GetParam();
+  Prepare(30 * kMiB, c.inSystem ? 30 * kMiB : 0);
+  disk.CopyInSystem(c.inSystem);
+  if (c.error) disk.FailOn(c.op, c.error, 1);
+  else disk.CutShort(c.op, c.limit, 1);
+  Ending end = Copy(1000, 20 * kMiB);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, c.number) << end.report;
+  const std::string& kept = Destination();
+  EXPECT_TRUE(kept.substr(0, c.kept) == source.substr(1000, c.kept));
+  if (!c.inSystem) {
+    EXPECT_EQ(kept.size(), c.kept);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LargeStepFaults,
+    ::testing::Values(FaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100, kStep},
+                      FaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100, kStep},
+                      FaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101, kStep},
+                      FaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101, kStep + 100},
+                      FaultCase{"MediumFull", false, DiskOp::kWrite, ENOSPC, 0, 101, kStep},
+                      FaultCase{"CopyFindsMediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101,
+                                8 * kMiB},
+                      FaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101, 8 * kMiB}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
