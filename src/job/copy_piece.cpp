@@ -57,16 +57,35 @@ void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffe
   if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
 }
 
+size_t CopyInSystem(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
+                    bool* inSystem) {
+  size_t moved = 0;
+  if (int error = disk.CopyRange(source, destination, wanted, &moved)) {
+    if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
+    *inSystem = false;
+  } else if (moved < wanted) {
+    // The source seems to end here; a read tells for sure.
+    *inSystem = false;
+  }
+  return moved;
+}
+
 namespace {
+
 alignas(64) uint8_t buffer[BlockSize];
+
+void SeekSource(Disk& disk, FileHandle source, int64_t position) {
+  if (int error = disk.Seek(source, position)) {
+    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+  }
+}
+
 }  // namespace
 
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                int32_t code) {
   Disk& disk = TheDisk();
-  if (int error = disk.Seek(source, start)) {
-    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
-  }
+  SeekSource(disk, source, start);
 
   const auto blockSize = static_cast<int64_t>(BlockSize);
   int64_t blocks = count / blockSize;
@@ -87,26 +106,11 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
       return;
     }
     const size_t wanted = (block < blocks || lastBlockSize == 0) ? BlockSize : lastBlockSize;
-    size_t moved = 0;
-    if (inSystem) {
-      if (int error = disk.CopyRange(source, destination, wanted, &moved)) {
-        if (!CopyRefused(error)) {
-          FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
-        }
-        inSystem = false;
-      } else if (moved < wanted) {
-        // The source seems to end here; a read tells for sure.
-        inSystem = false;
-      }
-    }
+    const size_t moved = inSystem ? CopyInSystem(disk, source, destination, wanted, &inSystem) : 0;
     if (moved < wanted) {
       MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, code);
       // The full-block read went past this block: the next starts at its end.
-      if (moved > 0 && block < blocks) {
-        if (int error = disk.Seek(source, start + block * blockSize)) {
-          FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
-        }
-      }
+      if (moved > 0 && block < blocks) SeekSource(disk, source, start + block * blockSize);
     }
   }
 }

@@ -19,6 +19,13 @@ void CodeBlock(uint8_t* block, uint8_t value);
 void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
                        size_t wanted, int32_t code);
 
+// Up to `wanted` bytes copied inside the system, from the source's position
+// onto the destination's: the bytes moved. `inSystem` turns false when the
+// system refuses to copy between the two, or the source seems to end; the
+// rest then goes through a buffer.
+size_t CopyInSystem(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
+                    bool* inSystem);
+
 // `count` bytes from `start` of the source onto the destination's position.
 // `code` is the XOR byte, or -1 for none. A failure is reported under the
 // job's ORIGEN and DESTINO, the files behind the two handles.

@@ -38,58 +38,66 @@ StepBuffer TakeStepBuffer() {
 
 size_t WholeBlocks(size_t bytes) { return (bytes + BlockSize - 1) / BlockSize * BlockSize; }
 
+// How the rest of the piece moves, and where on the destination it starts.
+struct StepPlan {
+  LargeStep step;
+  bool reserveRoom;  // room is set aside ahead of the writes
+  int64_t at;        // the destination's position
+};
+
+StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t code,
+                   bool systemCopies) {
+  Disk& disk = TheDisk();
+  int64_t at = 0, size = 0;
+  // A pipe has neither a position nor a size: the rest counts as growing it.
+  const bool placed = disk.Position(destination, &at) == 0 && disk.Size(destination, &size) == 0;
+  const bool grows = !placed || at + rest > size;
+  const bool heldInMemory = disk.HeldInMemory(destination);
+  const int64_t page = disk.PageSize();
+  const LargeStep step = ChooseLargeStep({.coding = code > 0,
+                                          .systemCopies = systemCopies,
+                                          .overwritesInPlace = !grows,
+                                          .heldInMemory = heldInMemory,
+                                          .startsOnPages = from % page == 0 && at % page == 0});
+  return StepPlan{step, placed && grows && !heldInMemory, at};
+}
+
+// Room set aside from `reservedTo` on, a stretch ahead and up to `end` at
+// most; where what is set aside ends now.
+int64_t ReserveAhead(Disk& disk, FileHandle destination, int64_t reservedTo, int64_t end) {
+  const int64_t room = std::min(kRoomAhead, end - reservedTo);
+  disk.ReserveRoom(destination, reservedTo, room);
+  return reservedTo + room;
+}
+
 }  // namespace
 
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                       int64_t done, int32_t code, bool systemCopies) {
   Disk& disk = TheDisk();
-  const int64_t from = start + done;
-  int64_t at = 0, size = 0;
-  // A pipe has neither a position nor a size: the rest counts as growing it.
-  const bool placed = disk.Position(destination, &at) == 0 && disk.Size(destination, &size) == 0;
-  const bool grows = !placed || at + (count - done) > size;
-  const bool heldInMemory = disk.HeldInMemory(destination);
-  const int64_t page = disk.PageSize();
-  LargeStep step = ChooseLargeStep({.coding = code > 0,
-                                    .systemCopies = systemCopies,
-                                    .overwritesInPlace = !grows,
-                                    .heldInMemory = heldInMemory,
-                                    .startsOnPages = from % page == 0 && at % page == 0});
-  const bool reserveRoom = placed && grows && !heldInMemory;
+  const StepPlan plan = PlanSteps(destination, start + done, count - done, code, systemCopies);
+  bool inSystem = plan.step == LargeStep::kSystemRun;
+  int64_t at = plan.at;
   int64_t reservedTo = at;
   StepBuffer buffer;
 
   for (int64_t left = count - done; left > 0;) {
     ShowProgress(count - left, count);
     ActOnBreak();
-    const int64_t stepSize = static_cast<int64_t>(
-        step == LargeStep::kSystemRun ? kSystemRunSize : kBufferedStep);
-    if (reserveRoom && at + std::min(left, stepSize) > reservedTo) {
-      // Up to the piece's end at most.
-      const int64_t room = std::min(kRoomAhead, at + left - reservedTo);
-      disk.ReserveRoom(destination, reservedTo, room);
-      reservedTo += room;
+    const auto stepSize = static_cast<int64_t>(inSystem ? kSystemRunSize : kBufferedStep);
+    if (plan.reserveRoom && at + std::min(left, stepSize) > reservedTo) {
+      reservedTo = ReserveAhead(disk, destination, reservedTo, at + left);
     }
-    if (step == LargeStep::kSystemRun) {
-      const auto wanted = static_cast<size_t>(std::min<int64_t>(left, kSystemRunSize));
-      size_t moved = 0;
-      if (int error = disk.CopyRange(source, destination, wanted, &moved)) {
-        if (!CopyRefused(error)) {
-          FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
-        }
-        step = LargeStep::kBuffered;
-      } else if (moved < wanted) {
-        // The source seems to end here; a read tells for sure.
-        step = LargeStep::kBuffered;
-      }
-      at += static_cast<int64_t>(moved);
-      left -= static_cast<int64_t>(moved);
-      continue;
+    const auto wanted = static_cast<size_t>(std::min(left, stepSize));
+    size_t moved;
+    if (inSystem) {
+      moved = CopyInSystem(disk, source, destination, wanted, &inSystem);
+    } else {
+      if (!buffer) buffer = TakeStepBuffer();
+      MoveThroughBuffer(source, destination, buffer.get(), WholeBlocks(wanted), wanted, code);
+      moved = wanted;
     }
-    if (!buffer) buffer = TakeStepBuffer();
-    const auto wanted = static_cast<size_t>(std::min<int64_t>(left, kBufferedStep));
-    MoveThroughBuffer(source, destination, buffer.get(), WholeBlocks(wanted), wanted, code);
-    at += static_cast<int64_t>(wanted);
-    left -= static_cast<int64_t>(wanted);
+    at += static_cast<int64_t>(moved);
+    left -= static_cast<int64_t>(moved);
   }
 }

@@ -46,6 +46,14 @@ bool PipedConsole::ReadReady(std::deque<uint8_t>& codes) {
   return true;
 }
 
+bool PipedConsole::SettleAfterPause(DWORD* pendingSince, std::deque<uint8_t>& codes) {
+  if (*pendingSince == 0) *pendingSince = GetTickCount();
+  if (GetTickCount() - *pendingSince < kEscapeWaitMs) return false;
+  decoder_.Settle(codes);
+  *pendingSince = 0;
+  return true;
+}
+
 bool PipedConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   const size_t before = codes.size();
   DWORD pendingSince = 0;
@@ -65,12 +73,7 @@ bool PipedConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
     }
     // Nothing to read now: an unfinished sequence settles after a pause.
     if (decoder_.Pending()) {
-      if (pendingSince == 0) pendingSince = GetTickCount();
-      if (GetTickCount() - pendingSince >= kEscapeWaitMs) {
-        decoder_.Settle(codes);
-        pendingSince = 0;
-        if (codes.size() > before || !wait) return true;
-      }
+      if (SettleAfterPause(&pendingSince, codes) && (codes.size() > before || !wait)) return true;
     } else if (!wait) {
       return true;
     }

@@ -28,6 +28,9 @@ class PipedConsole : public Console {
   long BytesReady();
   // Reads what is ready into the decoder; false at the end of input.
   bool ReadReady(std::deque<uint8_t>& codes);
+  // An unfinished sequence settled once it has waited its pause, counted
+  // from `pendingSince` (0: from now); whether it has settled.
+  bool SettleAfterPause(DWORD* pendingSince, std::deque<uint8_t>& codes);
 
   HANDLE input_;
   bool inputIsPipe_;
