@@ -5,7 +5,9 @@
 # against dd; `make install` installs under PREFIX (and DESTDIR);
 # `make package` builds the Debian package and `make lint-package` checks it
 # with lintian; `make windows` cross-builds build-windows/zuplan.exe and
-# `make test-windows` runs its tests under Wine.
+# `make test-windows` runs its tests under Wine; `make strict` builds
+# everything with GCC and with clang, every warning an error; `make lint`
+# checks the code with clang-format and clang-tidy.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,7 +17,7 @@ BUILD_PACKAGES := cmake g++ make
 # (groff-base).
 PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev file
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
-LINT_PACKAGES := lintian
+LINTIAN_PACKAGES := lintian
 # And what the benchmark needs besides (dd is in coreutils).
 BENCH_PACKAGES := python3 time coreutils
 
@@ -25,7 +27,7 @@ RUN_ARGS := $(value ARGS)
 export RUN_ARGS
 
 .PHONY: all build build-deps run test bench deps bench-deps clean test-sanitize fuzz fuzz-deps \
-	install package package-deps lint-package lint-deps \
+	install package package-deps lint-package lintian-deps lint lint-deps strict \
 	windows windows-deps test-windows windows-test-deps
 
 all: build
@@ -56,11 +58,11 @@ package-deps:
 package: package-deps build
 	cd $(BUILD_DIR) && cpack
 
-lint-deps:
-	@$(MAKE) --no-print-directory deps PACKAGES="$(LINT_PACKAGES)"
+lintian-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(LINTIAN_PACKAGES)"
 
 # Fails on lintian's errors; its warnings are shown and pass.
-lint-package: package lint-deps
+lint-package: package lintian-deps
 	lintian --fail-on error --info $(BUILD_DIR)/zuplan_*.deb
 
 # Installs what is missing of PACKAGES (root), or prints the line to run.
@@ -119,6 +121,39 @@ fuzz: fuzz-deps
 	    $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name; \
 	done
 
+# The program and the tests with GCC and with clang, and the fuzz targets
+# with clang, every warning an error.
+STRICT_DIR ?= build-strict
+
+strict: deps fuzz-deps
+	cmake -S . -B $(STRICT_DIR)-gcc -DCMAKE_BUILD_TYPE=Release -DZUPLAN_WERROR=ON
+	cmake --build $(STRICT_DIR)-gcc -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B $(STRICT_DIR)-clang -DCMAKE_BUILD_TYPE=Release \
+	  -DZUPLAN_WERROR=ON
+	cmake --build $(STRICT_DIR)-clang -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B $(STRICT_DIR)-fuzz -DCMAKE_BUILD_TYPE=Debug \
+	  -DZUPLAN_FUZZ=ON -DZUPLAN_TESTS=OFF -DZUPLAN_WERROR=ON
+	cmake --build $(STRICT_DIR)-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+
+# clang-format (check mode) and clang-tidy over src/, tests/, fuzz/ and
+# tools/; any finding fails. The two build folders are only configured,
+# for their compile commands: the Linux one with clang, the tests and the
+# fuzz targets, the Windows one with the cross compiler.
+LINT_DIR ?= build-lint
+LINT_WINDOWS_DIR ?= build-lint-windows
+LINT_PACKAGES := cmake make python3 clang clang-format clang-tidy libgtest-dev googletest \
+	g++-mingw-w64-x86-64-posix
+
+lint-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(LINT_PACKAGES)"
+
+lint: lint-deps
+	CC=clang CXX=clang++ cmake -S . -B $(LINT_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DZUPLAN_FUZZ=ON -DZUPLAN_SANITIZE=ON -DZUPLAN_WINDOWS_EXE=$(abspath $(LINT_DIR))/zuplan.exe
+	cmake -S . -B $(LINT_WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Debug
+	tools/lint.sh $(LINT_DIR) $(LINT_WINDOWS_DIR) $(JOBS)
+
 bench-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 
@@ -165,4 +200,5 @@ test-windows: windows windows-test-deps
 	(cd $(WINDOWS_DIR)/host && ctest -R '^windows\.' --output-on-failure --no-tests=error -j $(JOBS))
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LINT_DIR) $(LINT_WINDOWS_DIR) \
+	  $(STRICT_DIR)-gcc $(STRICT_DIR)-clang $(STRICT_DIR)-fuzz
