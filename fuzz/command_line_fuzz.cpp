@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "fakes/memory_console.h"
+#include "fakes/memory_disk.h"
 #include "job/job.h"
 #include "messages/catalogue.h"
 #include "params/command_line.h"
 #include "params/parse_number.h"
 #include "platform/break_flag.h"
-#include "fakes/memory_console.h"
-#include "fakes/memory_disk.h"
 #include "platform/parameters.h"
 #include "program_ending.h"
 

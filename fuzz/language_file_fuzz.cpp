@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fakes/memory_console.h"
+#include "fakes/memory_disk.h"
 #include "messages/catalogue.h"
 #include "messages/language.h"
 #include "messages/language_text.h"
 #include "platform/cp437.h"
-#include "fakes/memory_console.h"
-#include "fakes/memory_disk.h"
 #include "platform/own_program.h"
 #include "program_ending.h"
 
@@ -100,15 +100,18 @@ std::vector<std::string> ReferenceHelp(std::string_view file) {
 }
 
 bool Same(const MessageCatalogue& a, const MessageCatalogue& b) {
-  return a.InterfaceText == b.InterfaceText && a.ErrorText == b.ErrorText && a.KeyLetter == b.KeyLetter;
+  return a.InterfaceText == b.InterfaceText && a.ErrorText == b.ErrorText &&
+         a.KeyLetter == b.KeyLetter;
 }
 
 void CheckLimits(const MessageCatalogue& catalogue) {
   for (size_t slot = 1; slot <= 11; ++slot) {
-    if (catalogue.InterfaceText[slot].size() > kTextLimit) PropertyFailed("an interface text over 70 bytes");
+    if (catalogue.InterfaceText[slot].size() > kTextLimit)
+      PropertyFailed("an interface text over 70 bytes");
   }
   for (size_t slot = 0; slot <= 7; ++slot) {
-    if (catalogue.ErrorText[slot].size() > kTextLimit) PropertyFailed("an error text over 70 bytes");
+    if (catalogue.ErrorText[slot].size() > kTextLimit)
+      PropertyFailed("an error text over 70 bytes");
   }
 }
 
@@ -152,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MessageCatalogue first = Load(name, file);
   CheckLimits(first);
   if (!Same(Load(name, file), first)) PropertyFailed("the same bytes give another catalogue");
-  if (!Same(first, ReferenceCatalogue(file))) PropertyFailed("the catalogue differs from the rules");
+  if (!Same(first, ReferenceCatalogue(file)))
+    PropertyFailed("the catalogue differs from the rules");
 
   std::vector<std::string> help = HelpFromLanguageFile(file);
   for (const std::string& line : help) {

@@ -49,7 +49,8 @@ bool Reference(std::string_view text, int32_t* value) {
     *value = static_cast<int32_t>(bits);
     return true;
   }
-  int64_t signedValue = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  int64_t signedValue =
+      negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
   *value = static_cast<int32_t>(signedValue);
   return true;

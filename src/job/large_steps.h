@@ -22,11 +22,11 @@ enum class LargeStep { kSystemRun, kBuffered };
 
 // What the choice of step rests on.
 struct StepGround {
-  bool coding = false;            // the bytes are XOR-coded
-  bool systemCopies = true;       // the system has not refused to copy
-  bool overwritesInPlace = false; // the rest lands inside the destination's old bytes
-  bool heldInMemory = false;      // the destination's file system is held in memory
-  bool startsOnPages = false;     // source and destination positions lie on page boundaries
+  bool coding = false;             // the bytes are XOR-coded
+  bool systemCopies = true;        // the system has not refused to copy
+  bool overwritesInPlace = false;  // the rest lands inside the destination's old bytes
+  bool heldInMemory = false;       // the destination's file system is held in memory
+  bool startsOnPages = false;      // source and destination positions lie on page boundaries
 };
 
 LargeStep ChooseLargeStep(const StepGround& ground);

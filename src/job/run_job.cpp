@@ -69,8 +69,8 @@ void PrepareSource(JobState& state) {
   state.sourceAttributes = disk.ReadAttributes(TheJob.ORIGEN, Links::kFollow);
   // Nothing is written through the source's handle: reading alone will do
   // where writing is refused.
-  if (int error = disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow,
-                            &state.source)) {
+  if (int error =
+          disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow, &state.source)) {
     FailWith(Error::kSourceOpen, TheJob.ORIGEN, SystemErrorText(error));
   }
   state.sourceTime = disk.ReadTime(state.source);
@@ -80,8 +80,8 @@ void PrepareSource(JobState& state) {
 std::string PieceOutsideSource(int64_t size) {
   int64_t needed = TheJob.POS_ORIGEN + (TheJob.CUANTO < 0 ? -TheJob.CUANTO : TheJob.CUANTO);
   return "the file holds " + std::to_string(size) + " bytes, the piece needs " +
-         std::to_string(needed) + " (from byte " + std::to_string(TheJob.POS_ORIGEN) +
-         ", count " + std::to_string(TheJob.CUANTO) + ")";
+         std::to_string(needed) + " (from byte " + std::to_string(TheJob.POS_ORIGEN) + ", count " +
+         std::to_string(TheJob.CUANTO) + ")";
 }
 
 void ResolveCuanto(const JobState& state) {

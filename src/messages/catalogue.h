@@ -26,14 +26,14 @@ enum class Interface : size_t {
 
 // The numbered errors; the number is the exit code too.
 enum class Error : size_t {
-  kHeader = 0,               // line 35 "¡¡¡ Se ha producido un error !!!": above every report
-  kNumberFormat = 1,         // line 36 "Parámetros de inicio y longitud en formato incorrecto."
-  kSourceOpen = 2,           // line 37 "Error abriendo el fichero de origen "
-  kPieceOutsideSource = 3,   // line 38 "Quieres copiar más bytes de los que hay en el ..."
-  kDestinationOpen = 4,      // line 39 "Error abriendo fichero destino "
-  kSourceClose = 5,          // line 40 "Error al cerrar el fichero origen "
-  kDestinationClose = 6,     // line 41 "Error al cerrar el fichero destino "
-  kTemporaryFile = 7,        // line 42 "Error en el fichero temporal ZUPLAN.$$$"
+  kHeader = 0,              // line 35 "¡¡¡ Se ha producido un error !!!": above every report
+  kNumberFormat = 1,        // line 36 "Parámetros de inicio y longitud en formato incorrecto."
+  kSourceOpen = 2,          // line 37 "Error abriendo el fichero de origen "
+  kPieceOutsideSource = 3,  // line 38 "Quieres copiar más bytes de los que hay en el ..."
+  kDestinationOpen = 4,     // line 39 "Error abriendo fichero destino "
+  kSourceClose = 5,         // line 40 "Error al cerrar el fichero origen "
+  kDestinationClose = 6,    // line 41 "Error al cerrar el fichero destino "
+  kTemporaryFile = 7,       // line 42 "Error en el fichero temporal ZUPLAN.$$$"
 };
 
 enum class Letter : size_t {

@@ -35,7 +35,9 @@ void ShowInsertShape() { SetCursorShape(13, 14); }
 void ShowOverwriteShape() { SetCursorShape(0, 15); }
 
 // Where the text's end is on the screen: just after its last byte.
-int EndColumn(const Field& field) { return field.startColumn + static_cast<int>(field.text.size()); }
+int EndColumn(const Field& field) {
+  return field.startColumn + static_cast<int>(field.text.size());
+}
 
 // The byte under the cursor, counted from 0.
 size_t CursorIndex(const Field& field) {

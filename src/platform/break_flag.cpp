@@ -5,7 +5,7 @@
 namespace {
 volatile std::sig_atomic_t breakRequested = 0;
 bool breaksHeldBack = false;
-}
+}  // namespace
 
 void RequestBreak() { breakRequested = 1; }
 bool BreakRequested() { return breakRequested != 0; }

@@ -92,8 +92,7 @@ class Disk {
   // inside the system, both positions moving on; fewer only at the source's
   // end. An error that CopyRefused() names means nothing was moved and the
   // bytes must go through a buffer instead.
-  virtual int CopyRange(FileHandle source, FileHandle destination, size_t count,
-                        size_t* done) = 0;
+  virtual int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) = 0;
   virtual int Seek(FileHandle file, int64_t position) = 0;
   virtual int Position(FileHandle file, int64_t* position) = 0;
   virtual int Size(FileHandle file, int64_t* size) = 0;

@@ -50,14 +50,24 @@ uint8_t LetterKey(char final) {
 // The key of a VT220 "ESC [ n ~" sequence; 0 for none.
 uint8_t NumberKey(int n) {
   switch (n) {
-    case 1: case 7: return static_cast<uint8_t>(ScanCode::kHome);
+    case 1:
+    case 7: return static_cast<uint8_t>(ScanCode::kHome);
     case 2: return static_cast<uint8_t>(ScanCode::kInsert);
     case 3: return static_cast<uint8_t>(ScanCode::kDelete);
-    case 4: case 8: return static_cast<uint8_t>(ScanCode::kEnd);
+    case 4:
+    case 8: return static_cast<uint8_t>(ScanCode::kEnd);
     case 5: return static_cast<uint8_t>(ScanCode::kPageUp);
     case 6: return static_cast<uint8_t>(ScanCode::kPageDown);
-    case 11: case 12: case 13: case 14: case 15: return FunctionKey(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKey(n - 11);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return FunctionKey(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return FunctionKey(n - 11);
     case 23: return static_cast<uint8_t>(ScanCode::kF11);
     case 24: return static_cast<uint8_t>(ScanCode::kF12);
     default: return 0;
@@ -126,16 +136,13 @@ void KeyDecoder::DecodeAscii(uint8_t byte, bool afterCarriageReturn, std::deque<
       else if (!afterCarriageReturn) codes.push_back(kCarriageReturn);
       break;
     case kDeleteCharacter:
-    case kBackspace:
-      codes.push_back(kBackspace);
-      break;
+    case kBackspace: codes.push_back(kBackspace); break;
     case 0:
       // A NUL byte (Ctrl-@) gives no key: a lone 0 would make the next key
       // pass for the scan code of an extended key.
       Unknown(codes);
       break;
-    default:
-      codes.push_back(byte);
+    default: codes.push_back(byte);
   }
 }
 

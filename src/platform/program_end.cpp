@@ -52,11 +52,18 @@ int RunTimeErrorNumber(int systemError, FailedOperation operation) {
   if (int number = SystemOwnRunTimeNumber(systemError)) return number;
   switch (systemError) {
     case ENOENT: return kFileNotFound;
-    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kPathNotFound;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return kAccessDenied;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return kAccessDenied;
     case EBADF: return kInvalidHandle;
-    case ENOSPC: case EFBIG: return kDiskWriteError;
+    case ENOSPC:
+    case EFBIG: return kDiskWriteError;
     case EROFS: return kDiskWriteProtected;
     default: break;
   }

@@ -51,14 +51,9 @@ void ScreenModel::Put(uint8_t byte) {
     case 8:
       if (column_ > 1) --column_;
       return;
-    case 10:
-      LineFeed();
-      return;
-    case 13:
-      column_ = 1;
-      return;
-    default:
-      break;
+    case 10: LineFeed(); return;
+    case 13: column_ = 1; return;
+    default: break;
   }
   CellAt(column_, row_) = ScreenCell{byte, color_};
   if (listener_) listener_->CellChanged(column_, row_);

@@ -43,8 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         WaitingKeyCase{{"SwitchedOverwrite"}, {"a.dat", "old.dat", "0", "0", "/P"}, "x", false, ""},
         WaitingKeyCase{{"KeyAfterTheAnswer"}, {"a.dat", "old.dat", "5", "10"}, "S\nq\n", false, ""},
         // The temporary file stays behind, and the source is unchanged.
-        WaitingKeyCase{{"ReplacingJob"}, {"a.dat", "a.dat", "0", "-1"}, "S\nx\n", false, kTemporary},
-        WaitingKeyCase{{"NothingToCopy"}, {"a.dat", "new.dat", "100000", "0"}, "x", true, "new.dat"}),
+        WaitingKeyCase{
+            {"ReplacingJob"}, {"a.dat", "a.dat", "0", "-1"}, "S\nx\n", false, kTemporary},
+        WaitingKeyCase{
+            {"NothingToCopy"}, {"a.dat", "new.dat", "100000", "0"}, "x", true, "new.dat"}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

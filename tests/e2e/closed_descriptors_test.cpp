@@ -45,12 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedCase{{"Error"}, "f out 0 2000000 2>&-", 0, true, true},
         ClosedCase{{"InputAndOutput"}, "f out 0 2000000 <&- >&-", 0, true, false},
         ClosedCase{{"All"}, "f out 0 2000000 <&- >&- 2>&-", 0, true, false},
-        ClosedCase{{"ErrorReportWithInputAndOutputClosed"}, "f out 0 9999999 <&- >&-", 3, false,
-                   false},
-        ClosedCase{{"RunTimeErrorWithInputAndErrorClosed"}, "f /dev/full 0 0 /P <&- 2>&-", 101,
-                   false, true},
-        ClosedCase{{"RunTimeErrorWithAllClosed"}, "f /dev/full 0 0 /P <&- >&- 2>&-", 101, false,
-                   false}),
+        ClosedCase{
+            {"ErrorReportWithInputAndOutputClosed"}, "f out 0 9999999 <&- >&-", 3, false, false},
+        ClosedCase{{"RunTimeErrorWithInputAndErrorClosed"},
+                   "f /dev/full 0 0 /P <&- 2>&-",
+                   101,
+                   false,
+                   true},
+        ClosedCase{
+            {"RunTimeErrorWithAllClosed"}, "f /dev/full 0 0 /P <&- >&- 2>&-", 101, false, false}),
     [](const auto& test) { return test.param.name; });
 
 // A closed standard input is an input that has ended: the question gets no

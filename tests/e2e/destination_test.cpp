@@ -52,36 +52,35 @@ TEST_P(ExistingDestination, EndsAsAnsweredOrSwitched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Destination, ExistingDestination,
-    ::testing::Values(
-        DestinationCase{{"S"}, {}, "S", Outcome::kOverwritten},
-        DestinationCase{{"LowerS"}, {}, "s", Outcome::kOverwritten},
-        DestinationCase{{"A"}, {}, "A", Outcome::kAppended},
-        DestinationCase{{"LowerA"}, {}, "a", Outcome::kAppended},
-        DestinationCase{{"LineA"}, {}, "A\n", Outcome::kAppended},
-        DestinationCase{{"LineSCrLf"}, {}, "S\r\n", Outcome::kOverwritten},
-        // N belongs to the other question; a line beginning with no answer
-        // is passed over whole.
-        DestinationCase{{"OtherKeysIgnored"}, {}, "xN1 \nS", Outcome::kOverwritten},
-        DestinationCase{{"OtherKeysThenA"}, {}, "zq\r\nA", Outcome::kAppended},
-        // Extended keys count by their scan code: Del is 83 (S), F7 is 65 (A).
-        DestinationCase{{"DelOverwrites"}, {}, "\x1b[3~", Outcome::kOverwritten},
-        DestinationCase{{"F7Appends"}, {}, "\x1b[18~", Outcome::kAppended},
-        DestinationCase{{"EscAborts"}, {}, "\x1b", Outcome::kAborted},
-        DestinationCase{{"KeysThenEsc"}, {}, "xy\n\x1b", Outcome::kAborted},
-        // An Esc before a line end is Esc, not Alt with Enter.
-        DestinationCase{{"EscLineAborts"}, {}, "\x1b\n", Outcome::kAborted},
-        DestinationCase{{"EscCrLfAborts"}, {}, "\x1b\r\n", Outcome::kAborted},
-        DestinationCase{{"EndOfInput"}, {}, "", Outcome::kBroken},
-        DestinationCase{{"SwitchP"}, {"/P"}, "", Outcome::kOverwritten},
-        DestinationCase{{"SwitchHyphenP"}, {"-P"}, "", Outcome::kOverwritten},
-        DestinationCase{{"SwitchA"}, {"/A"}, "", Outcome::kAppended},
-        DestinationCase{{"SwitchBareA"}, {"A"}, "", Outcome::kAppended},
-        DestinationCase{{"SwitchesPThenA"}, {"/P", "/A"}, "", Outcome::kAppended},
-        DestinationCase{{"SwitchAfterCode"}, {"0", "/P"}, "", Outcome::kOverwritten},
-        // A wrongly cased switch is passed over: the question is asked.
-        DestinationCase{{"LowerSwitchIgnored"}, {"/p"}, "", Outcome::kBroken},
-        // So is a blank, though it is a piece of "/A -A" and "/P -P".
-        DestinationCase{{"BlankIsNoSwitch"}, {" "}, "S\n", Outcome::kOverwritten}),
+    ::testing::Values(DestinationCase{{"S"}, {}, "S", Outcome::kOverwritten},
+                      DestinationCase{{"LowerS"}, {}, "s", Outcome::kOverwritten},
+                      DestinationCase{{"A"}, {}, "A", Outcome::kAppended},
+                      DestinationCase{{"LowerA"}, {}, "a", Outcome::kAppended},
+                      DestinationCase{{"LineA"}, {}, "A\n", Outcome::kAppended},
+                      DestinationCase{{"LineSCrLf"}, {}, "S\r\n", Outcome::kOverwritten},
+                      // N belongs to the other question; a line beginning with no answer
+                      // is passed over whole.
+                      DestinationCase{{"OtherKeysIgnored"}, {}, "xN1 \nS", Outcome::kOverwritten},
+                      DestinationCase{{"OtherKeysThenA"}, {}, "zq\r\nA", Outcome::kAppended},
+                      // Extended keys count by their scan code: Del is 83 (S), F7 is 65 (A).
+                      DestinationCase{{"DelOverwrites"}, {}, "\x1b[3~", Outcome::kOverwritten},
+                      DestinationCase{{"F7Appends"}, {}, "\x1b[18~", Outcome::kAppended},
+                      DestinationCase{{"EscAborts"}, {}, "\x1b", Outcome::kAborted},
+                      DestinationCase{{"KeysThenEsc"}, {}, "xy\n\x1b", Outcome::kAborted},
+                      // An Esc before a line end is Esc, not Alt with Enter.
+                      DestinationCase{{"EscLineAborts"}, {}, "\x1b\n", Outcome::kAborted},
+                      DestinationCase{{"EscCrLfAborts"}, {}, "\x1b\r\n", Outcome::kAborted},
+                      DestinationCase{{"EndOfInput"}, {}, "", Outcome::kBroken},
+                      DestinationCase{{"SwitchP"}, {"/P"}, "", Outcome::kOverwritten},
+                      DestinationCase{{"SwitchHyphenP"}, {"-P"}, "", Outcome::kOverwritten},
+                      DestinationCase{{"SwitchA"}, {"/A"}, "", Outcome::kAppended},
+                      DestinationCase{{"SwitchBareA"}, {"A"}, "", Outcome::kAppended},
+                      DestinationCase{{"SwitchesPThenA"}, {"/P", "/A"}, "", Outcome::kAppended},
+                      DestinationCase{{"SwitchAfterCode"}, {"0", "/P"}, "", Outcome::kOverwritten},
+                      // A wrongly cased switch is passed over: the question is asked.
+                      DestinationCase{{"LowerSwitchIgnored"}, {"/p"}, "", Outcome::kBroken},
+                      // So is a blank, though it is a piece of "/A -A" and "/P -P".
+                      DestinationCase{{"BlankIsNoSwitch"}, {" "}, "S\n", Outcome::kOverwritten}),
     [](const auto& test) { return test.param.name; });
 
 // A device has no end to cut: it takes the whole piece and the job completes.

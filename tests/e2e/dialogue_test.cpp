@@ -33,9 +33,12 @@ TEST(PipedDialogue, NamesBeyondAsciiAreTheSystemsNames) {
   std::string source = PatternBytes(300);
   WriteFile(dir / "a\xC3\xB1o.dat", source);
   RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(),
-                             "a\xC3\xB1o.dat\nse\xC3\xB1" "al.bin\n100\n0\n\n");
+                             "a\xC3\xB1o.dat\nse\xC3\xB1"
+                             "al.bin\n100\n0\n\n");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(ReadFile(dir / "se\xC3\xB1" "al.bin"), source.substr(100));
+  EXPECT_EQ(ReadFile(dir / "se\xC3\xB1"
+                           "al.bin"),
+            source.substr(100));
 }
 
 TEST(PipedDialogue, AppendSwitchAloneThenTheDialogueAppendsWithoutAQuestion) {
@@ -66,12 +69,14 @@ namespace {
 TEST(PipedDialogue, AnswerTheFieldCannotTakeAbandonsTheProgram) {
   const std::string fifty(50, 'a');
   const std::string answers[] = {
-      fifty + "X\nout.dat\n0\n5\n\n",            // a source name one too long
-      fifty + "\nout.dat\n0\n5\n$000FF\n",       // an XOR byte one character too long
-      fifty + "\nmy out.dat\n0\n5\n\n",          // a blank in a name
+      fifty + "X\nout.dat\n0\n5\n\n",             // a source name one too long
+      fifty + "\nout.dat\n0\n5\n$000FF\n",        // an XOR byte one character too long
+      fifty + "\nmy out.dat\n0\n5\n\n",           // a blank in a name
       fifty + "\nout\xE6\x97\xA5.dat\n0\n5\n\n",  // a character code page 437 lacks
       // An overlong "/" (E0 80 AF) is no character: taken, it would name sub/out.dat.
-      fifty + "\nsub\xE0\x80\xAF" "out.dat\n0\n5\n\n",
+      fifty +
+          "\nsub\xE0\x80\xAF"
+          "out.dat\n0\n5\n\n",
   };
   for (const std::string& input : answers) {
     TempDir dir;

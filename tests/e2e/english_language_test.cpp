@@ -29,7 +29,8 @@ TEST_F(EnglishLanguage, ShowsItsHelp) {
   EXPECT_EQ(run.exitCode, 0) << Shown(run);
   EXPECT_EQ(ScreenRow(run.out, 2), Centered("Zuplanero - v 1.8 - POSIX"));
   EXPECT_EQ(ScreenRow(run.out, 5), "To run this program, type:");
-  EXPECT_EQ(ScreenRow(run.out, 7), "zuplan [SOURCE DEST START COUNT [XOR_BYTE]] [[/|-]O] [[/|-]A|R]");
+  EXPECT_EQ(ScreenRow(run.out, 7),
+            "zuplan [SOURCE DEST START COUNT [XOR_BYTE]] [[/|-]O] [[/|-]A|R]");
   EXPECT_EQ(ScreenRow(run.out, 21), "Or simply run it without parameters.");
   EXPECT_EQ(ScreenRow(run.out, 22), "");
 }

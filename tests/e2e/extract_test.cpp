@@ -37,22 +37,23 @@ TEST_P(Counts, CopiesThePieceOrReportsError3) {
 
 INSTANTIATE_TEST_SUITE_P(
     Extract, Counts,
-    ::testing::Values(
-        CountCase{"200", "0", 800, 200}, CountCase{"200", "-100", 700, 200},
-        CountCase{"200", "50", 50, 200}, CountCase{"0", "0", 1000, 0},
-        CountCase{"$10", "-$10", 968, 16},
-        // The start at the very end, and one past it.
-        CountCase{"1000", "0", 0, 1000}, CountCase{"1001", "0", -1, 0},
-        // -X with X + POS_ORIGEN equal to the size, and one more.
-        CountCase{"300", "-700", 0, 300}, CountCase{"300", "-701", -1, 0},
-        CountCase{"0", "-1000", 0, 0}, CountCase{"0", "-1001", -1, 0},
-        // A positive count ending at the end, and one byte past it.
-        CountCase{"950", "50", 50, 950}, CountCase{"950", "51", -1, 0},
-        CountCase{"0", "1000", 1000, 0}, CountCase{"0", "1001", -1, 0},
-        CountCase{"1000", "1", -1, 0},
-        // Far outside: no 32-bit wrap-around brings these back in.
-        CountCase{"2147483647", "0", -1, 0}, CountCase{"2147483647", "2147483647", -1, 0},
-        CountCase{"0", "-2147483647", -1, 0}, CountCase{"999", "-2147483647", -1, 0}));
+    ::testing::Values(CountCase{"200", "0", 800, 200}, CountCase{"200", "-100", 700, 200},
+                      CountCase{"200", "50", 50, 200}, CountCase{"0", "0", 1000, 0},
+                      CountCase{"$10", "-$10", 968, 16},
+                      // The start at the very end, and one past it.
+                      CountCase{"1000", "0", 0, 1000}, CountCase{"1001", "0", -1, 0},
+                      // -X with X + POS_ORIGEN equal to the size, and one more.
+                      CountCase{"300", "-700", 0, 300}, CountCase{"300", "-701", -1, 0},
+                      CountCase{"0", "-1000", 0, 0}, CountCase{"0", "-1001", -1, 0},
+                      // A positive count ending at the end, and one byte past it.
+                      CountCase{"950", "50", 50, 950}, CountCase{"950", "51", -1, 0},
+                      CountCase{"0", "1000", 1000, 0}, CountCase{"0", "1001", -1, 0},
+                      CountCase{"1000", "1", -1, 0},
+                      // Far outside: no 32-bit wrap-around brings these back in.
+                      CountCase{"2147483647", "0", -1, 0},
+                      CountCase{"2147483647", "2147483647", -1, 0},
+                      CountCase{"0", "-2147483647", -1, 0},
+                      CountCase{"999", "-2147483647", -1, 0}));
 
 struct UnopenableCase {
   std::string source;
@@ -60,7 +61,9 @@ struct UnopenableCase {
   int error;
 };
 
-void PrintTo(const UnopenableCase& c, std::ostream* out) { *out << c.source << "_" << c.destination; }
+void PrintTo(const UnopenableCase& c, std::ostream* out) {
+  *out << c.source << "_" << c.destination;
+}
 
 class Unopenable : public ::testing::TestWithParam<UnopenableCase> {};
 
@@ -103,7 +106,8 @@ TEST_P(BlockSizes, CopiesEveryByteOfThePiece) {
   WriteFile(dir / "part.dat", std::string(static_cast<size_t>(count) + 5000, 'x'));
   RunResult run = Zuplan(dir, {"big.dat", "part.dat", "17", std::to_string(count), "$A5", "/P"});
   ExpectCompleted(run, count);
-  EXPECT_TRUE(ReadFile(dir / "part.dat") == Coded(source.substr(17, static_cast<size_t>(count)), 0xA5));
+  EXPECT_TRUE(ReadFile(dir / "part.dat") ==
+              Coded(source.substr(17, static_cast<size_t>(count)), 0xA5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Extract, BlockSizes,
@@ -121,8 +125,9 @@ TEST_P(XorCodes, CodingTwiceGivesTheSourceBack) {
   ExpectCompleted(twice, 70000);
 
   const std::string& text = GetParam();
-  int code = text == "-1" ? -1 : text[0] == '$' ? std::stoi(text.substr(1), nullptr, 16)
-                                                : std::stoi(text);
+  int code = text == "-1"     ? -1
+             : text[0] == '$' ? std::stoi(text.substr(1), nullptr, 16)
+                              : std::stoi(text);
   EXPECT_TRUE(ReadFile(dir / "coded.dat") == Coded(source, code));
   EXPECT_TRUE(ReadFile(dir / "plain.dat") == source);
 }

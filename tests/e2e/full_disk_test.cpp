@@ -32,10 +32,10 @@ TEST(FullDisk, FileSizeLimitGivesRunTimeError101) {
   TempDir dir;
   const std::string source = PatternBytes(1 << 20);
   WriteFile(dir / "big.dat", source);
-  RunResult run = RunProgram("/bin/sh",
-                             {"-c", "ulimit -f 128 && exec \"$0\" \"$@\"", ZUPLAN_BINARY,
-                              "big.dat", "part.dat", "0", "0"},
-                             dir.path());
+  RunResult run = RunProgram(
+      "/bin/sh",
+      {"-c", "ulimit -f 128 && exec \"$0\" \"$@\"", ZUPLAN_BINARY, "big.dat", "part.dat", "0", "0"},
+      dir.path());
   EXPECT_EQ(run.signal, 0) << Shown(run);
   ExpectWriteError(run, "part.dat", "File too large");
   const std::string written = ReadFile(dir / "part.dat");
@@ -51,8 +51,8 @@ TEST(FullDisk, ScreenIntoAPipeNobodyReadsLosesNothingButTheScreen) {
   TempDir dir;
   const std::string source = PatternBytes(100000);
   WriteFile(dir / "big.dat", source);
-  RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "part.dat", "10", "0"}, dir.path(), "",
-                             60, Output::kNobodyReads);
+  RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "part.dat", "10", "0"}, dir.path(), "", 60,
+                             Output::kNobodyReads);
   EXPECT_EQ(run.signal, 0) << Shown(run);
   EXPECT_EQ(run.exitCode, 101) << Shown(run);
   EXPECT_EQ(run.err, "zuplan: standard output: Broken pipe (run-time error 101)\n");

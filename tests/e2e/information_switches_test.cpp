@@ -53,7 +53,8 @@ TEST(InformationSwitches, VersionNamesTheProgramAndWhatItDoes) {
   TempDir dir;
   RunResult run = RunInLocale(dir, "C.UTF-8", {"--version"});
   EXPECT_EQ(run.exitCode, 0) << Shown(run);
-  EXPECT_EQ(run.out, "zuplan 1.8\nCuts a piece out of one file into another, optionally XOR-coded.\n");
+  EXPECT_EQ(run.out,
+            "zuplan 1.8\nCuts a piece out of one file into another, optionally XOR-coded.\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
 }
@@ -63,8 +64,8 @@ TEST(InformationSwitches, AHelpThatCannotBeWrittenOutIsTheRunTimeErrorOfAWrite) 
   TempDir dir;
   std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   for (const char* parameter : {"--help", "--version"}) {
-    RunResult run = RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" > /dev/full", program, parameter},
-                               dir.path());
+    RunResult run = RunProgram(
+        "/bin/sh", {"-c", "exec \"$0\" \"$1\" > /dev/full", program, parameter}, dir.path());
     EXPECT_EQ(run.exitCode, 101) << parameter << Shown(run);
     EXPECT_EQ(run.err, "zuplan: standard output: No space left on device (run-time error 101)\n");
   }

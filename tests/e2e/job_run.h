@@ -2,8 +2,8 @@
 // temporary directory and reading what it leaves behind.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <concepts>
@@ -34,10 +34,8 @@ struct NamedCase {
 };
 
 template <typename Case>
-  requires std::derived_from<Case, NamedCase>
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
+requires std::derived_from<Case, NamedCase>
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 inline const std::string kErrorHeader = "¡¡¡ Se ha producido un error !!!";
 inline const std::string kAbortText = "Abortado por el usuario.";

@@ -12,14 +12,17 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(LanguageFile, MissingFileIsWrittenBesideTheProgramAndLaterLeftAlone) {
   TempDir dir;
   std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   RunResult first = RunProgram(program, {"/?"}, dir.path());
   EXPECT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_TRUE(Contains(first.out, "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]"));
+  EXPECT_TRUE(Contains(
+      first.out, "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]"));
   EXPECT_TRUE(Contains(first.out, "O simplemente, ejecútalo sin parámetros.")) << first.out;
   EXPECT_FALSE(Contains(first.out, "Aquí acaba la ayuda"));
   ASSERT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
@@ -98,8 +101,8 @@ TEST(LanguageFile, NoFileWhereNothingCanBeWrittenLeavesTheBuiltInTextsWithoutAWo
   EXPECT_TRUE(Contains(plain.out, "O simplemente, ejec")) << plain.out;
 
   RunResult missing;
-  ASSERT_TRUE(RunWhereNothingCanBeWritten(dir, program, {"nosuch.dat", "out.dat", "0", "0"},
-                                          &missing));
+  ASSERT_TRUE(
+      RunWhereNothingCanBeWritten(dir, program, {"nosuch.dat", "out.dat", "0", "0"}, &missing));
   EXPECT_EQ(missing.exitCode, 2) << missing.out << missing.err;
   EXPECT_TRUE(Contains(missing.out, "Error abriendo el fichero de origen")) << missing.out;
   EXPECT_EQ(missing.err, "zuplan: nosuch.dat: No such file or directory\n");
@@ -194,7 +197,8 @@ TEST(LanguageFile, SwitchLetterBeyondAsciiMatchesAsTyped) {
   WriteFile(dir / "a.dat", "0123456789");
   WriteFile(dir / "b.dat", "old");
   // No input: a question would end the run with 255.
-  RunResult overwritten = RunProgram(program, {"a.dat", "b.dat", "0", "4", "/\xC3\x91"}, dir.path());
+  RunResult overwritten =
+      RunProgram(program, {"a.dat", "b.dat", "0", "4", "/\xC3\x91"}, dir.path());
   EXPECT_EQ(overwritten.exitCode, 0) << overwritten.out;
   EXPECT_EQ(ReadFile(dir / "b.dat"), "0123");
   // The file's own byte, typed raw, is no UTF-8 and no switch.
@@ -244,12 +248,8 @@ TEST_P(UnreadableLanguageFile, IsNeitherWaitedForNorRead) {
   const std::string file = dir / "zuplan.LNG";
   std::string huge = kEnglishLanguageFile;
   switch (c.kind) {
-    case UnreadableCase::kPipe:
-      ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
-      break;
-    case UnreadableCase::kLinkToADevice:
-      ASSERT_EQ(symlink("/dev/null", file.c_str()), 0);
-      break;
+    case UnreadableCase::kPipe: ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); break;
+    case UnreadableCase::kLinkToADevice: ASSERT_EQ(symlink("/dev/null", file.c_str()), 0); break;
     case UnreadableCase::kHugeFile:
       huge.resize(2 << 20, 'x');
       WriteFile(file, huge);
@@ -272,10 +272,11 @@ TEST_P(UnreadableLanguageFile, IsNeitherWaitedForNorRead) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(LanguageFile, UnreadableLanguageFile,
-                         ::testing::Values(UnreadableCase{"APipe", UnreadableCase::kPipe},
-                                           UnreadableCase{"ALinkToADevice", UnreadableCase::kLinkToADevice},
-                                           UnreadableCase{"AFileOf2MiB", UnreadableCase::kHugeFile}),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    LanguageFile, UnreadableLanguageFile,
+    ::testing::Values(UnreadableCase{"APipe", UnreadableCase::kPipe},
+                      UnreadableCase{"ALinkToADevice", UnreadableCase::kLinkToADevice},
+                      UnreadableCase{"AFileOf2MiB", UnreadableCase::kHugeFile}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace

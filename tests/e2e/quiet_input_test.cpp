@@ -46,8 +46,8 @@ TEST_P(QuietInputCopy, GivesTheSameBytesWhetherAKeyCanComeOrNot) {
     results[index++] = ReadFile(place + "/" + c.destination);
     if (c.onMemoryFileSystem) std::filesystem::remove_all(place);
   }
-  EXPECT_TRUE(results[0] == results[1]) << "sizes " << results[0].size() << " and "
-                                        << results[1].size();
+  EXPECT_TRUE(results[0] == results[1])
+      << "sizes " << results[0].size() << " and " << results[1].size();
   EXPECT_GT(results[0].size(), 0u);
 }
 
@@ -55,22 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
     Pieces, QuietInputCopy,
     ::testing::Values(
         QuietCase{{"NewFromInsideAPage"}, {"a.dat", "b.dat", "1001", "-3000"}, "b.dat", 0, false},
-        QuietCase{{"NewFromAPageBoundary"}, {"a.dat", "b.dat", "8192", "20971521"}, "b.dat", 0,
+        QuietCase{
+            {"NewFromAPageBoundary"}, {"a.dat", "b.dat", "8192", "20971521"}, "b.dat", 0, false},
+        QuietCase{{"OverALongerFile"},
+                  {"a.dat", "b.dat", "77", "16777216", "/P"},
+                  "b.dat",
+                  18 * kMiB,
                   false},
-        QuietCase{{"OverALongerFile"}, {"a.dat", "b.dat", "77", "16777216", "/P"}, "b.dat",
-                  18 * kMiB, false},
-        QuietCase{{"OverAShorterFile"}, {"a.dat", "b.dat", "4095", "0", "/P"}, "b.dat", 5 * kMiB,
-                  false},
+        QuietCase{
+            {"OverAShorterFile"}, {"a.dat", "b.dat", "4095", "0", "/P"}, "b.dat", 5 * kMiB, false},
         QuietCase{{"Appended"}, {"a.dat", "b.dat", "3", "9437185", "/A"}, "b.dat", 1000, false},
         QuietCase{{"Coded"}, {"a.dat", "b.dat", "12345", "0", "$5A"}, "b.dat", 0, false},
-        QuietCase{{"CodedOverAFile"}, {"a.dat", "b.dat", "0", "-1", "255", "/P"}, "b.dat", 22 * kMiB,
+        QuietCase{{"CodedOverAFile"},
+                  {"a.dat", "b.dat", "0", "-1", "255", "/P"},
+                  "b.dat",
+                  22 * kMiB,
                   false},
         QuietCase{{"InPlace"}, {"a.dat", "a.dat", "100", "0", "/S", "/P"}, "a.dat", 0, false},
-        QuietCase{{"InPlaceFarAhead"}, {"a.dat", "a.dat", "9000000", "0", "/S", "/P"}, "a.dat", 0,
-                  false},
+        QuietCase{
+            {"InPlaceFarAhead"}, {"a.dat", "a.dat", "9000000", "0", "/S", "/P"}, "a.dat", 0, false},
         QuietCase{{"NewInMemory"}, {"a.dat", "b.dat", "1001", "0"}, "b.dat", 0, true},
-        QuietCase{{"OverAFileInMemory"}, {"a.dat", "b.dat", "1001", "0", "/P"}, "b.dat", 2 * kMiB,
-                  true}),
+        QuietCase{
+            {"OverAFileInMemory"}, {"a.dat", "b.dat", "1001", "0", "/P"}, "b.dat", 2 * kMiB, true}),
     [](const auto& test) { return test.param.name; });
 
 // A destination that fills up ends the same way whether a key can come or not.
@@ -80,8 +86,8 @@ TEST_F(SmallDisk, AFullMediumGivesTheSameReportWhetherAKeyCanComeOrNot) {
   std::string reports[2];
   int index = 0;
   for (QuietInput input : {QuietInput::kNull, QuietInput::kOpenPipe}) {
-    RunResult run =
-        RunProgram(ZUPLAN_BINARY, {"big.dat", "small/part.dat", "0", "0", "/P"}, dir_.path(), input);
+    RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "small/part.dat", "0", "0", "/P"},
+                               dir_.path(), input);
     EXPECT_EQ(run.exitCode, 101) << Shown(run);
     EXPECT_EQ(run.out.find("Se han copiado"), std::string::npos) << Shown(run);
     reports[index++] = run.err;

@@ -47,25 +47,24 @@ TEST_P(SameFileQuestion, ReplacesTheSourceOnlyOnYes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replace, SameFileQuestion,
-    ::testing::Values(
-        SameFileCase{{"S"}, "S", Outcome::kReplaced},
-        // A line answers: its end goes with the answer, so that it does not
-        // wait as a key that aborts the copy.
-        SameFileCase{{"LineS"}, "S\n", Outcome::kReplaced},
-        SameFileCase{{"LineSCrLf"}, "S\r\n", Outcome::kReplaced},
-        SameFileCase{{"RefusedLineThenS"}, "x\nS\n", Outcome::kReplaced},
-        SameFileCase{{"LineBeginningWithS"}, "Sure\n", Outcome::kReplaced},
-        SameFileCase{{"LowerS"}, "s", Outcome::kReplaced},
-        SameFileCase{{"N"}, "N", Outcome::kAborted},
-        SameFileCase{{"LowerN"}, "n", Outcome::kAborted},
-        // Del is scan code 83, the letter S.
-        SameFileCase{{"Del"}, "\x1b[3~", Outcome::kReplaced},
-        SameFileCase{{"OtherKeysThenS"}, "xA1 \n\rz\nS\n", Outcome::kReplaced},
-        SameFileCase{{"OtherKeysThenN"}, "qP\nN", Outcome::kAborted},
-        // Esc is no answer here: the program is still waiting when input ends.
-        SameFileCase{{"EscIgnored"}, "\x1b", Outcome::kBroken},
-        SameFileCase{{"KeysThenEscIgnored"}, "xyA\n\x1b\n", Outcome::kBroken},
-        SameFileCase{{"EndOfInput"}, "", Outcome::kBroken}),
+    ::testing::Values(SameFileCase{{"S"}, "S", Outcome::kReplaced},
+                      // A line answers: its end goes with the answer, so that it does not
+                      // wait as a key that aborts the copy.
+                      SameFileCase{{"LineS"}, "S\n", Outcome::kReplaced},
+                      SameFileCase{{"LineSCrLf"}, "S\r\n", Outcome::kReplaced},
+                      SameFileCase{{"RefusedLineThenS"}, "x\nS\n", Outcome::kReplaced},
+                      SameFileCase{{"LineBeginningWithS"}, "Sure\n", Outcome::kReplaced},
+                      SameFileCase{{"LowerS"}, "s", Outcome::kReplaced},
+                      SameFileCase{{"N"}, "N", Outcome::kAborted},
+                      SameFileCase{{"LowerN"}, "n", Outcome::kAborted},
+                      // Del is scan code 83, the letter S.
+                      SameFileCase{{"Del"}, "\x1b[3~", Outcome::kReplaced},
+                      SameFileCase{{"OtherKeysThenS"}, "xA1 \n\rz\nS\n", Outcome::kReplaced},
+                      SameFileCase{{"OtherKeysThenN"}, "qP\nN", Outcome::kAborted},
+                      // Esc is no answer here: the program is still waiting when input ends.
+                      SameFileCase{{"EscIgnored"}, "\x1b", Outcome::kBroken},
+                      SameFileCase{{"KeysThenEscIgnored"}, "xyA\n\x1b\n", Outcome::kBroken},
+                      SameFileCase{{"EndOfInput"}, "", Outcome::kBroken}),
     [](const auto& test) { return test.param.name; });
 
 // The file that replaces the source keeps its permission bits: read-only
@@ -136,13 +135,12 @@ TEST_P(InPlace, WritesThePieceIntoTheFileItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replace, InPlace,
-    ::testing::Values(
-        InPlaceCase{{"SwitchSAndP"}, "a.dat", {"/S", "/P"}, "", false},
-        InPlaceCase{{"SwitchSAnswerS"}, "a.dat", {"/S"}, "S", false},
-        InPlaceCase{{"SwitchSAnswerA"}, "a.dat", {"-S"}, "a", true},
-        InPlaceCase{{"SwitchSAndA"}, "a.dat", {"S", "/A"}, "", true},
-        // Two names for one file are not the same name: no same-file question.
-        InPlaceCase{{"OtherNameForTheFile"}, "./a.dat", {"/P"}, "", false}),
+    ::testing::Values(InPlaceCase{{"SwitchSAndP"}, "a.dat", {"/S", "/P"}, "", false},
+                      InPlaceCase{{"SwitchSAnswerS"}, "a.dat", {"/S"}, "S", false},
+                      InPlaceCase{{"SwitchSAnswerA"}, "a.dat", {"-S"}, "a", true},
+                      InPlaceCase{{"SwitchSAndA"}, "a.dat", {"S", "/A"}, "", true},
+                      // Two names for one file are not the same name: no same-file question.
+                      InPlaceCase{{"OtherNameForTheFile"}, "./a.dat", {"/P"}, "", false}),
     [](const auto& test) { return test.param.name; });
 
 TEST(Replace, SwitchSStillAsksAboutTheDestination) {

@@ -79,12 +79,13 @@ TEST_P(SourceUntouched, KeepsItsModeAndAttributes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, SourceUntouched,
-    ::testing::Values(RoadCase{{"Completed"}, {"a.dat", "b.dat", "0", "100"}, "", false, 0},
-                      RoadCase{{"Error3"}, {"a.dat", "b.dat", "0", "5000"}, "", false, 3},
-                      RoadCase{{"Error4"}, {"a.dat", "nowhere/b.dat", "0", "100"}, "", false, 4},
-                      RoadCase{{"EscAtTheQuestion"}, {"a.dat", "b.dat", "0", "100"}, "\x1b", true, 1},
-                      RoadCase{{"KeyDuringTheCopy"}, {"a.dat", "b.dat", "0", "0", "/P"}, "x", true, 1},
-                      RoadCase{{"NoAtTheSameFileQuestion"}, {"a.dat", "a.dat", "0", "0"}, "N", false, 1}),
+    ::testing::Values(
+        RoadCase{{"Completed"}, {"a.dat", "b.dat", "0", "100"}, "", false, 0},
+        RoadCase{{"Error3"}, {"a.dat", "b.dat", "0", "5000"}, "", false, 3},
+        RoadCase{{"Error4"}, {"a.dat", "nowhere/b.dat", "0", "100"}, "", false, 4},
+        RoadCase{{"EscAtTheQuestion"}, {"a.dat", "b.dat", "0", "100"}, "\x1b", true, 1},
+        RoadCase{{"KeyDuringTheCopy"}, {"a.dat", "b.dat", "0", "0", "/P"}, "x", true, 1},
+        RoadCase{{"NoAtTheSameFileQuestion"}, {"a.dat", "a.dat", "0", "0"}, "N", false, 1}),
     [](const auto& test) { return test.param.name; });
 
 // A folder named as the source by mistake: error 2, its mode as it was.
@@ -141,14 +142,13 @@ TEST_P(InPlaceRoad, GivesTheFileItsModeAndAttributesBack) {
   EXPECT_EQ(after.dosAttribute, before.dosAttribute);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, InPlaceRoad,
-    ::testing::Values(InPlaceRoadCase{{"Overwritten"}, {"/P"}, "", 0},
-                      InPlaceRoadCase{{"AppendedTo"}, {"/A"}, "", 0},
-                      InPlaceRoadCase{{"EscAtTheQuestion"}, {}, "\x1b", 1},
-                      InPlaceRoadCase{{"InputEndsAtTheQuestion"}, {}, "", 255},
-                      InPlaceRoadCase{{"KeyDuringTheCopy"}, {"/P"}, "x", 1}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Roads, InPlaceRoad,
+                         ::testing::Values(InPlaceRoadCase{{"Overwritten"}, {"/P"}, "", 0},
+                                           InPlaceRoadCase{{"AppendedTo"}, {"/A"}, "", 0},
+                                           InPlaceRoadCase{{"EscAtTheQuestion"}, {}, "\x1b", 1},
+                                           InPlaceRoadCase{{"InputEndsAtTheQuestion"}, {}, "", 255},
+                                           InPlaceRoadCase{{"KeyDuringTheCopy"}, {"/P"}, "x", 1}),
+                         [](const auto& test) { return test.param.name; });
 
 // Signals while the job waits at the destination question, the file
 // already made writable.
@@ -197,9 +197,9 @@ TEST(InPlaceRoad, AFailedWriteGivesTheFileItsModeBack) {
   MakeSource(dir / "a.dat", PatternBytes(70000), 0444);
   if (IsSkipped()) return;
   const FileState before = StateOf(dir / "a.dat");
-  RunResult run = RunProgram(prlimit,
-                             {"--fsize=100000", ZUPLAN_BINARY, "a.dat", "a.dat", "0", "0", "/S", "/A"},
-                             dir.path());
+  RunResult run =
+      RunProgram(prlimit, {"--fsize=100000", ZUPLAN_BINARY, "a.dat", "a.dat", "0", "0", "/S", "/A"},
+                 dir.path());
   EXPECT_EQ(run.exitCode, 101) << Shown(run);
   EXPECT_EQ(run.err, "zuplan: a.dat: File too large (run-time error 101)\n");
   const FileState after = StateOf(dir / "a.dat");

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     StandardOutput, DestinationIsStandardOutputsFile,
     ::testing::Values(SameFileCase{{"DevStdout"}, "f /dev/stdout 0 1000 /P > part.bin", "", "P"},
                       SameFileCase{{"ByItsName"}, "f part.bin 0 1000 /P > part.bin", "", "P"},
-                      SameFileCase{{"Appended"}, "f part.bin 0 1000 /A >> part.bin", "head", "headP"}),
+                      SameFileCase{
+                          {"Appended"}, "f part.bin 0 1000 /A >> part.bin", "head", "headP"}),
     [](const auto& test) { return test.param.name; });
 
 const std::string kFullReport =
@@ -93,7 +94,8 @@ TEST(LostFinalScreen, FullDestinationOnStandardOutputIsReportedOnce) {
   const std::string report = "zuplan: /dev/full: No space left on device (run-time error 101)\n";
   ASSERT_GE(run.err.size(), report.size());
   EXPECT_EQ(run.err.substr(run.err.size() - report.size()), report) << Shown(run);
-  EXPECT_EQ(run.err.find("run-time error"), run.err.size() - report.size() + report.find("run-time error"))
+  EXPECT_EQ(run.err.find("run-time error"),
+            run.err.size() - report.size() + report.find("run-time error"))
       << Shown(run);
 }
 

@@ -23,9 +23,11 @@ std::string Value(const std::string& path, const char* name) {
 }
 
 // Owner rw, the user 65533 r, group r, mask r, others nothing: mode 0640.
-const std::string kAccessList =
-    AccessList({{1, 6, 0xFFFFFFFF}, {2, 4, 65533}, {4, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF},
-                {0x20, 0, 0xFFFFFFFF}});
+const std::string kAccessList = AccessList({{1, 6, 0xFFFFFFFF},
+                                            {2, 4, 65533},
+                                            {4, 4, 0xFFFFFFFF},
+                                            {0x10, 4, 0xFFFFFFFF},
+                                            {0x20, 0, 0xFFFFFFFF}});
 const std::string kSambaValue("0x22\0\4\0\4\0\0\0\x11\0\0\0\x22\0\0\0", 18);
 
 // The program as the user running the tests, or as nobody when that is
@@ -85,7 +87,8 @@ TEST_P(AsWhom, TheReplacedSourceIsReachableByWhomItWas) {
   const std::string path = dir / "a.dat";
   WriteFile(path, source);
   runner.Own(dir, path);
-  if (setxattr(path.c_str(), "system.posix_acl_access", kAccessList.data(), kAccessList.size(), 0) != 0 ||
+  if (setxattr(path.c_str(), "system.posix_acl_access", kAccessList.data(), kAccessList.size(),
+               0) != 0 ||
       setxattr(path.c_str(), "user.origin", "abc", 3, 0) != 0) {
     GTEST_SKIP() << "the temporary file system keeps no access lists or user attributes";
   }
@@ -144,9 +147,7 @@ TEST_P(PlantedTemporary, IsRefusedAndLeftAsItWas) {
       WriteFile(dir / "victim.dat", "VICTIM");
       ASSERT_EQ(link((dir / "victim.dat").c_str(), planted.c_str()), 0);
       break;
-    case PlantedCase::kPipe:
-      ASSERT_EQ(mkfifo(planted.c_str(), 0644), 0);
-      break;
+    case PlantedCase::kPipe: ASSERT_EQ(mkfifo(planted.c_str(), 0644), 0); break;
     case PlantedCase::kDevice:
       if (mknod(planted.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
         GTEST_SKIP() << "cannot make a device node here";
@@ -170,11 +171,12 @@ TEST_P(PlantedTemporary, IsRefusedAndLeftAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Temporary, PlantedTemporary,
-                         ::testing::Values(PlantedCase{{"AnotherUsersFile"}, PlantedCase::kOthersFile},
-                                           PlantedCase{{"ASecondNameOfAFile"}, PlantedCase::kSecondName},
-                                           PlantedCase{{"APipe"}, PlantedCase::kPipe},
-                                           PlantedCase{{"ADevice"}, PlantedCase::kDevice}),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Temporary, PlantedTemporary,
+    ::testing::Values(PlantedCase{{"AnotherUsersFile"}, PlantedCase::kOthersFile},
+                      PlantedCase{{"ASecondNameOfAFile"}, PlantedCase::kSecondName},
+                      PlantedCase{{"APipe"}, PlantedCase::kPipe},
+                      PlantedCase{{"ADevice"}, PlantedCase::kDevice}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -247,8 +247,7 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
   return 0;
 }
 
-int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t count,
-                          size_t* done) {
+int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) {
   *done = 0;
   NoteTransfer(DiskOp::kCopy, count);
   Handle* from = Lookup(source);
@@ -261,7 +260,8 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
   count = std::min(count, limit);
   int64_t size = static_cast<int64_t>(from->file->data.size());
   if (from->position >= size || count == 0) return 0;
-  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - from->position));
+  count =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - from->position));
   auto length = static_cast<int64_t>(count);
   // The kernel will not copy a file onto an overlapping range of itself.
   if (from->file == to->file && from->position < to->position + length &&

@@ -12,7 +12,19 @@
 #include "platform/disk.h"
 
 enum class DiskOp {
-  kOpen, kCreate, kRead, kWrite, kCopy, kSeek, kSize, kTruncate, kSync, kClose, kRemove, kRename, kLink
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kCopy,
+  kSeek,
+  kSize,
+  kTruncate,
+  kSync,
+  kClose,
+  kRemove,
+  kRename,
+  kLink
 };
 
 class MemoryDisk : public Disk {
@@ -23,8 +35,8 @@ class MemoryDisk : public Disk {
     FileTime time;
     bool directory = false;
     std::string linkTarget;  // a symbolic link when not empty
-    bool special = false;     // a pipe or a device: no regular file
-    bool othersOwn = false;   // owned by another user than the one running
+    bool special = false;    // a pipe or a device: no regular file
+    bool othersOwn = false;  // owned by another user than the one running
   };
 
   File& AddFile(const std::string& name, std::string data, uint16_t attributes = kArchive);

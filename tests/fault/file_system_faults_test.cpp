@@ -79,8 +79,8 @@ TEST_F(FileSystemFault, SourceOnAReadOnlyMountIsReadAllTheSame) {
   std::string source = PatternBytes(100000);
   WriteFile(readOnly + "/big.dat", source);
   ASSERT_TRUE(RemountReadOnly(readOnly));
-  RunResult run = RunProgram(ZUPLAN_BINARY, {"ro/big.dat", "part.dat", "100", "-100", "$5A"},
-                             dir.path());
+  RunResult run =
+      RunProgram(ZUPLAN_BINARY, {"ro/big.dat", "part.dat", "100", "-100", "$5A"}, dir.path());
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("Se han copiado 99800 bytes."), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(100, 99800), 0x5A));
@@ -92,7 +92,8 @@ TEST_F(FileSystemFault, SourceReplacedInPlaceOnAReadOnlyMountIsError4AndUnchange
   std::string source = PatternBytes(10000);
   WriteFile(readOnly + "/big.dat", source);
   ASSERT_TRUE(RemountReadOnly(readOnly));
-  RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "big.dat", "10", "0", "/S", "/P"}, readOnly);
+  RunResult run =
+      RunProgram(ZUPLAN_BINARY, {"big.dat", "big.dat", "10", "0", "/S", "/P"}, readOnly);
   EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
   EXPECT_EQ(run.err, "zuplan: big.dat: Read-only file system\n");
   EXPECT_EQ(ReadFile(readOnly + "/big.dat"), source);
@@ -104,11 +105,12 @@ TEST_F(FileSystemFault, ReplacingASourceOnAnotherFileSystemIsError7WithThePieceK
   std::string other = Mount("other", 1 << 20);
   std::string source = PatternBytes(50000);
   WriteFile(other + "/big.dat", source);
-  RunResult run = RunProgram(ZUPLAN_BINARY, {"other/big.dat", "other/big.dat", "10", "0"},
-                             dir.path(), "S");
+  RunResult run =
+      RunProgram(ZUPLAN_BINARY, {"other/big.dat", "other/big.dat", "10", "0"}, dir.path(), "S");
   EXPECT_EQ(run.exitCode, 7) << run.out << run.err;
-  EXPECT_EQ(run.err, "zuplan: ZUPLAN.$$$: cannot be renamed to other/big.dat: "
-                     "Invalid cross-device link\n");
+  EXPECT_EQ(run.err,
+            "zuplan: ZUPLAN.$$$: cannot be renamed to other/big.dat: "
+            "Invalid cross-device link\n");
   EXPECT_EQ(run.out.find(kCompletion), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(other + "/big.dat"), source);
   EXPECT_EQ(ReadFile(dir / kTemporary), source.substr(10));

@@ -31,24 +31,15 @@ std::string Line(const std::string& start, char fill, size_t length) {
 
 std::string HostileFile() {
   std::vector<std::string> lines = {
-      "[1 Ayuda]",
-      kEscapes + kControls,
+      "[1 Ayuda]", kEscapes + kControls,
       // A 255th character that shows where the cut is.
-      Line(std::string(254, '3') + "E", 'x', 300),
-      Line(std::string(254, '5') + "F", 'y', 5000),
-      ";",
-      "[2 Interfaz]",
-      "\x1B[2J\x1B]0;title\x07Zup",
-      "Abortado.", "Origen: ", "Destino: ", "Pos: ", "Cuanto: ", "Xor: ",
-      "Mismo (S/N)? ", "Existe (S/A)? ",
-      Line("\x1B[?1049h", 'S', 300),
-      Line("\x1B]0;pwned\x07\x1B[?1049h", 'c', 5000),
-      "[3 Errores]",
-      Line("\x1B[?1049h", 'e', 300),
-      "Parametros.",
-      Line("\x1B]0;t\x07", 'n', 5000),
-      "Demasiados.", "Destino ", "Cerrar origen ", "Cerrar destino ", "Temporal",
-      "[4 Teclas]", "S", "N", "S", "A", "P"};
+      Line(std::string(254, '3') + "E", 'x', 300), Line(std::string(254, '5') + "F", 'y', 5000),
+      ";", "[2 Interfaz]", "\x1B[2J\x1B]0;title\x07Zup", "Abortado.",
+      "Origen: ", "Destino: ", "Pos: ", "Cuanto: ", "Xor: ", "Mismo (S/N)? ", "Existe (S/A)? ",
+      Line("\x1B[?1049h", 'S', 300), Line("\x1B]0;pwned\x07\x1B[?1049h", 'c', 5000), "[3 Errores]",
+      Line("\x1B[?1049h", 'e', 300), "Parametros.", Line("\x1B]0;t\x07", 'n', 5000), "Demasiados.",
+      "Destino ", "Cerrar origen ", "Cerrar destino ", "Temporal", "[4 Teclas]", "S", "N", "S", "A",
+      "P"};
   std::string file;
   for (const std::string& line : lines) file += line + "\r\n";
   return file;
@@ -110,14 +101,16 @@ bool CodePoints(const std::string& text, std::vector<char32_t>* points) {
 // The length of the program's own sequence at the front of `bytes`: cursor
 // position, colour, clear, cursor shape, cursor shown; 0 for any other.
 size_t OwnSequenceLength(std::string_view bytes) {
-  for (std::string_view fixed : {"\x1B[H\x1B[2J", "\x1B[?25h", "\x1B[?7l", "\x1B[?7h", "\x1B[0 q",
-                                 "\x1B[1 q", "\x1B[3 q"}) {
+  for (std::string_view fixed :
+       {"\x1B[H\x1B[2J", "\x1B[?25h", "\x1B[?7l", "\x1B[?7h", "\x1B[0 q", "\x1B[1 q", "\x1B[3 q"}) {
     if (bytes.starts_with(fixed)) return fixed.size();
   }
   if (!bytes.starts_with("\x1B[")) return 0;
   std::vector<std::string> numbers(1);
   size_t at = 2;
-  for (; at < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[at])) || bytes[at] == ';'); ++at) {
+  for (; at < bytes.size() &&
+         (std::isdigit(static_cast<unsigned char>(bytes[at])) || bytes[at] == ';');
+       ++at) {
     if (bytes[at] == ';') numbers.emplace_back();
     else numbers.back() += bytes[at];
   }
@@ -145,7 +138,8 @@ void ExpectOnlyOwnSequences(const std::string& log) {
     }
     size_t length = OwnSequenceLength(std::string_view(log).substr(at));
     if (length == 0) {
-      ADD_FAILURE() << "a sequence not the program's own at byte " << at << ": " << log.substr(at + 1, 32);
+      ADD_FAILURE() << "a sequence not the program's own at byte " << at << ": "
+                    << log.substr(at + 1, 32);
       return;
     }
     at += length;
@@ -153,8 +147,8 @@ void ExpectOnlyOwnSequences(const std::string& log) {
   std::vector<char32_t> points;
   ASSERT_TRUE(CodePoints(text, &points)) << "bytes that are not UTF-8 were sent";
   for (char32_t point : points) {
-    bool allowed = point == '\r' || point == '\n' || point == '\a' || (point >= 0x20 && point < 0x7F) ||
-                   point >= 0xA0;
+    bool allowed = point == '\r' || point == '\n' || point == '\a' ||
+                   (point >= 0x20 && point < 0x7F) || point >= 0xA0;
     EXPECT_TRUE(allowed) << "a control character sent raw: " << static_cast<uint32_t>(point);
   }
 }
@@ -185,7 +179,8 @@ TEST_P(HostileLanguageFile, ShowsGlyphsOnATerminal) {
   ExpectOnlyOwnSequences(log);
   if (!c.sentOnly.empty()) {
     EXPECT_NE(log.find(c.sentOnly), std::string::npos) << "the status line was not sent whole";
-    EXPECT_EQ(log.find(c.sentOnly + c.sentOnly.back()), std::string::npos) << "the status line was not cut";
+    EXPECT_EQ(log.find(c.sentOnly + c.sentOnly.back()), std::string::npos)
+        << "the status line was not cut";
   }
 }
 
@@ -197,7 +192,8 @@ TEST_P(HostileLanguageFile, LeavesOnlyGlyphsOnStandardOutputWithoutATerminal) {
   ASSERT_TRUE(CodePoints(run.out, &points)) << "not UTF-8";
   for (char32_t point : points) {
     bool glyph = point == '\n' || (point >= 0x20 && point < 0x7F) || point >= 0xA0;
-    EXPECT_TRUE(glyph) << "a control character on standard output: " << static_cast<uint32_t>(point);
+    EXPECT_TRUE(glyph) << "a control character on standard output: "
+                       << static_cast<uint32_t>(point);
   }
   std::vector<std::string> rows;
   std::istringstream lines(run.out);

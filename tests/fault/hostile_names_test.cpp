@@ -99,12 +99,12 @@ TEST_P(TemporaryNameLink, IsNeverFollowed) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, TemporaryNameLink,
-    ::testing::Values(PlantedLink{"ToAFile", true, {}}, PlantedLink{"ToNothing", false, {}},
-                      PlantedLink{"ToAFileOverwriting", true, {"/P"}},
-                      PlantedLink{"ToAFileAppending", true, {"/A"}},
-                      PlantedLink{"ToNothingAppending", false, {"/A"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, TemporaryNameLink,
+                         ::testing::Values(PlantedLink{"ToAFile", true, {}},
+                                           PlantedLink{"ToNothing", false, {}},
+                                           PlantedLink{"ToAFileOverwriting", true, {"/P"}},
+                                           PlantedLink{"ToAFileAppending", true, {"/A"}},
+                                           PlantedLink{"ToNothingAppending", false, {"/A"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

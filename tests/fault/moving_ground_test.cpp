@@ -126,10 +126,12 @@ TEST_P(SignalDuringReplacement, LeavesTheOriginalOrThePieceNeverNeither) {
     bool hasTemporary = FileExists(At(kTemporary));
     if (now == piece) {
       ++pieces;
-      EXPECT_FALSE(hasTemporary) << "run " << run << ": the piece is in place, yet the temporary file stayed";
+      EXPECT_FALSE(hasTemporary) << "run " << run
+                                 << ": the piece is in place, yet the temporary file stayed";
       continue;
     }
-    ASSERT_TRUE(now == original) << "run " << run << ": the source is neither the original nor the piece ("
+    ASSERT_TRUE(now == original) << "run " << run
+                                 << ": the source is neither the original nor the piece ("
                                  << now.size() << " bytes), exit " << outcome.exitCode;
     ++originals;
     if (hasTemporary) {

@@ -35,7 +35,8 @@ std::string LastSequence(const std::string& log, const std::string& final) {
   std::string last = "none";
   for (size_t at = log.find("\x1b["); at != std::string::npos; at = log.find("\x1b[", at + 1)) {
     size_t end = at + 2;
-    while (end < log.size() && (std::isdigit(static_cast<unsigned char>(log[end])) || log[end] == ';')) {
+    while (end < log.size() &&
+           (std::isdigit(static_cast<unsigned char>(log[end])) || log[end] == ';')) {
       ++end;
     }
     if (log.compare(end, final.size(), final) == 0) last = log.substr(at + 2, end - at - 2);
@@ -51,7 +52,8 @@ void ExpectStylesReset(const std::string& log) {
   EXPECT_EQ(LastSequence(log, " q"), "0") << "the cursor shape was not reset";
 }
 
-Action AtQuestion(const std::string& question, std::function<void(TmuxTerminal&, const TempDir&)> then) {
+Action AtQuestion(const std::string& question,
+                  std::function<void(TmuxTerminal&, const TempDir&)> then) {
   return [question, then](TmuxTerminal& terminal, const TempDir& dir) {
     ASSERT_TRUE(terminal.WaitFor(question)) << terminal.Screen();
     then(terminal, dir);
@@ -98,7 +100,8 @@ TEST_P(TerminalEnding, LeavesTheTerminalAsItWas) {
   terminal.StartProgram(ZUPLAN_BINARY, c.arguments);
   if (c.act) c.act(terminal, dir);
   EXPECT_EQ(terminal.WaitForExit(), c.exitCode) << terminal.Screen();
-  ExpectStylesReset(terminal.LogHolding(dir / "terminal.log", "EXIT=" + std::to_string(c.exitCode)));
+  ExpectStylesReset(
+      terminal.LogHolding(dir / "terminal.log", "EXIT=" + std::to_string(c.exitCode)));
   EXPECT_TRUE(terminal.TerminalIsCooked()) << terminal.Screen();
 }
 
@@ -115,9 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"Error2", {"none.dat", "dst.dat", "0", "0"}, false, nullptr, 2},
         EndingCase{"Error3", {"src.dat", "dst.dat", "0", "1001"}, false, nullptr, 3},
         EndingCase{"Error4", {"src.dat", "nowhere/dst.dat", "0", "0"}, false, nullptr, 4},
-        EndingCase{"Error7", {"ZUPLAN.$$$", "ZUPLAN.$$$", "0", "0"}, false,
-                   AtQuestion(kSameFileQuestion, Keys({"S"})), 7},
-        EndingCase{"RunTimeError101", {"src.dat", "/dev/full", "0", "0", "/P"}, false, nullptr, 101},
+        EndingCase{"Error7",
+                   {"ZUPLAN.$$$", "ZUPLAN.$$$", "0", "0"},
+                   false,
+                   AtQuestion(kSameFileQuestion, Keys({"S"})),
+                   7},
+        EndingCase{
+            "RunTimeError101", {"src.dat", "/dev/full", "0", "0", "/P"}, false, nullptr, 101},
         EndingCase{"CtrlC", kJob, true, AtQuestion(kDestinationQuestion, Keys({"C-c"})), 255},
         EndingCase{"Sigterm", kJob, true, AtQuestion(kDestinationQuestion, Signal(SIGTERM)),
                    128 + SIGTERM},

@@ -13,7 +13,7 @@
 #include <vector>
 
 struct RunResult {
-  int exitCode = -1;      // -1 when a signal ended it
+  int exitCode = -1;  // -1 when a signal ended it
   int signal = 0;
   bool timedOut = false;  // killed at the timeout
   std::string out;        // standard output: the final screen as text lines

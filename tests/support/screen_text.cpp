@@ -55,7 +55,8 @@ CellStyle StyleAt(const std::string& capture, int column, int row) {
   for (size_t i = 0; i < capture.size();) {
     unsigned char c = static_cast<unsigned char>(capture[i]);
     if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
-      size_t end = capture.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
+      size_t end = capture.find_first_of(
+          "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
       if (end == std::string::npos) break;
       if (capture[end] == 'm') ApplySgr(capture.substr(i + 2, end - i - 2), &style);
       i = end + 1;

@@ -41,9 +41,10 @@ bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 
 
 TmuxTerminal::TmuxTerminal(const std::string& directory, int columns, int rows)
     : socket_(home_ / "tmux.sock") {
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-       std::to_string(rows) + " -c " + Quote(directory) +
-       " 'env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 PS1=\"$ \" bash --norc --noprofile'");
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+       " -c " + Quote(directory) +
+       " 'env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 PS1=\"$ \" bash --norc "
+       "--noprofile'");
   serverPid_ = std::atoi(Tmux("display-message -p '#{pid}'").c_str());
   Tmux("set-option -g status off");
   WaitFor("$", 5000);
@@ -208,8 +209,9 @@ std::string TmuxTerminal::LogHolding(const std::string& path, const std::string&
 
 bool TmuxTerminal::TerminalIsCooked() {
   // The screen is cleared first, so the typed command line is not read back.
-  Type("printf '\\033[H\\033[2J'; stty -a | tr ' ' '\\n' | "
-       "grep -x -e icanon -e echo -e -icanon -e -echo | tr '\\n' ' '; echo STTY-$((6*7))");
+  Type(
+      "printf '\\033[H\\033[2J'; stty -a | tr ' ' '\\n' | "
+      "grep -x -e icanon -e echo -e -icanon -e -echo | tr '\\n' ' '; echo STTY-$((6*7))");
   Keys({"Enter"});
   if (!WaitFor("STTY-42", 5000)) return false;
   std::string screen = Screen();

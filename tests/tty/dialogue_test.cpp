@@ -28,8 +28,9 @@ class DialogueOnTerminal : public ::testing::Test {
     if (terminal->WaitFor(text, 5000) && terminal->Row(row) == text) {
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "row " << row << " is \"" << terminal->Row(row)
-                                         << "\"\n" << terminal->Screen();
+    return ::testing::AssertionFailure()
+           << "row " << row << " is \"" << terminal->Row(row) << "\"\n"
+           << terminal->Screen();
   }
 
   // The other four answers, each with Enter.
@@ -117,13 +118,21 @@ TEST_F(DialogueOnTerminal, NamesBeyondAsciiOpenTheFilesLsShows) {
   terminal->Type("a\xC3\xB1o.dat");
   ASSERT_TRUE(RowBecomes(5, kSourcePrompt + "a\xC3\xB1o.dat"));
   terminal->Keys({"Enter"});
-  AnswerTheRest("se\xC3\xB1" "al.bin", "100", "0", "");
+  AnswerTheRest(
+      "se\xC3\xB1"
+      "al.bin",
+      "100", "0", "");
   ASSERT_TRUE(terminal->WaitFor("Se han copiado 200 bytes.")) << terminal->Screen();
   EXPECT_EQ(terminal->WaitForExit(), 0);
-  EXPECT_EQ(ReadFile(dir / "se\xC3\xB1" "al.bin"), source.substr(100, 200));
+  EXPECT_EQ(ReadFile(dir / "se\xC3\xB1"
+                           "al.bin"),
+            source.substr(100, 200));
   terminal->Type("clear; ls");
   terminal->Keys({"Enter"});
-  EXPECT_TRUE(terminal->WaitFor("se\xC3\xB1" "al.bin")) << terminal->Screen();
+  EXPECT_TRUE(
+      terminal->WaitFor("se\xC3\xB1"
+                        "al.bin"))
+      << terminal->Screen();
   EXPECT_TRUE(terminal->WaitFor("a\xC3\xB1o.dat")) << terminal->Screen();
 }
 

@@ -43,8 +43,8 @@ TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   if (terminal.WaitFor(text, 5000) && terminal.Row(row) == text) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "row " << row << " is \"" << terminal.Row(row)
-                                       << "\"\n" << terminal.Screen();
+  return ::testing::AssertionFailure() << "row " << row << " is \"" << terminal.Row(row) << "\"\n"
+                                       << terminal.Screen();
 }
 
 // Narrowed, the terminal itself folds the rows longer than its width onto

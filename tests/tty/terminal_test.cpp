@@ -95,8 +95,8 @@ TEST_F(Terminal, RunTimeErrorIsReportedOnAFreshLine) {
   terminal_->StartProgram(ZUPLAN_BINARY, {"big.dat", "/dev/full", "0", "0", "/P"});
   ASSERT_EQ(terminal_->WaitForExit(), 101) << terminal_->Screen();
   // The status line stays on row 8; the report goes below it.
-  EXPECT_EQ(terminal_->Row(8), std::string(15, ' ') +
-                                   "Grabando... Pulse cualquier tecla para abortar...");
+  EXPECT_EQ(terminal_->Row(8),
+            std::string(15, ' ') + "Grabando... Pulse cualquier tecla para abortar...");
   std::string capture = terminal_->ScreenWithColors();
   for (int column : {16, 64}) {
     CellStyle status = StyleAt(capture, column, 8);

@@ -50,7 +50,8 @@ TEST_P(CommandLineTest, FillsTheJobOrEnds) {
     EXPECT_EQ(end.code, c.code);
     if (c.code == 1) {
       // The error report of a wrong format, not an abort.
-      EXPECT_NE(console.Row(6).find(Catalogue.Text(Error::kNumberFormat)), std::string::npos) << console.Row(6);
+      EXPECT_NE(console.Row(6).find(Catalogue.Text(Error::kNumberFormat)), std::string::npos)
+          << console.Row(6);
     }
     return;
   }
@@ -153,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Parameter 5 that is no number is the first switch position.
         CommandLineCase{V{"a.dat", "b.dat", "0", "0", "S", "/A"}, kReturns,
                         AB(0, 0, 0, true, false, true)},
-        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "xyz", "/S"}, kReturns,
-                        AB(0, 0, 0, true)}));
+        CommandLineCase{V{"a.dat", "b.dat", "0", "0", "xyz", "/S"}, kReturns, AB(0, 0, 0, true)}));
 
 // Switch letters come from the catalogue and are compared as they stand.
 class SwitchLetterTest : public ProgramTest {};
@@ -186,7 +186,8 @@ struct TypedLetterCase {
 
 void PrintTo(const TypedLetterCase& c, std::ostream* out) { *out << c.name; }
 
-class TypedLetterTest : public ProgramTest, public ::testing::WithParamInterface<TypedLetterCase> {};
+class TypedLetterTest : public ProgramTest,
+                        public ::testing::WithParamInterface<TypedLetterCase> {};
 
 TEST_P(TypedLetterTest, MatchesTheLetterAsTyped) {
   const TypedLetterCase& c = GetParam();
@@ -197,21 +198,21 @@ TEST_P(TypedLetterTest, MatchesTheLetterAsTyped) {
   EXPECT_TRUE(TheJob.askIfDestinationExists);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Letters, TypedLetterTest,
-    ::testing::Values(TypedLetterCase{"Letter", "\xC3\x91", true},
-                      TypedLetterCase{"SlashLetter", "/\xC3\x91", true},
-                      TypedLetterCase{"HyphenLetter", "-\xC3\x91", true},
-                      // The letter's own code page 437 byte is no UTF-8.
-                      TypedLetterCase{"RawByte", "/\xA5", false},
-                      // Compared as typed: the small letter is another one.
-                      TypedLetterCase{"SmallLetter", "/\xC3\xB1", false},
-                      // A character code page 437 lacks, or a broken sequence,
-                      // matches nothing, not even beside the slash.
-                      TypedLetterCase{"NoSuchCharacter", "/\xE2\x82\xAC", false},
-                      TypedLetterCase{"BrokenUtf8", "/\xC3", false},
-                      TypedLetterCase{"NotUtf8", "\xFF", false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Letters, TypedLetterTest,
+                         ::testing::Values(TypedLetterCase{"Letter", "\xC3\x91", true},
+                                           TypedLetterCase{"SlashLetter", "/\xC3\x91", true},
+                                           TypedLetterCase{"HyphenLetter", "-\xC3\x91", true},
+                                           // The letter's own code page 437 byte is no UTF-8.
+                                           TypedLetterCase{"RawByte", "/\xA5", false},
+                                           // Compared as typed: the small letter is another one.
+                                           TypedLetterCase{"SmallLetter", "/\xC3\xB1", false},
+                                           // A character code page 437 lacks, or a broken sequence,
+                                           // matches nothing, not even beside the slash.
+                                           TypedLetterCase{"NoSuchCharacter", "/\xE2\x82\xAC",
+                                                           false},
+                                           TypedLetterCase{"BrokenUtf8", "/\xC3", false},
+                                           TypedLetterCase{"NotUtf8", "\xFF", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A letter the language file gives as a control character is no switch
 // either: a parameter cannot hold one.

@@ -79,18 +79,18 @@ TEST_P(ControlCodeTest, ActsAsThePcDoes) {
 
 const std::string k4 = "    ";
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, ControlCodeTest,
-    ::testing::Values(ControlCase{"ab\ac", k4 + "abc", "", 8, 3, 1},
-                      ControlCase{"ab\bc", k4 + "ac", "", 7, 3, 0},
-                      ControlCase{"\b\b\b\b\b\b\bX", "X", "", 2, 3, 0},
-                      ControlCase{"ab\ncd", k4 + "ab", k4 + "  cd", 9, 4, 0},
-                      ControlCase{"abc\rX", "X   abc", "", 2, 3, 0},
-                      ControlCase{"ab\r\ncd", k4 + "ab", "cd", 3, 4, 0},
-                      // Other control bytes are characters.
-                      ControlCase{"\x1b[2J", k4 + "\x1b[2J", "", 9, 3, 0},
-                      ControlCase{std::string("\0\t\f", 3), k4 + std::string("\0\t\f", 3), "", 8, 3,
-                                  0}));
+INSTANTIATE_TEST_SUITE_P(Codes, ControlCodeTest,
+                         ::testing::Values(ControlCase{"ab\ac", k4 + "abc", "", 8, 3, 1},
+                                           ControlCase{"ab\bc", k4 + "ac", "", 7, 3, 0},
+                                           ControlCase{"\b\b\b\b\b\b\bX", "X", "", 2, 3, 0},
+                                           ControlCase{"ab\ncd", k4 + "ab", k4 + "  cd", 9, 4, 0},
+                                           ControlCase{"abc\rX", "X   abc", "", 2, 3, 0},
+                                           ControlCase{"ab\r\ncd", k4 + "ab", "cd", 3, 4, 0},
+                                           // Other control bytes are characters.
+                                           ControlCase{"\x1b[2J", k4 + "\x1b[2J", "", 9, 3, 0},
+                                           ControlCase{std::string("\0\t\f", 3),
+                                                       k4 + std::string("\0\t\f", 3), "", 8, 3,
+                                                       0}));
 
 TEST_F(ConsoleTest, WriteLineEndGoesToColumn1OfTheNextRow) {
   MoveCursor(30, 7);
@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerKeyCase{"LineGoesWithItsAnswer", Keys{'S', 13}, false, Answers{'S'}, false},
         AnswerKeyCase{"RestOfTheLineGoesToo", Keys{'S', 'x', 'y', 13, 'N', 13}, false,
                       Answers{'S', 'N'}, false},
-        AnswerKeyCase{"EmptyLineIsEnter", Keys{13, 13, 'S', 13}, false, Answers{13, 13, 'S'}, false},
+        AnswerKeyCase{"EmptyLineIsEnter", Keys{13, 13, 'S', 13}, false, Answers{13, 13, 'S'},
+                      false},
         AnswerKeyCase{"ExtendedKeyByItsScanCode", Keys{0, 83, 'x', 13}, false, Answers{83}, false},
         AnswerKeyCase{"ScanCodeInTheRestIsNoLineEnd", Keys{'S', 0, 13, 'q', 13, 'N', 13}, false,
                       Answers{'S', 'N'}, false},
@@ -215,15 +216,14 @@ TEST_P(BreakTest, WritesCaretCAndEndsWith255) {
   EXPECT_FALSE(BreakRequested());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, BreakTest,
-    ::testing::Values(BreakCase{"ReadKeyCode", [] { ReadKeyCode(); }},
-                      BreakCase{"ReadAnswerKey", [] { ReadAnswerKey(); }},
-                      BreakCase{"KeyWaiting", [] { KeyWaiting(); }},
-                      BreakCase{"WriteText", [] { WriteText("never"); }},
-                      BreakCase{"WriteLineEnd", [] { WriteLineEnd(); }},
-                      BreakCase{"ClearScreen", [] { ClearScreen(); }}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, BreakTest,
+                         ::testing::Values(BreakCase{"ReadKeyCode", [] { ReadKeyCode(); }},
+                                           BreakCase{"ReadAnswerKey", [] { ReadAnswerKey(); }},
+                                           BreakCase{"KeyWaiting", [] { KeyWaiting(); }},
+                                           BreakCase{"WriteText", [] { WriteText("never"); }},
+                                           BreakCase{"WriteLineEnd", [] { WriteLineEnd(); }},
+                                           BreakCase{"ClearScreen", [] { ClearScreen(); }}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConsoleTest, TheEndOfTheKeyScriptEndsAsCtrlBreak) {
   console.AddKeys("q");

@@ -97,14 +97,13 @@ TEST_P(CopyPieceCases, CopiesEveryByteWithOnePollPerBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothRoads, CopyPieceCases,
-    ::testing::Values(PieceCase{false, 0, -1}, PieceCase{true, 0, -1},
-                      PieceCase{false, 1, -1}, PieceCase{true, 1, -1},
-                      PieceCase{false, kBlock, -1}, PieceCase{true, kBlock, -1},
-                      PieceCase{false, kBlock + 1, -1}, PieceCase{true, kBlock + 1, -1},
-                      PieceCase{true, 2 * kBlock, -1}, PieceCase{true, 3 * kBlock + 377, -1},
-                      PieceCase{true, 2 * kBlock + 9, 0}, PieceCase{false, 2 * kBlock + 9, 0},
-                      PieceCase{true, 2 * kBlock + 9, 0x5A}, PieceCase{false, 2 * kBlock + 9, 0x5A},
-                      PieceCase{true, kBlock - 1, 255}));
+    ::testing::Values(PieceCase{false, 0, -1}, PieceCase{true, 0, -1}, PieceCase{false, 1, -1},
+                      PieceCase{true, 1, -1}, PieceCase{false, kBlock, -1},
+                      PieceCase{true, kBlock, -1}, PieceCase{false, kBlock + 1, -1},
+                      PieceCase{true, kBlock + 1, -1}, PieceCase{true, 2 * kBlock, -1},
+                      PieceCase{true, 3 * kBlock + 377, -1}, PieceCase{true, 2 * kBlock + 9, 0},
+                      PieceCase{false, 2 * kBlock + 9, 0}, PieceCase{true, 2 * kBlock + 9, 0x5A},
+                      PieceCase{false, 2 * kBlock + 9, 0x5A}, PieceCase{true, kBlock - 1, 255}));
 
 TEST_F(CopyPieceTest, FallsBackToTheBufferWhenTheSystemRefusesMidway) {
   Prepare(4 * kBlock);
@@ -142,9 +141,9 @@ struct FaultCase {
   const char* name;
   bool inSystem;
   DiskOp op;
-  int error;      // 0: cut short instead
-  size_t limit;   // bytes moved by the cut-short call
-  int number;     // run-time error
+  int error;     // 0: cut short instead
+  size_t limit;  // bytes moved by the cut-short call
+  int number;    // run-time error
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }

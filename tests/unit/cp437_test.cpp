@@ -27,22 +27,23 @@ TEST_P(Cp437GlyphTest, MapsBothWays) {
   EXPECT_EQ(cp437::ByteFor(c.glyph), c.byte) << c.byte;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Cp437GlyphTest,
-    ::testing::Values(GlyphCase{1, U'\u263A'}, GlyphCase{7, U'\u2022'}, GlyphCase{10, U'\u25D9'},
-                      GlyphCase{13, U'\u266A'}, GlyphCase{27, U'\u2190'}, GlyphCase{31, U'\u25BC'},
-                      GlyphCase{'A', U'A'}, GlyphCase{'~', U'~'}, GlyphCase{127, U'\u2302'},
-                      GlyphCase{128, U'\u00C7'}, GlyphCase{130, U'\u00E9'},
-                      GlyphCase{158, U'\u20A7'}, GlyphCase{160, U'\u00E1'},
-                      GlyphCase{161, U'\u00ED'}, GlyphCase{162, U'\u00F3'},
-                      GlyphCase{163, U'\u00FA'}, GlyphCase{164, U'\u00F1'},
-                      GlyphCase{168, U'\u00BF'}, GlyphCase{173, U'\u00A1'},
-                      GlyphCase{176, U'\u2591'}, GlyphCase{196, U'\u2500'},
-                      GlyphCase{201, U'\u2554'}, GlyphCase{219, U'\u2588'},
-                      GlyphCase{224, U'\u03B1'}, GlyphCase{225, U'\u00DF'},
-                      GlyphCase{227, U'\u03C0'}, GlyphCase{241, U'\u00B1'},
-                      GlyphCase{254, U'\u25A0'}, GlyphCase{255, U'\u00A0'}),
-    [](const auto& test) { return "Byte" + std::to_string(test.param.byte); });
+INSTANTIATE_TEST_SUITE_P(Table, Cp437GlyphTest,
+                         ::testing::Values(GlyphCase{1, U'\u263A'}, GlyphCase{7, U'\u2022'},
+                                           GlyphCase{10, U'\u25D9'}, GlyphCase{13, U'\u266A'},
+                                           GlyphCase{27, U'\u2190'}, GlyphCase{31, U'\u25BC'},
+                                           GlyphCase{'A', U'A'}, GlyphCase{'~', U'~'},
+                                           GlyphCase{127, U'\u2302'}, GlyphCase{128, U'\u00C7'},
+                                           GlyphCase{130, U'\u00E9'}, GlyphCase{158, U'\u20A7'},
+                                           GlyphCase{160, U'\u00E1'}, GlyphCase{161, U'\u00ED'},
+                                           GlyphCase{162, U'\u00F3'}, GlyphCase{163, U'\u00FA'},
+                                           GlyphCase{164, U'\u00F1'}, GlyphCase{168, U'\u00BF'},
+                                           GlyphCase{173, U'\u00A1'}, GlyphCase{176, U'\u2591'},
+                                           GlyphCase{196, U'\u2500'}, GlyphCase{201, U'\u2554'},
+                                           GlyphCase{219, U'\u2588'}, GlyphCase{224, U'\u03B1'},
+                                           GlyphCase{225, U'\u00DF'}, GlyphCase{227, U'\u03C0'},
+                                           GlyphCase{241, U'\u00B1'}, GlyphCase{254, U'\u25A0'},
+                                           GlyphCase{255, U'\u00A0'}),
+                         [](const auto& test) { return "Byte" + std::to_string(test.param.byte); });
 
 TEST(Cp437, EveryByteButZeroHasItsOwnGlyph) {
   EXPECT_EQ(cp437::Glyph(0), U' ');
@@ -74,10 +75,12 @@ TEST(Cp437, OutputHoldsNoRawControlByte) {
 
 TEST(Cp437, Utf8Examples) {
   EXPECT_EQ(cp437::ToUtf8("Posici\xA2n \xAD\xA8"), "Posici\xC3\xB3n \xC2\xA1\xC2\xBF");
-  EXPECT_EQ(cp437::FromUtf8("\xE2\x82\xAC" "a\xFF"), "?a?");
-  EXPECT_FALSE(cp437::IsValidUtf8("\xC0\xAF"));       // overlong
-  EXPECT_FALSE(cp437::IsValidUtf8("\xED\xA0\x80"));   // surrogate
-  EXPECT_FALSE(cp437::IsValidUtf8("\xC3"));           // cut short
+  EXPECT_EQ(cp437::FromUtf8("\xE2\x82\xAC"
+                            "a\xFF"),
+            "?a?");
+  EXPECT_FALSE(cp437::IsValidUtf8("\xC0\xAF"));      // overlong
+  EXPECT_FALSE(cp437::IsValidUtf8("\xED\xA0\x80"));  // surrogate
+  EXPECT_FALSE(cp437::IsValidUtf8("\xC3"));          // cut short
 }
 
 TEST(Cp437, ExactlyFromUtf8KeepsEveryCharacterOrFails) {

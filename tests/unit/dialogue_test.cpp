@@ -85,19 +85,23 @@ INSTANTIATE_TEST_SUITE_P(
                    Answers({"a", "b", "abc", "1.5", "-1", "2147483648", "$7FFFFFFF", "0", ""}),
                    false, "a", "b", INT32_MAX, 0, -1},
         AnswerCase{"StartEmpty", Answers({"a", "b", ""}), true},
-        AnswerCase{"CountBelowRangeRefused", Answers({"a", "b", "0", "-2147483648", "-2147483647", ""}),
-                   false, "a", "b", 0, -2147483647, -1},
-        AnswerCase{"CountNegative", Answers({"a", "b", "0", "-100", ""}), false, "a", "b", 0, -100, -1},
+        AnswerCase{"CountBelowRangeRefused",
+                   Answers({"a", "b", "0", "-2147483648", "-2147483647", ""}), false, "a", "b", 0,
+                   -2147483647, -1},
+        AnswerCase{"CountNegative", Answers({"a", "b", "0", "-100", ""}), false, "a", "b", 0, -100,
+                   -1},
         AnswerCase{"CountEmpty", Answers({"a", "b", "0", ""}), true},
-        AnswerCase{"CodingRefusedThenHex", Answers({"a", "b", "0", "0", "256", "-1", "$100", "$ff"}),
-                   false, "a", "b", 0, 0, 255},
-        AnswerCase{"CodingHexLeadingZeros", Answers({"a", "b", "0", "0", "$00FF"}), false, "a", "b", 0,
-                   0, 255},
-        AnswerCase{"CodingDecimal", Answers({"a", "b", "0", "0", "255"}), false, "a", "b", 0, 0, 255},
+        AnswerCase{"CodingRefusedThenHex",
+                   Answers({"a", "b", "0", "0", "256", "-1", "$100", "$ff"}), false, "a", "b", 0, 0,
+                   255},
+        AnswerCase{"CodingHexLeadingZeros", Answers({"a", "b", "0", "0", "$00FF"}), false, "a", "b",
+                   0, 0, 255},
+        AnswerCase{"CodingDecimal", Answers({"a", "b", "0", "0", "255"}), false, "a", "b", 0, 0,
+                   255},
         AnswerCase{"CodingZero", Answers({"a", "b", "0", "0", "0"}), false, "a", "b", 0, 0, 0},
         // The fifth character of a five-column field is the last one taken.
-        AnswerCase{"CodingSixCharactersCut", Answers({"a", "b", "0", "0", "$000FF"}), false, "a", "b",
-                   0, 0, 15},
+        AnswerCase{"CodingSixCharactersCut", Answers({"a", "b", "0", "0", "$000FF"}), false, "a",
+                   "b", 0, 0, 15},
         AnswerCase{"SourceNameCutAtWidth", Answers({kLongName, "b", "0", "0", ""}), false,
                    kLongName.substr(0, 50), "b", 0, 0, -1},
         AnswerCase{"NamesBecomeUtf8", Answers({"a\xA4o.dat", "", "0", "0", ""}), false,
@@ -130,7 +134,8 @@ TEST_P(ScriptedNumberTest, RefusedIsError1) {
   Ending end = RunToEnd(AskParameters);
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 1);
-  EXPECT_NE(console.Row(6).find(Catalogue.Text(Error::kNumberFormat)), std::string::npos) << console.Row(6);
+  EXPECT_NE(console.Row(6).find(Catalogue.Text(Error::kNumberFormat)), std::string::npos)
+      << console.Row(6);
 }
 
 INSTANTIATE_TEST_SUITE_P(

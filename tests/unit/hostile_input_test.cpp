@@ -22,16 +22,19 @@ TEST(HostileKeys, NulByteNeverMakesTheNextKeyAScanCode) {
   // Ctrl-@ then "K": a lone 0 would make "K" (75) read as the Left key.
   EXPECT_EQ(DecodeAll(std::string("\0K", 2)), (std::deque<uint8_t>{'K'}));
   // From a script it is a character no key gives.
-  EXPECT_EQ(DecodeAll(std::string("\0\0\x1b[D", 5), true),
-            (std::deque<uint8_t>{255, 255, 0, 75}));
+  EXPECT_EQ(DecodeAll(std::string("\0\0\x1b[D", 5), true), (std::deque<uint8_t>{255, 255, 0, 75}));
 }
 
 // Typed, a character no key gives is simply not there; from a script it
 // arrives as 255, which no field takes, so that the answer is not taken
 // without it.
 TEST(HostileKeys, CharacterWithoutAKeyIsMarkedOnlyInLineMode) {
-  const std::string japanese = "a\xE6\x97\xA5" "b";  // U+65E5, no code page 437 glyph
-  const std::string notUtf8 = "a\xFF\xC3" "b";
+  const std::string japanese =
+      "a\xE6\x97\xA5"
+      "b";  // U+65E5, no code page 437 glyph
+  const std::string notUtf8 =
+      "a\xFF\xC3"
+      "b";
   const std::string cutShort = "a\xC3";
   EXPECT_EQ(DecodeAll(japanese), (std::deque<uint8_t>{'a', 'b'}));
   EXPECT_EQ(DecodeAll(japanese, true), (std::deque<uint8_t>{'a', 255, 'b'}));

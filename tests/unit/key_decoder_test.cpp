@@ -55,10 +55,8 @@ std::string Esc(const std::string& rest) { return "\x1b" + rest; }
 INSTANTIATE_TEST_SUITE_P(
     Sequences, KeyDecoderTest,
     ::testing::Values(
-        KeyCase{"Letter", "aZ", {'a', 'Z'}},
-        KeyCase{"Enter", "\r", {13}},
-        KeyCase{"Tab", "\t", {9}},
-        KeyCase{"BackspaceDel", "\x7f", {8}},
+        KeyCase{"Letter", "aZ", {'a', 'Z'}}, KeyCase{"Enter", "\r", {13}},
+        KeyCase{"Tab", "\t", {9}}, KeyCase{"BackspaceDel", "\x7f", {8}},
         KeyCase{"BackspaceCtrlH", "\b", {8}},
         // xterm, CSI form
         KeyCase{"CsiUp", Esc("[A"), {0, 72}}, KeyCase{"CsiDown", Esc("[B"), {0, 80}},
@@ -88,23 +86,28 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltShiftZ", Esc("Z"), {0, 44}}, KeyCase{"AltM", Esc("m"), {0, 50}},
         KeyCase{"AltO", Esc("O"), {0, 24}, true},
         // A lone Esc, known only when nothing follows
-        KeyCase{"LoneEsc", Esc(""), {27}, true},
-        KeyCase{"EscThenKey", Esc(Esc("[A")), {27, 0, 72}},
+        KeyCase{"LoneEsc", Esc(""), {27}, true}, KeyCase{"EscThenKey", Esc(Esc("[A")), {27, 0, 72}},
         KeyCase{"EscEsc", Esc(Esc("")), {27, 27}, true},
         // Sequences of no key are consumed whole
-        KeyCase{"UnknownTilde", Esc("[99~q"), {'q'}},
-        KeyCase{"BackTab", Esc("[Zq"), {'q'}},
+        KeyCase{"UnknownTilde", Esc("[99~q"), {'q'}}, KeyCase{"BackTab", Esc("[Zq"), {'q'}},
         KeyCase{"DeviceAttributes", Esc("[?1;2cq"), {'q'}},
-        KeyCase{"UnknownSs3", Esc("Oxq"), {'q'}},
-        KeyCase{"LinuxUnknown", Esc("[[Zq"), {'q'}},
+        KeyCase{"UnknownSs3", Esc("Oxq"), {'q'}}, KeyCase{"LinuxUnknown", Esc("[[Zq"), {'q'}},
         KeyCase{"AltDigit", Esc("1q"), {'q'}},
         KeyCase{"Keys", Esc("[A") + "x" + Esc("[3~") + "\x7f", {0, 72, 'x', 0, 83, 8}},
         // Typed UTF-8 as code page 437
         KeyCase{"Utf8Accents", "\xC3\xA9\xC3\xB1\xC3\xA1", {130, 164, 160}},
         KeyCase{"Utf8Inverted", "\xC2\xBF\xC2\xA1", {168, 173}},
         KeyCase{"Utf8Shade", "\xE2\x96\x91", {176}},
-        KeyCase{"Utf8NoGlyph", "\xE2\x82\xAC" "a\xF0\x9F\x98\x80" "b", {'a', 'b'}},
-        KeyCase{"NotUtf8", "\xFF" "a\xC3", {'a'}, true},
+        KeyCase{"Utf8NoGlyph",
+                "\xE2\x82\xAC"
+                "a\xF0\x9F\x98\x80"
+                "b",
+                {'a', 'b'}},
+        KeyCase{"NotUtf8",
+                "\xFF"
+                "a\xC3",
+                {'a'},
+                true},
         // Without a terminal a line feed is Enter, once per line end
         KeyCase{"LineLf", "S\nN\n", {'S', 13, 'N', 13}, false, true},
         KeyCase{"LineCrLf", "S\r\nN\r\n", {'S', 13, 'N', 13}, false, true},

@@ -41,11 +41,13 @@ TEST_F(LanguageTest, MissingFileIsWrittenWithTheBuiltInContentAndRead) {
   ASSERT_TRUE(disk.Exists(name));
   EXPECT_EQ(disk.Get(name).data, DefaultLanguageFixture());
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});  // no temporary left
-  EXPECT_EQ(disk.OpenHandles(), 1);                          // stays open
+  EXPECT_EQ(disk.OpenHandles(), 1);                         // stays open
   auto lines = DefaultLanguageFixtureLines();
-  for (size_t slot = 1; slot <= 11; ++slot) EXPECT_EQ(Catalogue.InterfaceText[slot], lines[20 + slot]);
+  for (size_t slot = 1; slot <= 11; ++slot)
+    EXPECT_EQ(Catalogue.InterfaceText[slot], lines[20 + slot]);
   for (size_t slot = 0; slot <= 7; ++slot) EXPECT_EQ(Catalogue.ErrorText[slot], lines[34 + slot]);
-  for (size_t slot = 1; slot <= 5; ++slot) EXPECT_EQ(Catalogue.KeyLetter[slot], lines[43 + slot][0]);
+  for (size_t slot = 1; slot <= 5; ++slot)
+    EXPECT_EQ(Catalogue.KeyLetter[slot], lines[43 + slot][0]);
   EXPECT_TRUE(ScreenIsEmpty());
 }
 
@@ -121,16 +123,16 @@ TEST_P(UnwritableTest, TheBuiltInTextsServeWithoutAWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwritableTest,
-    ::testing::Values(
-        UnwritableCase{"CreateDenied", DiskOp::kCreate, EACCES, 0, false},
-        UnwritableCase{"WriteProtected", DiskOp::kCreate, EROFS, 0, false},
-        UnwritableCase{"DiskFull", DiskOp::kWrite, ENOSPC, 0, false},
-        UnwritableCase{"ShortWrite", DiskOp::kWrite, 0, 0, false},
-        UnwritableCase{"SyncFails", DiskOp::kSync, EIO, 0, false},
-        UnwritableCase{"CloseFails", DiskOp::kClose, EIO, 0, false},
-        UnwritableCase{"LinkAndRenameFail", DiskOp::kRename, EACCES, 0, false, true},
-        // Both places are empty; the file just written cannot be opened.
-        UnwritableCase{"ReopenFailsAndNothingIsWrittenTwice", DiskOp::kOpen, EIO, 2, true}),
+    ::testing::Values(UnwritableCase{"CreateDenied", DiskOp::kCreate, EACCES, 0, false},
+                      UnwritableCase{"WriteProtected", DiskOp::kCreate, EROFS, 0, false},
+                      UnwritableCase{"DiskFull", DiskOp::kWrite, ENOSPC, 0, false},
+                      UnwritableCase{"ShortWrite", DiskOp::kWrite, 0, 0, false},
+                      UnwritableCase{"SyncFails", DiskOp::kSync, EIO, 0, false},
+                      UnwritableCase{"CloseFails", DiskOp::kClose, EIO, 0, false},
+                      UnwritableCase{"LinkAndRenameFail", DiskOp::kRename, EACCES, 0, false, true},
+                      // Both places are empty; the file just written cannot be opened.
+                      UnwritableCase{"ReopenFailsAndNothingIsWrittenTwice", DiskOp::kOpen, EIO, 2,
+                                     true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Only a regular file of at most 1 MiB is read: anything else is a file
@@ -163,12 +165,11 @@ TEST_P(LanguageBoundsTest, ReadsOnlyAPlainFileWithinBounds) {
                                    : "Para ejecutar este programa, simplemente teclea:");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LanguageBoundsTest,
-    ::testing::Values(BoundsCase{"PipeOrDevice", 0, true, false},
-                      BoundsCase{"OneMebibyte", 1 << 20, false, true},
-                      BoundsCase{"OneByteMore", (1 << 20) + 1, false, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, LanguageBoundsTest,
+                         ::testing::Values(BoundsCase{"PipeOrDevice", 0, true, false},
+                                           BoundsCase{"OneMebibyte", 1 << 20, false, true},
+                                           BoundsCase{"OneByteMore", (1 << 20) + 1, false, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
   disk.AddFile(name, kEnglishLanguageFile);

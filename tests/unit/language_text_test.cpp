@@ -33,7 +33,8 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 }
 
 // Sections 2 and 3 with texts I1..I11 and E0..E7.
-const std::vector<std::string> kTexts = Join({{"[2 Texts]"}, Numbered("I", 1, 11), {"[3 Errors]"}, Numbered("E", 0, 7)});
+const std::vector<std::string> kTexts =
+    Join({{"[2 Texts]"}, Numbered("I", 1, 11), {"[3 Errors]"}, Numbered("E", 0, 7)});
 
 // I1..I11, as Numbered("I", 1, 11) gives them.
 void InterfaceTexts(MessageCatalogue& c) {
@@ -73,97 +74,119 @@ const std::string kE75 = [] {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoaderTest,
-    ::testing::Values(
-        LoaderCase{"WholeFile", Lines(Join({{"[1 Help]", "help", ";"}, kTexts, {"[4 Keys]", "Y", "Q", "O", "E", "W"}})),
-                   [](MessageCatalogue& c) {
-                     FileTexts(c);
-                     c.KeyLetter = {0, 'Y', 'Q', 'O', 'E', 'W'};
-                   }},
-        LoaderCase{"TextsPassOverSemicolonAloneAndEmptyLines", Lines({"[2]", ";", "", ";x", "   ", "B"}),
-                   [](MessageCatalogue& c) {
-                     c.InterfaceText[1] = ";x";
-                     c.InterfaceText[2] = "   ";
-                     c.InterfaceText[3] = "B";
-                   }},
-        LoaderCase{"KeysPassOverSemicolonLinesAndEmptyLines",
-                   Lines(Join({kTexts, {"[4]", ";", ";Y", "", "K"}})),
-                   [](MessageCatalogue& c) {
-                     FileTexts(c);
-                     c.KeyLetter[1] = 'K';
-                   }},
-        LoaderCase{"TextOf75CharactersGivesItsFirst70", Lines({"[2]", k75}),
-                   [](MessageCatalogue& c) { c.InterfaceText[1] = "  " + std::string(68, 'x'); }},
-        LoaderCase{"KeyLineGivesItsFirstCharacterBlankToo", Lines(Join({kTexts, {"[4]", "Y", "Si", " x"}})),
-                   [](MessageCatalogue& c) {
-                     FileTexts(c);
-                     c.KeyLetter[1] = 'Y';
-                     c.KeyLetter[2] = 'S';
-                     c.KeyLetter[3] = ' ';
-                   }},
-        LoaderCase{"TwelfthTextIsPassedOver",
-                   Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"extra", "[3]"}, Numbered("E", 0, 7)})),
-                   FileTexts},
-        LoaderCase{"TwelfthTextWithThreeSecondIsTheHeader",
-                   Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"x3", "[3 Errores]", "A"}})),
-                   [](MessageCatalogue& c) {
-                     InterfaceTexts(c);
-                     c.ErrorText[0] = "[3 Errores]";
-                     c.ErrorText[1] = "A";
-                   }},
-        LoaderCase{"HelpLineWithTwoSecondIsTheHeader", Lines({"[1 Help]", "12 lines", "first", "second"}),
-                   [](MessageCatalogue& c) {
-                     c.InterfaceText[1] = "first";
-                     c.InterfaceText[2] = "second";
-                   }},
-        LoaderCase{"OneCharacterLineIsNoHeader", Lines({"2", "A", "[2]", "B"}),
-                   [](MessageCatalogue& c) { c.InterfaceText[1] = "B"; }},
-        LoaderCase{"LoneLineFeedIsAnOrdinaryByte", "[2]\r\nA\nB\r\nC",
-                   [](MessageCatalogue& c) {
-                     c.InterfaceText[1] = "A\nB";
-                     c.InterfaceText[2] = "C";
-                   }},
-        LoaderCase{"LinesEndedByLineFeedAloneAreOneLine", "[2]\nI1\nI2\n[3]\nE0\n", [](MessageCatalogue&) {}},
-        LoaderCase{"CtrlZEndsTheText", Lines({"[2]", std::string("AB\x1A") + "CD", "EF"}),
-                   [](MessageCatalogue& c) { c.InterfaceText[1] = "AB"; }},
-        LoaderCase{"EmptyFile", "", [](MessageCatalogue&) {}},
-        LoaderCase{"CutShortInHelp", Lines({"[1 Help]", "help"}), [](MessageCatalogue&) {}},
-        LoaderCase{"CutShortInTexts", Lines({"[2]", "A", "B"}),
-                   [](MessageCatalogue& c) {
-                     c.InterfaceText[1] = "A";
-                     c.InterfaceText[2] = "B";
-                   }},
-        LoaderCase{"CutShortBeforeErrors", Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"", "trailing"}})),
-                   InterfaceTexts},
-        LoaderCase{"CutShortInErrors", Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"[3]", "X0", "X1"}})),
-                   [](MessageCatalogue& c) {
-                     InterfaceTexts(c);
-                     c.ErrorText[0] = "X0";
-                     c.ErrorText[1] = "X1";
-                   }},
-        LoaderCase{"CutShortInKeysLastLineWithoutLineEnd", Lines(Join({kTexts, {"[4]", "Y"}})) + "Q",
-                   [](MessageCatalogue& c) {
-                     FileTexts(c);
-                     c.KeyLetter[1] = 'Y';
-                     c.KeyLetter[2] = 'Q';
-                   }},
-        LoaderCase{"Utf8FileIsTurnedIntoCodePage437BeforeTheLimit",
-                   Lines({"[2 Interfaz]", "Título", kE75, "€uro", "[3]", "¡Error!", "[4]", "Ñ"}),
-                   [](MessageCatalogue& c) {
-                     c.InterfaceText[1] = "T\xA1tulo";
-                     c.InterfaceText[2] = std::string(70, '\x82');
-                     c.InterfaceText[3] = "?uro";
-                     c.InterfaceText[4] = "[3]";
-                     c.InterfaceText[5] = "\xAD" "Error!";
-                     c.InterfaceText[6] = "[4]";
-                     c.InterfaceText[7] = "\xA5";
-                   }},
-        LoaderCase{"Utf8ByteOrderMarkIsNoCharacter", "\xEF\xBB\xBF" + Lines({"[2]", "Año"}),
-                   [](MessageCatalogue& c) { c.InterfaceText[1] = "A\xA4o"; }},
-        LoaderCase{"CodePage437FileIsReadAsItStands", Lines({"[2]", "Posici\xA2n", "\xC3\xA1"}),
-                   [](MessageCatalogue& c) {
-                     c.InterfaceText[1] = "Posici\xA2n";
-                     c.InterfaceText[2] = "\xC3\xA1";  // not UTF-8 as a whole
-                   }}),
+    ::testing::Values(LoaderCase{"WholeFile",
+                                 Lines(Join({{"[1 Help]", "help", ";"},
+                                             kTexts,
+                                             {"[4 Keys]", "Y", "Q", "O", "E", "W"}})),
+                                 [](MessageCatalogue& c) {
+                                   FileTexts(c);
+                                   c.KeyLetter = {0, 'Y', 'Q', 'O', 'E', 'W'};
+                                 }},
+                      LoaderCase{"TextsPassOverSemicolonAloneAndEmptyLines",
+                                 Lines({"[2]", ";", "", ";x", "   ", "B"}),
+                                 [](MessageCatalogue& c) {
+                                   c.InterfaceText[1] = ";x";
+                                   c.InterfaceText[2] = "   ";
+                                   c.InterfaceText[3] = "B";
+                                 }},
+                      LoaderCase{"KeysPassOverSemicolonLinesAndEmptyLines",
+                                 Lines(Join({kTexts, {"[4]", ";", ";Y", "", "K"}})),
+                                 [](MessageCatalogue& c) {
+                                   FileTexts(c);
+                                   c.KeyLetter[1] = 'K';
+                                 }},
+                      LoaderCase{"TextOf75CharactersGivesItsFirst70", Lines({"[2]", k75}),
+                                 [](MessageCatalogue& c) {
+                                   c.InterfaceText[1] = "  " + std::string(68, 'x');
+                                 }},
+                      LoaderCase{"KeyLineGivesItsFirstCharacterBlankToo",
+                                 Lines(Join({kTexts, {"[4]", "Y", "Si", " x"}})),
+                                 [](MessageCatalogue& c) {
+                                   FileTexts(c);
+                                   c.KeyLetter[1] = 'Y';
+                                   c.KeyLetter[2] = 'S';
+                                   c.KeyLetter[3] = ' ';
+                                 }},
+                      LoaderCase{"TwelfthTextIsPassedOver",
+                                 Lines(Join({{"[2]"},
+                                             Numbered("I", 1, 11),
+                                             {"extra", "[3]"},
+                                             Numbered("E", 0, 7)})),
+                                 FileTexts},
+                      LoaderCase{
+                          "TwelfthTextWithThreeSecondIsTheHeader",
+                          Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"x3", "[3 Errores]", "A"}})),
+                          [](MessageCatalogue& c) {
+                            InterfaceTexts(c);
+                            c.ErrorText[0] = "[3 Errores]";
+                            c.ErrorText[1] = "A";
+                          }},
+                      LoaderCase{"HelpLineWithTwoSecondIsTheHeader",
+                                 Lines({"[1 Help]", "12 lines", "first", "second"}),
+                                 [](MessageCatalogue& c) {
+                                   c.InterfaceText[1] = "first";
+                                   c.InterfaceText[2] = "second";
+                                 }},
+                      LoaderCase{"OneCharacterLineIsNoHeader", Lines({"2", "A", "[2]", "B"}),
+                                 [](MessageCatalogue& c) { c.InterfaceText[1] = "B"; }},
+                      LoaderCase{"LoneLineFeedIsAnOrdinaryByte", "[2]\r\nA\nB\r\nC",
+                                 [](MessageCatalogue& c) {
+                                   c.InterfaceText[1] = "A\nB";
+                                   c.InterfaceText[2] = "C";
+                                 }},
+                      LoaderCase{"LinesEndedByLineFeedAloneAreOneLine", "[2]\nI1\nI2\n[3]\nE0\n",
+                                 [](MessageCatalogue&) {}},
+                      LoaderCase{"CtrlZEndsTheText",
+                                 Lines({"[2]", std::string("AB\x1A") + "CD", "EF"}),
+                                 [](MessageCatalogue& c) { c.InterfaceText[1] = "AB"; }},
+                      LoaderCase{"EmptyFile", "", [](MessageCatalogue&) {}},
+                      LoaderCase{"CutShortInHelp", Lines({"[1 Help]", "help"}),
+                                 [](MessageCatalogue&) {}},
+                      LoaderCase{"CutShortInTexts", Lines({"[2]", "A", "B"}),
+                                 [](MessageCatalogue& c) {
+                                   c.InterfaceText[1] = "A";
+                                   c.InterfaceText[2] = "B";
+                                 }},
+                      LoaderCase{"CutShortBeforeErrors",
+                                 Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"", "trailing"}})),
+                                 InterfaceTexts},
+                      LoaderCase{"CutShortInErrors",
+                                 Lines(Join({{"[2]"}, Numbered("I", 1, 11), {"[3]", "X0", "X1"}})),
+                                 [](MessageCatalogue& c) {
+                                   InterfaceTexts(c);
+                                   c.ErrorText[0] = "X0";
+                                   c.ErrorText[1] = "X1";
+                                 }},
+                      LoaderCase{"CutShortInKeysLastLineWithoutLineEnd",
+                                 Lines(Join({kTexts, {"[4]", "Y"}})) + "Q",
+                                 [](MessageCatalogue& c) {
+                                   FileTexts(c);
+                                   c.KeyLetter[1] = 'Y';
+                                   c.KeyLetter[2] = 'Q';
+                                 }},
+                      LoaderCase{"Utf8FileIsTurnedIntoCodePage437BeforeTheLimit",
+                                 Lines({"[2 Interfaz]", "Título", kE75, "€uro", "[3]", "¡Error!",
+                                        "[4]", "Ñ"}),
+                                 [](MessageCatalogue& c) {
+                                   c.InterfaceText[1] = "T\xA1tulo";
+                                   c.InterfaceText[2] = std::string(70, '\x82');
+                                   c.InterfaceText[3] = "?uro";
+                                   c.InterfaceText[4] = "[3]";
+                                   c.InterfaceText[5] =
+                                       "\xAD"
+                                       "Error!";
+                                   c.InterfaceText[6] = "[4]";
+                                   c.InterfaceText[7] = "\xA5";
+                                 }},
+                      LoaderCase{"Utf8ByteOrderMarkIsNoCharacter",
+                                 "\xEF\xBB\xBF" + Lines({"[2]", "Año"}),
+                                 [](MessageCatalogue& c) { c.InterfaceText[1] = "A\xA4o"; }},
+                      LoaderCase{"CodePage437FileIsReadAsItStands",
+                                 Lines({"[2]", "Posici\xA2n", "\xC3\xA1"}),
+                                 [](MessageCatalogue& c) {
+                                   c.InterfaceText[1] = "Posici\xA2n";
+                                   c.InterfaceText[2] = "\xC3\xA1";  // not UTF-8 as a whole
+                                 }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DefaultLanguageFile, IsTheFixtureByteForByte) {
@@ -185,13 +208,17 @@ TEST(DefaultLanguageFile, EachNamedSlotHoldsItsLine) {
   ASSERT_EQ(lines.size(), 49u);
   auto line = [&](size_t number) { return lines[number - 1]; };
   MessageCatalogue c = CatalogueFromLanguageFile(DefaultLanguageFile());
-  const std::pair<Interface, size_t> interface[] = {
-      {Interface::kTitle, 22},           {Interface::kAbortedByUser, 23},
-      {Interface::kSourcePrompt, 24},    {Interface::kDestinationPrompt, 25},
-      {Interface::kPositionPrompt, 26},  {Interface::kCountPrompt, 27},
-      {Interface::kCodingPrompt, 28},    {Interface::kSameFileQuestion, 29},
-      {Interface::kDestinationExistsQuestion, 30}, {Interface::kCopyingStatus, 31},
-      {Interface::kCopiedReport, 32}};
+  const std::pair<Interface, size_t> interface[] = {{Interface::kTitle, 22},
+                                                    {Interface::kAbortedByUser, 23},
+                                                    {Interface::kSourcePrompt, 24},
+                                                    {Interface::kDestinationPrompt, 25},
+                                                    {Interface::kPositionPrompt, 26},
+                                                    {Interface::kCountPrompt, 27},
+                                                    {Interface::kCodingPrompt, 28},
+                                                    {Interface::kSameFileQuestion, 29},
+                                                    {Interface::kDestinationExistsQuestion, 30},
+                                                    {Interface::kCopyingStatus, 31},
+                                                    {Interface::kCopiedReport, 32}};
   for (auto [slot, number] : interface) EXPECT_EQ(c.Text(slot), line(number)) << number;
   const std::pair<Error, size_t> error[] = {
       {Error::kHeader, 35},           {Error::kNumberFormat, 36},
@@ -199,9 +226,11 @@ TEST(DefaultLanguageFile, EachNamedSlotHoldsItsLine) {
       {Error::kDestinationOpen, 39},  {Error::kSourceClose, 40},
       {Error::kDestinationClose, 41}, {Error::kTemporaryFile, 42}};
   for (auto [slot, number] : error) EXPECT_EQ(c.Text(slot), line(number)) << number;
-  const std::pair<Letter, size_t> letter[] = {
-      {Letter::kSameFileYes, 45}, {Letter::kSameFileNo, 46}, {Letter::kOverwrite, 47},
-      {Letter::kAppend, 48},      {Letter::kOverwriteUnasked, 49}};
+  const std::pair<Letter, size_t> letter[] = {{Letter::kSameFileYes, 45},
+                                              {Letter::kSameFileNo, 46},
+                                              {Letter::kOverwrite, 47},
+                                              {Letter::kAppend, 48},
+                                              {Letter::kOverwriteUnasked, 49}};
   for (auto [slot, number] : letter) EXPECT_EQ(c.Key(slot), line(number)[0]) << number;
 }
 
@@ -215,18 +244,25 @@ void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
 
 class HelpTextTest : public ::testing::TestWithParam<HelpCase> {};
 
-TEST_P(HelpTextTest, GivesTheLines) { EXPECT_EQ(HelpFromLanguageFile(GetParam().file), GetParam().help); }
+TEST_P(HelpTextTest, GivesTheLines) {
+  EXPECT_EQ(HelpFromLanguageFile(GetParam().file), GetParam().help);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelpTextTest,
     ::testing::Values(
-        HelpCase{"EndsAtALineBeginningWithSemicolon", Lines({"[1]", "a", "", "b", "; end", "c"}), {"a", "", "b"}},
+        HelpCase{"EndsAtALineBeginningWithSemicolon",
+                 Lines({"[1]", "a", "", "b", "; end", "c"}),
+                 {"a", "", "b"}},
         HelpCase{"EndsAtTheEndOfTheText", Lines({"[1]", "a", "[2]", "b"}), {"a", "[2]", "b"}},
         HelpCase{"HeaderIsTheFirstLineWithOneSecond", Lines({"x", "a1", "shown", ";"}), {"shown"}},
         HelpCase{"NoHeaderNoHelp", Lines({"[2]", "a"}), {}},
         HelpCase{"LineCutAt255", Lines({"[1]", std::string(300, 'h')}), {std::string(255, 'h')}},
-        HelpCase{"Utf8IsTurnedIntoCodePage437", Lines({"[1]", "Ayuda en español", ";"}), {"Ayuda en espa\xA4ol"}},
-        HelpCase{"ControlBytesStayInTheLine", Lines({"[1]", "\x1B[31mred\x07"}), {"\x1B[31mred\x07"}}),
+        HelpCase{"Utf8IsTurnedIntoCodePage437",
+                 Lines({"[1]", "Ayuda en español", ";"}),
+                 {"Ayuda en espa\xA4ol"}},
+        HelpCase{
+            "ControlBytesStayInTheLine", Lines({"[1]", "\x1B[31mred\x07"}), {"\x1B[31mred\x07"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HelpText, BuiltInContentGivesLines2To18) {

@@ -52,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         GroundCase{"HeldInMemory", {.heldInMemory = true}, LargeStep::kSystemRun},
         GroundCase{"OnPageBoundaries", {.startsOnPages = true}, LargeStep::kSystemRun},
         GroundCase{"CodedInPlace",
-                   {.coding = true, .overwritesInPlace = true, .heldInMemory = true,
+                   {.coding = true,
+                    .overwritesInPlace = true,
+                    .heldInMemory = true,
                     .startsOnPages = true},
                    LargeStep::kBuffered},
         GroundCase{"RefusedBefore",
@@ -77,8 +79,7 @@ class LargeStepsTest : public ProgramTest {
     ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
   }
   Ending Copy(int64_t start, size_t count, int code = -1) {
-    return RunToEnd(
-        [&] { CopyPiece(from, to, start, static_cast<int64_t>(count), code); });
+    return RunToEnd([&] { CopyPiece(from, to, start, static_cast<int64_t>(count), code); });
   }
   // The piece over the start of the old destination, whose bytes beyond
   // it stay, since the copy cuts nothing.
@@ -272,9 +273,18 @@ TEST_P(LargeStepBytes, AreThoseOfThePiece) {
 
 std::vector<BytesCase> BytesCases() {
   std::vector<BytesCase> cases;
-  const size_t counts[] = {kBlock - 1,   kBlock + 1,   2 * kBlock, kStep - 1,
-                           kStep,        kStep + 1,    kMiB - 1,   kMiB,
-                           kMiB + 1,     8 * kMiB - 1, 8 * kMiB,   8 * kMiB + 1,
+  const size_t counts[] = {kBlock - 1,
+                           kBlock + 1,
+                           2 * kBlock,
+                           kStep - 1,
+                           kStep,
+                           kStep + 1,
+                           kMiB - 1,
+                           kMiB,
+                           kMiB + 1,
+                           8 * kMiB - 1,
+                           8 * kMiB,
+                           8 * kMiB + 1,
                            16 * kMiB + kBlock + 3};
   for (size_t count : counts) {
     for (int64_t start : {int64_t{0}, int64_t{4095}}) {

@@ -37,12 +37,12 @@ struct EditCase {
   const char* name;
   int startColumn;
   int width;
-  std::string keys;       // Enter is added at the end
-  std::string text;       // the text returned
-  std::string field;      // what the field's columns show, trailing blanks left out
-  int cursorOffset;       // cursor column - start column when Enter was pressed
+  std::string keys;   // Enter is added at the end
+  std::string text;   // the text returned
+  std::string field;  // what the field's columns show, trailing blanks left out
+  int cursorOffset;   // cursor column - start column when Enter was pressed
   size_t capacity = kTextCapacity;
-  int shownWidth = -1;    // the columns the field takes, when narrowed
+  int shownWidth = -1;  // the columns the field takes, when narrowed
 };
 
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
@@ -73,7 +73,9 @@ TEST_P(EditLineTest, LeavesTextScreenAndCursor) {
   EXPECT_EQ(console.Bells(), 0);
 }
 
-std::string Text(std::initializer_list<uint8_t> codes) { return std::string(codes.begin(), codes.end()); }
+std::string Text(std::initializer_list<uint8_t> codes) {
+  return std::string(codes.begin(), codes.end());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditLineTest,
@@ -147,8 +149,7 @@ TEST_F(EditLineCallTest, EveryCallStartsInInsertModeWithItsShape) {
   std::string second;
   ASSERT_FALSE(RunToEnd([&] { EditLine(second, 8); }).ended);
   EXPECT_EQ(second, "ABC");
-  EXPECT_EQ(console.CursorShapesSet(),
-            (std::vector<Shape>{{13, 14}, {0, 15}, {13, 14}}));
+  EXPECT_EQ(console.CursorShapesSet(), (std::vector<Shape>{{13, 14}, {0, 15}, {13, 14}}));
 }
 
 TEST_F(EditLineCallTest, WritesInTheCurrentColours) {

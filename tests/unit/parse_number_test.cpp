@@ -39,10 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NumberCase{"0", true, 0}, NumberCase{"100", true, 100}, NumberCase{"+7", true, 7},
         NumberCase{"-0", true, 0}, NumberCase{"   42", true, 42},
-        NumberCase{"000000000000000000042", true, 42},
-        NumberCase{"2147483647", true, INT32_MAX}, NumberCase{"-2147483648", true, INT32_MIN},
-        NumberCase{"2147483648", false, 0}, NumberCase{"-2147483649", false, 0},
-        NumberCase{"99999999999999999999", false, 0},
+        NumberCase{"000000000000000000042", true, 42}, NumberCase{"2147483647", true, INT32_MAX},
+        NumberCase{"-2147483648", true, INT32_MIN}, NumberCase{"2147483648", false, 0},
+        NumberCase{"-2147483649", false, 0}, NumberCase{"99999999999999999999", false, 0},
         NumberCase{"$10", true, 16}, NumberCase{"-$10", true, -16}, NumberCase{"$ff", true, 255},
         NumberCase{"$00FF", true, 255}, NumberCase{"$7FFFFFFF", true, INT32_MAX},
         NumberCase{"$FFFFFFFF", true, -1}, NumberCase{"$80000000", true, INT32_MIN},

@@ -25,20 +25,20 @@ TEST_P(InCodesetTest, TurnsUtf8IntoTheSetOrQuestionMarks) {
   EXPECT_EQ(InCodeset("Par\xC3\xA1metro \xE2\x86\x90!", GetParam().codeset), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, InCodesetTest,
-    ::testing::Values(CodesetCase{"UTF-8", "Par\xC3\xA1metro \xE2\x86\x90!"},
-                      // What the C library transliterates, in the C locale
-                      // of this test, and what it does not.
-                      CodesetCase{"ISO-8859-1", "Par\xE1metro <-!"},
-                      CodesetCase{"CP850", "Par\xA0metro <-!"},
-                      CodesetCase{"ANSI_X3.4-1968", "Par?metro <-!"},
-                      // A set the C library does not know: plain ASCII.
-                      CodesetCase{"NO-SUCH-SET", "Par?metro ?!"}),
-    [](const auto& test) {
-      std::string name;
-      for (char c : std::string(test.param.codeset)) name += isalnum(c) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Sets, InCodesetTest,
+                         ::testing::Values(CodesetCase{"UTF-8", "Par\xC3\xA1metro \xE2\x86\x90!"},
+                                           // What the C library transliterates, in the C locale
+                                           // of this test, and what it does not.
+                                           CodesetCase{"ISO-8859-1", "Par\xE1metro <-!"},
+                                           CodesetCase{"CP850", "Par\xA0metro <-!"},
+                                           CodesetCase{"ANSI_X3.4-1968", "Par?metro <-!"},
+                                           // A set the C library does not know: plain ASCII.
+                                           CodesetCase{"NO-SUCH-SET", "Par?metro ?!"}),
+                         [](const auto& test) {
+                           std::string name;
+                           for (char c : std::string(test.param.codeset))
+                             name += isalnum(c) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/put_back_at_end.h"
 #include "support/files.h"
@@ -28,8 +28,7 @@ class PosixDiskTest : public ::testing::Test {
   void SetUp() override { oldMask_ = ::umask(022); }
   void TearDown() override { ::umask(oldMask_); }
 
-  std::string File(const std::string& name, const std::string& data = "data",
-                   mode_t mode = 0644) {
+  std::string File(const std::string& name, const std::string& data = "data", mode_t mode = 0644) {
     std::string path = dir / name;
     WriteFile(path, data);
     ::chmod(path.c_str(), mode);
@@ -75,18 +74,16 @@ TEST_P(ModeAttributeTest, ReadOnlyMeansNoWriteBitAtAll) {
   EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow), GetParam().attributes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ModeAttributeTest,
-                         ::testing::Values(ModeCase{0644, kArchive}, ModeCase{0200, kArchive},
-                                           ModeCase{0464, kArchive}, ModeCase{0602, kArchive},
-                                           ModeCase{0444, kArchive | kReadOnly},
-                                           ModeCase{0000, kArchive | kReadOnly},
-                                           ModeCase{0555, kArchive | kReadOnly}),
-                         [](const auto& test) {
-                           char name[16];
-                           std::snprintf(name, sizeof name, "Mode%03o",
-                                         static_cast<unsigned>(test.param.mode));
-                           return std::string(name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeAttributeTest,
+    ::testing::Values(ModeCase{0644, kArchive}, ModeCase{0200, kArchive}, ModeCase{0464, kArchive},
+                      ModeCase{0602, kArchive}, ModeCase{0444, kArchive | kReadOnly},
+                      ModeCase{0000, kArchive | kReadOnly}, ModeCase{0555, kArchive | kReadOnly}),
+    [](const auto& test) {
+      char name[16];
+      std::snprintf(name, sizeof name, "Mode%03o", static_cast<unsigned>(test.param.mode));
+      return std::string(name);
+    });
 
 TEST_F(PosixDiskTest, AttributesOfDirectoriesLinksAndMissingNames) {
   ::mkdir((dir / "d").c_str(), 0755);
@@ -152,9 +149,12 @@ TEST_F(PosixDiskTest, ReadsTheTextSambaAndWineWrite) {
   struct {
     const char* text;
     uint16_t attributes;
-  } cases[] = {{"0x2", kArchive | kHidden}, {"0X6", kArchive | kHidden | kSystem},
-               {"0x20", kArchive},          {"0x27", kArchive | kHidden | kSystem},
-               {"2", kArchive},             {"0x", kArchive},
+  } cases[] = {{"0x2", kArchive | kHidden},
+               {"0X6", kArchive | kHidden | kSystem},
+               {"0x20", kArchive},
+               {"0x27", kArchive | kHidden | kSystem},
+               {"2", kArchive},
+               {"0x", kArchive},
                {"junk", kArchive}};
   for (const auto& c : cases) {
     ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", c.text, std::strlen(c.text), 0), 0);
@@ -226,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                      kArchive | kHidden | kSystem, "0x26"},
         DosValueCase{"SambaValueBackUnchanged", kSambaValue, kArchive | kHidden, kArchive | kHidden,
                      kSambaValue},
-        DosValueCase{"SambaValueWithoutHiddenBackUnchanged", std::string("0x20\0\4\0", 6),
-                     kArchive, kArchive, std::string("0x20\0\4\0", 6)},
+        DosValueCase{"SambaValueWithoutHiddenBackUnchanged", std::string("0x20\0\4\0", 6), kArchive,
+                     kArchive, std::string("0x20\0\4\0", 6)},
         DosValueCase{"SambaValueChangedBecomesText", kSambaValue, kArchive | kHidden,
                      kArchive | kSystem, "0x24"},
         DosValueCase{"OtherBitsKept", "0x2080", kArchive, kArchive | kHidden, "0x20a2"},
@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PosixDiskTest, AValueSetBackComesBackByteForByte) {
   if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   std::string path = File("f");
-  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0), 0);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0),
+            0);
   disk.SetAttributes(path, kArchive, Links::kFollow);
   EXPECT_EQ(Value(path, "user.DOSATTRIB"), "(none)");
   disk.SetAttributes(path, kArchive | kSystem, Links::kFollow);
@@ -577,7 +578,8 @@ TEST_F(PosixDiskTest, OnlyARegularFileOpensAsOne) {
 TEST_F(PosixDiskTest, AGuardedFileGetsItsModeAndAttributeBack) {
   if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   std::string path = File("f", "x", 0444);
-  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0), 0);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0),
+            0);
   disk.GuardAttributes(path, Links::kFollow);
   disk.SetAttributes(path, kArchive, Links::kFollow);
   ASSERT_EQ(Mode(path), 0644u);
@@ -615,13 +617,17 @@ TEST_F(PosixDiskTest, PermissionsCopiedAreTheWholeOfThem) {
   if (!UserXattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   std::string from = File("from", "x", 0640);
   // Readable by the user 65534 too, beyond what the mode says.
-  const std::string acl = AccessList({{1, 6, 0xFFFFFFFF}, {2, 4, 65534}, {4, 4, 0xFFFFFFFF},
-                                      {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}});
+  const std::string acl = AccessList({{1, 6, 0xFFFFFFFF},
+                                      {2, 4, 65534},
+                                      {4, 4, 0xFFFFFFFF},
+                                      {0x10, 4, 0xFFFFFFFF},
+                                      {0x20, 0, 0xFFFFFFFF}});
   if (::setxattr(from.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
     GTEST_SKIP() << "the temporary file system keeps no access lists";
   }
   ASSERT_EQ(::setxattr(from.c_str(), "user.origin", "abc", 3, 0), 0);
-  ASSERT_EQ(::setxattr(from.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0), 0);
+  ASSERT_EQ(::setxattr(from.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0),
+            0);
   FileHandle file;
   ASSERT_EQ(disk.CreatePrivate(dir / "to", &file), 0);
   ASSERT_EQ(::fsetxattr(file, "user.stale", "1", 1, 0), 0);

@@ -34,12 +34,13 @@ TEST_P(ByteCounts, ShowInTheLargestUnitBelowThem) {
   EXPECT_EQ(ByteCountText(GetParam().bytes), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Units, ByteCounts,
-    ::testing::Values(CountCase{0, "0 B"}, CountCase{1023, "1023 B"}, CountCase{1024, "1.0 KiB"},
-                      CountCase{1536, "1.5 KiB"}, CountCase{kMiB - 1, "1.0 MiB"},
-                      CountCase{kMiB + kMiB / 2, "1.5 MiB"}, CountCase{16 * kGiB, "16.0 GiB"},
-                      CountCase{1024 * kGiB, "1.0 TiB"}));
+INSTANTIATE_TEST_SUITE_P(Units, ByteCounts,
+                         ::testing::Values(CountCase{0, "0 B"}, CountCase{1023, "1023 B"},
+                                           CountCase{1024, "1.0 KiB"}, CountCase{1536, "1.5 KiB"},
+                                           CountCase{kMiB - 1, "1.0 MiB"},
+                                           CountCase{kMiB + kMiB / 2, "1.5 MiB"},
+                                           CountCase{16 * kGiB, "16.0 GiB"},
+                                           CountCase{1024 * kGiB, "1.0 TiB"}));
 
 struct RowCase {
   int64_t done, total, elapsedMs;
@@ -204,8 +205,8 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   Ending end = RunToEnd([] { RunJob(); });
   EXPECT_EQ(end.code, 0) << end.report;
   // Before the first block, then before each buffered step.
-  EXPECT_EQ(console.ClockReads(), 1 + static_cast<int>((8 * 1024 * 1024 + kBufferedStep - 1) /
-                                                       kBufferedStep));
+  EXPECT_EQ(console.ClockReads(),
+            1 + static_cast<int>((8 * 1024 * 1024 + kBufferedStep - 1) / kBufferedStep));
   EXPECT_FALSE(console.ProgressShown().empty());
   EXPECT_EQ(console.ProgressText(), "");
 }

@@ -22,7 +22,9 @@ constexpr uint16_t kAllBits = kArchive | kReadOnly | kHidden | kSystem;
 
 class RunJobTest : public ProgramTest {
  protected:
-  Ending Run() { return RunToEnd([] { RunJob(); }); }
+  Ending Run() {
+    return RunToEnd([] { RunJob(); });
+  }
 
   void SetJob(const std::string& origen, const std::string& destino, int32_t pos, int64_t count,
               int32_t code = -1) {
@@ -48,7 +50,8 @@ class RunJobTest : public ProgramTest {
   void ExpectCompletion(const Ending& end, int64_t count) {
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, 0) << end.report;
-    const std::string line = std::string(27, ' ') + "Se han copiado " + std::to_string(count) + " bytes.";
+    const std::string line =
+        std::string(27, ' ') + "Se han copiado " + std::to_string(count) + " bytes.";
     EXPECT_EQ(console.Row(5), line);
     for (int c = 28; c <= static_cast<int>(line.size()); ++c) EXPECT_EQ(console.ColorAt(c, 5), 15);
     EXPECT_NE(console.Row(2), "");  // the title
@@ -111,7 +114,8 @@ TEST_P(CountTest, ResolvesCuantoAgainstTheSize) {
     return;
   }
   ExpectCompletion(end, c.copied);
-  EXPECT_EQ(disk.Get("b.dat").data, source.substr(static_cast<size_t>(c.pos), static_cast<size_t>(c.copied)));
+  EXPECT_EQ(disk.Get("b.dat").data,
+            source.substr(static_cast<size_t>(c.pos), static_cast<size_t>(c.copied)));
   EXPECT_EQ(disk.Get("a.dat").attributes, kAllBits);
   EXPECT_EQ(disk.OpenHandles(), 0);
 }
@@ -148,16 +152,15 @@ TEST_P(PieceOutsideTest, NamesTheSourceAndTheSizes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, PieceOutsideTest,
-    ::testing::Values(
-        OutsideCase{200, 801,
-                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
-                    "(from byte 200, count 801)"},
-        OutsideCase{1001, 0,
-                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
-                    "(from byte 1001, count 0)"},
-        OutsideCase{300, -701,
-                    "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
-                    "(from byte 300, count -701)"}));
+    ::testing::Values(OutsideCase{200, 801,
+                                  "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                                  "(from byte 200, count 801)"},
+                      OutsideCase{1001, 0,
+                                  "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                                  "(from byte 1001, count 0)"},
+                      OutsideCase{300, -701,
+                                  "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
+                                  "(from byte 300, count -701)"}));
 
 // ---- Blocks and coding ----
 
@@ -183,7 +186,8 @@ TEST_P(BlockTest, CopiesEveryBlockCoded) {
   Ending end = Run();
   const int64_t copied = TheJob.CUANTO;
   ExpectCompletion(end, copied);
-  EXPECT_EQ(disk.Get("b.dat").data, Coded(big.substr(static_cast<size_t>(c.pos), static_cast<size_t>(copied)), c.code));
+  EXPECT_EQ(disk.Get("b.dat").data,
+            Coded(big.substr(static_cast<size_t>(c.pos), static_cast<size_t>(copied)), c.code));
   EXPECT_EQ(console.KeyPolls(), c.polls);
 }
 
@@ -243,20 +247,21 @@ using K = std::vector<uint8_t>;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SameFileTest,
-    ::testing::Values(SameFileCase{"Yes", K{'S'}, "", Outcome::kDone},
-                      SameFileCase{"LowerYes", K{'s'}, "", Outcome::kDone},
-                      SameFileCase{"No", K{'N'}, "", Outcome::kAborted},
-                      SameFileCase{"LowerNo", K{'n'}, "", Outcome::kAborted},
-                      SameFileCase{"EscIgnored", K{27, 'S'}, "", Outcome::kDone},
-                      SameFileCase{"OthersIgnored", K{'x', 'A', 13, '0', 'N'}, "", Outcome::kAborted},
-                      SameFileCase{"DelIsS", K{0, 83}, "", Outcome::kDone},
-                      SameFileCase{"ExtendedZeroIgnored", K{0, 72, 'N'}, "", Outcome::kAborted},
-                      SameFileCase{"NoAnswer", K{}, "", Outcome::kBreak},
-                      SameFileCase{"OnlyEsc", K{27, 27}, "", Outcome::kBreak},
-                      SameFileCase{"SameLetterAborts", K{'S'}, "SSSAP", Outcome::kAborted},
-                      SameFileCase{"LowerLetterNeverGiven", K{'s', 'S'}, "sNSAP", Outcome::kBreak},
-                      SameFileCase{"LowerLetterThenNo", K{'s', 'S', 'N'}, "sNSAP", Outcome::kAborted},
-                      SameFileCase{"OtherLetters", K{'S', 'j'}, "JNSAP", Outcome::kDone}),
+    ::testing::Values(
+        SameFileCase{"Yes", K{'S'}, "", Outcome::kDone},
+        SameFileCase{"LowerYes", K{'s'}, "", Outcome::kDone},
+        SameFileCase{"No", K{'N'}, "", Outcome::kAborted},
+        SameFileCase{"LowerNo", K{'n'}, "", Outcome::kAborted},
+        SameFileCase{"EscIgnored", K{27, 'S'}, "", Outcome::kDone},
+        SameFileCase{"OthersIgnored", K{'x', 'A', 13, '0', 'N'}, "", Outcome::kAborted},
+        SameFileCase{"DelIsS", K{0, 83}, "", Outcome::kDone},
+        SameFileCase{"ExtendedZeroIgnored", K{0, 72, 'N'}, "", Outcome::kAborted},
+        SameFileCase{"NoAnswer", K{}, "", Outcome::kBreak},
+        SameFileCase{"OnlyEsc", K{27, 27}, "", Outcome::kBreak},
+        SameFileCase{"SameLetterAborts", K{'S'}, "SSSAP", Outcome::kAborted},
+        SameFileCase{"LowerLetterNeverGiven", K{'s', 'S'}, "sNSAP", Outcome::kBreak},
+        SameFileCase{"LowerLetterThenNo", K{'s', 'S', 'N'}, "sNSAP", Outcome::kAborted},
+        SameFileCase{"OtherLetters", K{'S', 'j'}, "JNSAP", Outcome::kDone}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // ---- The destination question and the switches A and P ----
@@ -273,8 +278,7 @@ struct DestinationCase {
 
 void PrintTo(const DestinationCase& c, std::ostream* out) { *out << c.name; }
 
-class DestinationTest : public RunJobTest,
-                        public ::testing::WithParamInterface<DestinationCase> {};
+class DestinationTest : public RunJobTest, public ::testing::WithParamInterface<DestinationCase> {};
 
 TEST_P(DestinationTest, OverwritesAppendsOrAborts) {
   const DestinationCase& c = GetParam();
@@ -351,8 +355,7 @@ struct ScriptedCase {
 
 void PrintTo(const ScriptedCase& c, std::ostream* out) { *out << c.name; }
 
-class LineAnswerTest : public RunJobTest,
-                       public ::testing::WithParamInterface<ScriptedCase> {};
+class LineAnswerTest : public RunJobTest, public ::testing::WithParamInterface<ScriptedCase> {};
 
 TEST_P(LineAnswerTest, TakesTheLineWithItsAnswer) {
   const ScriptedCase& c = GetParam();
@@ -582,7 +585,8 @@ struct PlantedCase {
 
 void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.name; }
 
-class PlantedTemporaryTest : public RunJobTest, public ::testing::WithParamInterface<PlantedCase> {};
+class PlantedTemporaryTest : public RunJobTest,
+                             public ::testing::WithParamInterface<PlantedCase> {};
 
 TEST_P(PlantedTemporaryTest, IsError4AndStaysAsItWas) {
   disk.AddFile("a.dat", source, kArchive | kHidden);
@@ -602,18 +606,16 @@ TEST_P(PlantedTemporaryTest, IsError4AndStaysAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Leftovers, PlantedTemporaryTest,
-    ::testing::Values(PlantedCase{"AnotherUsersFile",
-                                  [](MemoryDisk& d) {
-                                    d.AddFile(kTemporaryName, "precious", kArchive | kSystem)
-                                        .othersOwn = true;
-                                  }},
-                      PlantedCase{"ASecondNameOfAFile",
-                                  [](MemoryDisk& d) { d.Link("victim", kTemporaryName); }},
-                      PlantedCase{"APipeOrDevice",
-                                  [](MemoryDisk& d) {
-                                    d.AddFile(kTemporaryName, "precious", kArchive | kSystem)
-                                        .special = true;
-                                  }}),
+    ::testing::Values(
+        PlantedCase{"AnotherUsersFile",
+                    [](MemoryDisk& d) {
+                      d.AddFile(kTemporaryName, "precious", kArchive | kSystem).othersOwn = true;
+                    }},
+        PlantedCase{"ASecondNameOfAFile", [](MemoryDisk& d) { d.Link("victim", kTemporaryName); }},
+        PlantedCase{"APipeOrDevice",
+                    [](MemoryDisk& d) {
+                      d.AddFile(kTemporaryName, "precious", kArchive | kSystem).special = true;
+                    }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The temporary name must not name the source, by name or by a link.
@@ -774,9 +776,9 @@ struct FailureCase {
   bool replacing;  // ORIGEN and DESTINO the same, answered S
   std::function<void(MemoryDisk&)> inject;
   int code;
-  bool runTime;     // the run-time error report, not a numbered one
-  size_t written;   // bytes of the piece at the front of what was written to
-  bool cut;         // whether that file was cut after them
+  bool runTime;      // the run-time error report, not a numbered one
+  size_t written;    // bytes of the piece at the front of what was written to
+  bool cut;          // whether that file was cut after them
   const char* line;  // on standard error
 };
 
@@ -817,7 +819,8 @@ TEST_P(FailureTest, EndsAsReportedAndLeavesTheFilesSo) {
     EXPECT_FALSE(disk.Exists(kTemporaryName));
   } else {
     EXPECT_EQ(disk.Get("a.dat").data, source);
-    EXPECT_EQ(disk.Get("b.dat").data, piece.substr(0, c.written) + (c.cut ? "" : old.substr(c.written)));
+    EXPECT_EQ(disk.Get("b.dat").data,
+              piece.substr(0, c.written) + (c.cut ? "" : old.substr(c.written)));
   }
   // The source is only read: its attributes never change, on any road.
   EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kHidden);
@@ -829,12 +832,10 @@ void Nothing(MemoryDisk&) {}
 INSTANTIATE_TEST_SUITE_P(
     Roads, FailureTest,
     ::testing::Values(
-        FailureCase{"CloseSource", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO); },
-                    5, false, 300, false,
-                    "zuplan: a.dat: Input/output error"},
-        FailureCase{"Truncate", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); },
-                    6, false, 300, false,
-                    "zuplan: b.dat: Input/output error"},
+        FailureCase{"CloseSource", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO); }, 5,
+                    false, 300, false, "zuplan: a.dat: Input/output error"},
+        FailureCase{"Truncate", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6,
+                    false, 300, false, "zuplan: b.dat: Input/output error"},
         FailureCase{"CloseDestination", false,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
                     "zuplan: b.dat: Input/output error"},
@@ -842,36 +843,30 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6, false, 300, true,
                     "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"ReplacingSync", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kSync, EIO); }, 6,
-                    false, 300, true,
-                    "zuplan: ZUPLAN.$$$: Input/output error"},
+                    false, 300, true, "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"ReplacingCloseDestination", true,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
                     "zuplan: ZUPLAN.$$$: Input/output error"},
         FailureCase{"Rename", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kRename, EXDEV); }, 7,
                     false, 300, true,
                     "zuplan: ZUPLAN.$$$: cannot be renamed to a.dat: Invalid cross-device link"},
-        FailureCase{"ShortRead", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 299); },
-                    100, true, 0, false,
+        FailureCase{"ShortRead", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 299); }, 100,
+                    true, 0, false,
                     "zuplan: a.dat: fewer bytes read than the piece needs (run-time error 100)"},
         FailureCase{"ReadFails", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kRead, EIO); }, 100,
-                    true, 0, false,
-                    "zuplan: a.dat: Input/output error (run-time error 100)"},
+                    true, 0, false, "zuplan: a.dat: Input/output error (run-time error 100)"},
         FailureCase{"ShortWrite", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 299); },
                     101, true, 299, false,
                     "zuplan: b.dat: fewer bytes written than asked (run-time error 101)"},
-        FailureCase{"DiskFull", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kWrite, ENOSPC); },
-                    101, true, 0, false,
-                    "zuplan: b.dat: No space left on device (run-time error 101)"},
+        FailureCase{"DiskFull", false, [](MemoryDisk& d) { d.FailOn(DiskOp::kWrite, ENOSPC); }, 101,
+                    true, 0, false, "zuplan: b.dat: No space left on device (run-time error 101)"},
         FailureCase{"ReplacingShortWrite", true,
                     [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 10); }, 101, true, 10, false,
                     "zuplan: ZUPLAN.$$$: fewer bytes written than asked (run-time error 101)"},
         FailureCase{"ReadOfExactlyThePiece", false,
-                    [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 300); }, 0, false, 300, true,
-                    ""},
-        FailureCase{"NoFailure", false, Nothing, 0, false, 300, true,
-                    ""},
-        FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true,
-                    ""}),
+                    [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 300); }, 0, false, 300, true, ""},
+        FailureCase{"NoFailure", false, Nothing, 0, false, 300, true, ""},
+        FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RunJobTest, AShortReadInALaterBlockKeepsTheBlocksBefore) {
@@ -894,8 +889,7 @@ struct OpenFailureCase {
 
 void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
 
-class OpenFailureTest : public RunJobTest,
-                        public ::testing::WithParamInterface<OpenFailureCase> {};
+class OpenFailureTest : public RunJobTest, public ::testing::WithParamInterface<OpenFailureCase> {};
 
 TEST_P(OpenFailureTest, EndsWithTheNumberedError) {
   GetParam().setup(disk);
@@ -912,29 +906,29 @@ TEST_P(OpenFailureTest, EndsWithTheNumberedError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Opens, OpenFailureTest,
-    ::testing::Values(
-        OpenFailureCase{"SourceMissing", [](MemoryDisk&) {}, 2,
-                        "zuplan: a.dat: No such file or directory"},
-        OpenFailureCase{"SourceIsADirectory", [](MemoryDisk& d) { d.AddDirectory("a.dat"); }, 2,
-                        "zuplan: a.dat: Is a directory"},
-        OpenFailureCase{"SourceRefused",
-                        [](MemoryDisk& d) {
-                          d.AddFile("a.dat", "x", kArchive | kReadOnly);
-                          d.FailOn(DiskOp::kOpen, EACCES);
-                        },
-                        2, "zuplan: a.dat: Permission denied"},
-        OpenFailureCase{"DestinationIsADirectory",
-                        [](MemoryDisk& d) {
-                          d.AddFile("a.dat", "x", kArchive | kReadOnly);
-                          d.AddDirectory("b.dat");
-                        },
-                        4, "zuplan: b.dat: Is a directory"},
-        OpenFailureCase{"DestinationNotCreated",
-                        [](MemoryDisk& d) {
-                          d.AddFile("a.dat", "x", kArchive | kHidden);
-                          d.FailOn(DiskOp::kCreate, EROFS);
-                        },
-                        4, "zuplan: b.dat: Read-only file system"}),
+    ::testing::Values(OpenFailureCase{"SourceMissing", [](MemoryDisk&) {}, 2,
+                                      "zuplan: a.dat: No such file or directory"},
+                      OpenFailureCase{"SourceIsADirectory",
+                                      [](MemoryDisk& d) { d.AddDirectory("a.dat"); }, 2,
+                                      "zuplan: a.dat: Is a directory"},
+                      OpenFailureCase{"SourceRefused",
+                                      [](MemoryDisk& d) {
+                                        d.AddFile("a.dat", "x", kArchive | kReadOnly);
+                                        d.FailOn(DiskOp::kOpen, EACCES);
+                                      },
+                                      2, "zuplan: a.dat: Permission denied"},
+                      OpenFailureCase{"DestinationIsADirectory",
+                                      [](MemoryDisk& d) {
+                                        d.AddFile("a.dat", "x", kArchive | kReadOnly);
+                                        d.AddDirectory("b.dat");
+                                      },
+                                      4, "zuplan: b.dat: Is a directory"},
+                      OpenFailureCase{"DestinationNotCreated",
+                                      [](MemoryDisk& d) {
+                                        d.AddFile("a.dat", "x", kArchive | kHidden);
+                                        d.FailOn(DiskOp::kCreate, EROFS);
+                                      },
+                                      4, "zuplan: b.dat: Read-only file system"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

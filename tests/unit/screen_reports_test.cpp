@@ -21,8 +21,7 @@ void PrintTo(const CenteredCase& c, std::ostream* out) {
   *out << Quoted(c.text) << " at " << c.column;
 }
 
-class WriteCenteredTest : public ProgramTest,
-                          public ::testing::WithParamInterface<CenteredCase> {};
+class WriteCenteredTest : public ProgramTest, public ::testing::WithParamInterface<CenteredCase> {};
 
 TEST_P(WriteCenteredTest, StartsAtTheCentredColumn) {
   const CenteredCase& c = GetParam();
@@ -53,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CenteredCase{"\xAD\xAD\xAD Se ha producido un error !!!", 25},
                       CenteredCase{"Error abriendo el fichero de origen ", 23},
                       CenteredCase{"Grabando... Pulse cualquier tecla para abortar...", 16},
-                      CenteredCase{"Quieres copiar m\xA0s bytes de los que hay en el fichero origen.", 10},
+                      CenteredCase{
+                          "Quieres copiar m\xA0s bytes de los que hay en el fichero origen.", 10},
                       CenteredCase{std::string(78, 'x'), 2}, CenteredCase{std::string(79, 'x'), 1},
                       CenteredCase{std::string(80, 'x'), 1}, CenteredCase{std::string(81, 'x'), 0},
                       CenteredCase{std::string(90, 'x'), 0}));
@@ -146,7 +146,8 @@ TEST_F(ReportTest, FailWithEndsWithTheErrorNumber) {
 
 TEST_F(ReportTest, FailWithANameShowsTheSameReportAndTellsStandardErrorAfterTheConsole) {
   Scribble();
-  Ending end = RunToEnd([] { FailWith(Error::kPieceOutsideSource, "big\x1b.dat", "the file holds 10 bytes"); });
+  Ending end = RunToEnd(
+      [] { FailWith(Error::kPieceOutsideSource, "big\x1b.dat", "the file holds 10 bytes"); });
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 3);
   ExpectTitle();

@@ -18,7 +18,8 @@ struct ScriptedCase {
 
 void PrintTo(const ScriptedCase& c, std::ostream* out) { *out << c.name; }
 
-class ScriptedAnswerTest : public ProgramTest, public ::testing::WithParamInterface<ScriptedCase> {};
+class ScriptedAnswerTest : public ProgramTest,
+                           public ::testing::WithParamInterface<ScriptedCase> {};
 
 TEST_P(ScriptedAnswerTest, IsTakenWholeOrAbandonsTheProgram) {
   const ScriptedCase& c = GetParam();
@@ -37,19 +38,23 @@ TEST_P(ScriptedAnswerTest, IsTakenWholeOrAbandonsTheProgram) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Script, ScriptedAnswerTest,
-    ::testing::Values(ScriptedCase{"FitsTheField", "abcde\r", true},
-                      ScriptedCase{"OneTooMany", "abcdef\r", false},
-                      ScriptedCase{"Blank", "a b\r", false},
-                      ScriptedCase{"Tab", "a\tb\r", false},
-                      ScriptedCase{"NoSuchCharacter", "a\xFF" "b\r", false},
-                      ScriptedCase{"CodePage437Letter", "a\xA4o\r", true}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Script, ScriptedAnswerTest,
+                         ::testing::Values(ScriptedCase{"FitsTheField", "abcde\r", true},
+                                           ScriptedCase{"OneTooMany", "abcdef\r", false},
+                                           ScriptedCase{"Blank", "a b\r", false},
+                                           ScriptedCase{"Tab", "a\tb\r", false},
+                                           ScriptedCase{"NoSuchCharacter",
+                                                        "a\xFF"
+                                                        "b\r",
+                                                        false},
+                                           ScriptedCase{"CodePage437Letter", "a\xA4o\r", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Typed at a terminal, the same keys are dropped and the user sees it.
 TEST_F(ProgramTest, TypedKeysTheFieldCannotTakeAreDropped) {
-  console.AddKeys("a b\xFF" "cdefg\r");
+  console.AddKeys(
+      "a b\xFF"
+      "cdefg\r");
   std::string text;
   Ending end = RunToEnd([&] { EditLine(text, 5); });
   EXPECT_FALSE(end.ended);

@@ -42,7 +42,8 @@ TEST(ShippedLanguages, EnglishHasEverySlotWholeAndLettersThatDoNotClash) {
   }
   MessageCatalogue catalogue = CatalogueFromLanguageFile(file);
   // No text is cut: each slot holds its whole line.
-  for (size_t slot = 1; slot <= 11; ++slot) EXPECT_EQ(catalogue.InterfaceText[slot], lines[20 + slot]);
+  for (size_t slot = 1; slot <= 11; ++slot)
+    EXPECT_EQ(catalogue.InterfaceText[slot], lines[20 + slot]);
   for (size_t slot = 0; slot <= 7; ++slot) EXPECT_EQ(catalogue.ErrorText[slot], lines[34 + slot]);
   // Prompts and questions end in a blank, as the default's do.
   for (size_t slot = 3; slot <= 9; ++slot) EXPECT_EQ(catalogue.InterfaceText[slot].back(), ' ');

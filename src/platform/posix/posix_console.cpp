@@ -14,9 +14,9 @@
 #include "platform/cp437.h"
 #include "platform/final_screen.h"
 #include "platform/posix/key_arrival.h"
-#include "platform/program_end.h"
 #include "platform/posix/standard_output.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ bool WriteFully(int fd, std::string_view bytes, int* error) {
 
 bool SameTerminal(int fd, int terminalFd) {
   struct stat file, terminal;
-  return ::fstat(fd, &file) == 0 && ::fstat(terminalFd, &terminal) == 0 &&
-         S_ISCHR(file.st_mode) && file.st_rdev == terminal.st_rdev;
+  return ::fstat(fd, &file) == 0 && ::fstat(terminalFd, &terminal) == 0 && S_ISCHR(file.st_mode) &&
+         file.st_rdev == terminal.st_rdev;
 }
 
 // Standard input's terminal, opened for reading and writing: the controlling
@@ -108,9 +108,8 @@ PosixConsole::PosixConsole(int terminalFd)
 void PosixConsole::ReadTerminalSize() {
   struct winsize size {};
   bool known = ::ioctl(terminalFd_, TIOCGWINSZ, &size) == 0;
-  terminalColumns_ = known && size.ws_col > 0
-                         ? std::min<int>(size.ws_col, ScreenModel::kColumns)
-                         : ScreenModel::kColumns;
+  terminalColumns_ = known && size.ws_col > 0 ? std::min<int>(size.ws_col, ScreenModel::kColumns)
+                                              : ScreenModel::kColumns;
   terminalRows_ = known && size.ws_row > 0 ? size.ws_row : model_.Rows();
 }
 

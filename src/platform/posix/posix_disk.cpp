@@ -7,9 +7,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,7 +38,7 @@ Target Named(const std::string& name, Links links) { return Target{name.c_str(),
 Target Opened(int fd) { return Target{nullptr, Links::kFollow, fd}; }
 
 int Examine(const Target& target, struct stat* info) {
-  int result = target.fd >= 0                     ? ::fstat(target.fd, info)
+  int result = target.fd >= 0                   ? ::fstat(target.fd, info)
                : target.links == Links::kFollow ? ::stat(target.name, info)
                                                 : ::lstat(target.name, info);
   return result == 0 ? 0 : errno;
@@ -90,8 +90,10 @@ DosValue ReadDosValue(const Target& target) {
   if (n < 0) return DosValue{errno == ERANGE ? DosForm::kOther : DosForm::kAbsent, 0, {}};
   const auto length = static_cast<size_t>(n);
   const void* nul = std::memchr(value, '\0', length);
-  const size_t textLength = nul ? static_cast<size_t>(static_cast<const char*>(nul) - value) : length;
-  if (textLength < 3 || textLength > 10 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) {
+  const size_t textLength =
+      nul ? static_cast<size_t>(static_cast<const char*>(nul) - value) : length;
+  if (textLength < 3 || textLength > 10 || value[0] != '0' ||
+      (value[1] != 'x' && value[1] != 'X')) {
     return DosValue{DosForm::kOther, 0, {}};
   }
   uint32_t bits = 0;
@@ -122,9 +124,9 @@ std::vector<ChangedValue> changedValues;
 // the one kept while the value is still what this run left there, on the
 // same file; else a new one of the value as it is now.
 std::vector<ChangedValue>::iterator ChangeRecord(const struct stat& info, const DosValue& now) {
-  auto changed = std::find_if(changedValues.begin(), changedValues.end(), [&](const ChangedValue& c) {
-    return c.device == info.st_dev && c.inode == info.st_ino;
-  });
+  auto changed = std::find_if(
+      changedValues.begin(), changedValues.end(),
+      [&](const ChangedValue& c) { return c.device == info.st_dev && c.inode == info.st_ino; });
   if (changed != changedValues.end() && changed->written != now.bytes) {
     changedValues.erase(changed);
     changed = changedValues.end();
@@ -156,7 +158,8 @@ void WriteDosBits(const Target& target, const struct stat& info, uint16_t attrib
   if ((now.bits & kDosBits) == (attributes & kDosBits)) return;
   auto changed = ChangeRecord(info, now);
   const DosValue& before = changed->before;
-  const uint32_t wanted = (now.bits & ~(kDosBits | kArchive)) | (attributes & (kDosBits | kArchive));
+  const uint32_t wanted =
+      (now.bits & ~(kDosBits | kArchive)) | (attributes & (kDosBits | kArchive));
   if (before.form == DosForm::kText && (before.bits & kDosBits) == (attributes & kDosBits)) {
     SetValue(target, kDosAttributeName, before.bytes.data(), before.bytes.size());
     changedValues.erase(changed);
@@ -223,7 +226,7 @@ void StopNonBlocking(int fd) {
 struct GuardedFile {
   int fd = -1;
   mode_t mode = 0;
-  bool valueKnown = false;  // false: the attribute is left as it is
+  bool valueKnown = false;   // false: the attribute is left as it is
   ssize_t valueLength = -1;  // -1: there was none
   char value[kLongestDosValue];
 };
@@ -249,8 +252,8 @@ void PutBackGuardedFile(void*) {
 std::vector<char> AttributeNames(const Target& target) {
   std::vector<char> names;
   for (;;) {
-    ssize_t size = target.fd >= 0 ? ::flistxattr(target.fd, nullptr, 0)
-                                  : ::listxattr(target.name, nullptr, 0);
+    ssize_t size =
+        target.fd >= 0 ? ::flistxattr(target.fd, nullptr, 0) : ::listxattr(target.name, nullptr, 0);
     if (size <= 0) return {};
     names.resize(static_cast<size_t>(size));
     size = target.fd >= 0 ? ::flistxattr(target.fd, names.data(), names.size())
@@ -428,8 +431,7 @@ int PosixDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* 
   return 0;
 }
 
-int PosixDisk::CopyRange(FileHandle source, FileHandle destination, size_t count,
-                         size_t* done) {
+int PosixDisk::CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) {
   *done = 0;
   while (*done < count) {
     ssize_t n = ::copy_file_range(source, nullptr, destination, nullptr, count - *done, 0);
@@ -556,8 +558,7 @@ bool CopyRefused(int error) {
     case EBADF:       // a descriptor the call does not take (one opened to append)
     case EPERM:       // a sandbox that filters the call
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

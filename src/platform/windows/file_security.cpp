@@ -82,9 +82,10 @@ void CopyAccess(const std::wstring& from, HANDLE to) {
   GetSecurityDescriptorControl(descriptor, &control, &revision);
   // A list that took nothing from its folder stays so; else it takes the
   // new folder's inherited entries.
-  SECURITY_INFORMATION how = DACL_SECURITY_INFORMATION |
-                             ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  SECURITY_INFORMATION how =
+      DACL_SECURITY_INFORMATION |
+      ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                     : UNPROTECTED_DACL_SECURITY_INFORMATION);
   SetSecurityInfo(to, SE_FILE_OBJECT, how, nullptr, nullptr, list, nullptr);
   // Giving the file to its owner needs a privilege the user seldom has.
   SetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,

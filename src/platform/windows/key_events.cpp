@@ -11,12 +11,21 @@ constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 
 bool IsModifierAlone(WORD virtualKey) {
   switch (virtualKey) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
-    case VK_SCROLL: case VK_LWIN: case VK_RWIN: case VK_LSHIFT: case VK_RSHIFT:
-    case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
-      return true;
-    default:
-      return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU: return true;
+    default: return false;
   }
 }
 
@@ -46,8 +55,8 @@ wchar_t ControlCharacter(WORD virtualKey) {
 
 KeyEventMeaning TranslateKeyEvent(const KEY_EVENT_RECORD& event, std::deque<uint8_t>& codes) {
   if (!event.bKeyDown || IsModifierAlone(event.wVirtualKeyCode)) return KeyEventMeaning::kKeys;
-  const wchar_t character =
-      event.uChar.UnicodeChar != 0 ? event.uChar.UnicodeChar : ControlCharacter(event.wVirtualKeyCode);
+  const wchar_t character = event.uChar.UnicodeChar != 0 ? event.uChar.UnicodeChar
+                                                         : ControlCharacter(event.wVirtualKeyCode);
   const DWORD state = event.dwControlKeyState;
   if (character == kCtrlC && (state & kCtrl)) return KeyEventMeaning::kBreak;
   const int repeat = event.wRepeatCount > 0 ? event.wRepeatCount : 1;

@@ -1,8 +1,8 @@
 #include "platform/process_start.h"
 
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 

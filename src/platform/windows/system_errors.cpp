@@ -16,8 +16,7 @@ int ErrnoFromSystemError(unsigned long error) {
     case ERROR_INVALID_DRIVE:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_PATHNAME:
-      return ENOENT;
+    case ERROR_BAD_PATHNAME: return ENOENT;
     case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
@@ -26,33 +25,26 @@ int ErrnoFromSystemError(unsigned long error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_CURRENT_DIRECTORY:
-    case ERROR_NETWORK_ACCESS_DENIED:
-      return EACCES;
+    case ERROR_NETWORK_ACCESS_DENIED: return EACCES;
     case ERROR_PRIVILEGE_NOT_HELD: return EPERM;
     case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-      return ENOSPC;
+    case ERROR_DISK_FULL: return ENOSPC;
     case ERROR_FILE_TOO_LARGE: return EFBIG;
     case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_NOT_SAME_DEVICE: return EXDEV;
     case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
     case ERROR_INVALID_PARAMETER:
-    case ERROR_NEGATIVE_SEEK:
-      return EINVAL;
+    case ERROR_NEGATIVE_SEEK: return EINVAL;
     case ERROR_INVALID_FUNCTION:
     case ERROR_NOT_SUPPORTED:
-    case ERROR_CALL_NOT_IMPLEMENTED:
-      return ENOSYS;
+    case ERROR_CALL_NOT_IMPLEMENTED: return ENOSYS;
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
+    case ERROR_NO_DATA: return EPIPE;
     default: return EIO;
   }
 }

@@ -30,9 +30,9 @@ WindowsConsole* WindowsConsole::Open() {
     return nullptr;
   }
   // The console's own screen, whatever standard output is.
-  HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+  HANDLE output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &info)) {
     if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
@@ -93,7 +93,8 @@ void WindowsConsole::ClearWindow() {
   COORD origin{0, top_};
   DWORD done;
   CheckOutput(FillConsoleOutputCharacterW(output_, L' ', cells, origin, &done));
-  CheckOutput(FillConsoleOutputAttribute(output_, AttributeOf(model_.Color()), cells, origin, &done));
+  CheckOutput(
+      FillConsoleOutputAttribute(output_, AttributeOf(model_.Color()), cells, origin, &done));
 }
 
 void WindowsConsole::WriteRow(int row) {
@@ -129,8 +130,8 @@ void WindowsConsole::DrawProgressRow(int row, std::string_view text) {
   }
   const SHORT y = static_cast<SHORT>(top_ + row - 1);
   SMALL_RECT area{0, y, static_cast<SHORT>(width - 1), y};
-  CheckOutput(WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(width), 1},
-                                  COORD{0, 0}, &area));
+  CheckOutput(
+      WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(width), 1}, COORD{0, 0}, &area));
 }
 
 void WindowsConsole::PlaceCursor() {

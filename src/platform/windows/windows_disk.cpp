@@ -32,8 +32,8 @@ DWORD ReadAttributeWord(const std::wstring& name, Links links) {
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return attributes;
   // A link: its own attributes, or, followed, those of the file it leads to.
   if (links == Links::kDoNotFollow) return INVALID_FILE_ATTRIBUTES;
-  HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
   BY_HANDLE_FILE_INFORMATION info;
   BOOL known = GetFileInformationByHandle(file, &info);
@@ -161,8 +161,9 @@ void WindowsDisk::GuardAttributes(const std::string& name, Links links) {
   RestoreGuardedAttributes();
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (links == Links::kDoNotFollow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                              kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+  HANDLE handle =
+      CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                  kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   if (!IsRegularFile(handle)) {
     CloseHandle(handle);
@@ -187,7 +188,8 @@ int WindowsDisk::OpenHandle(const std::string& name, unsigned long access,
   std::wstring wide = WideFromUtf8(name);
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
   if (links == Links::kDoNotFollow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+  HANDLE handle =
+      CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *systemError = GetLastError();
     // A folder cannot be opened as a file at all.
@@ -238,7 +240,8 @@ int WindowsDisk::Open(const std::string& name, OpenMode mode, Links links, FileH
 
 int WindowsDisk::Create(const std::string& name, Links links, FileHandle* file) {
   unsigned long systemError;
-  int error = OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, links, file, &systemError);
+  int error =
+      OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, links, file, &systemError);
   if (error == 0) NoteFileOpenedForWriting(HandleOf(*file));
   return error;
 }
@@ -264,7 +267,8 @@ int WindowsDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
   int error = 0;
   if (!GetFileInformationByHandle(handle, &info)) error = LastErrno();
   else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) error = ELOOP;
-  else if (!IsRegularFile(handle) || info.nNumberOfLinks != 1 || !OwnedByUser(handle)) error = EPERM;
+  else if (!IsRegularFile(handle) || info.nNumberOfLinks != 1 || !OwnedByUser(handle))
+    error = EPERM;
   if (error != 0) {
     CloseHandle(handle);
     return error;
@@ -392,7 +396,8 @@ int WindowsDisk::Rename(const std::string& from, const std::string& to) {
   bool readOnlyTarget = targetAttributes != INVALID_FILE_ATTRIBUTES &&
                         (targetAttributes & FILE_ATTRIBUTE_READONLY) &&
                         !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (readOnlyTarget) SetFileAttributesW(target.c_str(), targetAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  if (readOnlyTarget)
+    SetFileAttributesW(target.c_str(), targetAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
   if (MoveFileExW(source.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return 0;
@@ -420,8 +425,8 @@ FileTime WindowsDisk::ReadTime(FileHandle file) {
 void WindowsDisk::SetTime(const std::string& name, const FileTime& time) {
   if (!time.known) return;
   // Writing attributes is allowed on a read-only file, writing data is not.
-  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   uint64_t units = SystemFromFileTime(time);
   FILETIME written;
@@ -432,8 +437,8 @@ void WindowsDisk::SetTime(const std::string& name, const FileTime& time) {
 }
 
 FileIdentity WindowsDisk::Identify(const std::string& name) {
-  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   BY_HANDLE_FILE_INFORMATION info;
   BOOL known = GetFileInformationByHandle(handle, &info);

@@ -26,13 +26,13 @@ TEST_P(SourceAttributes, AreTheSourcesAgainAfterTheJob) {
   EXPECT_EQ(ReadFile(dir / "big.dat"), source);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, SourceAttributes,
-    ::testing::Values(KeptCase{{"ReadOnly"}, {"+R"}, "AR"}, KeptCase{{"Hidden"}, {"+H"}, "AH"},
-                      KeptCase{{"System"}, {"+S"}, "AS"},
-                      KeptCase{{"ReadOnlyAndHidden"}, {"+R", "+H"}, "AHR"},
-                      KeptCase{{"Plain"}, {}, "A"}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Windows, SourceAttributes,
+                         ::testing::Values(KeptCase{{"ReadOnly"}, {"+R"}, "AR"},
+                                           KeptCase{{"Hidden"}, {"+H"}, "AH"},
+                                           KeptCase{{"System"}, {"+S"}, "AS"},
+                                           KeptCase{{"ReadOnlyAndHidden"}, {"+R", "+H"}, "AHR"},
+                                           KeptCase{{"Plain"}, {}, "A"}),
+                         [](const auto& test) { return test.param.name; });
 
 class AppendedDestination : public ::testing::TestWithParam<KeptCase> {};
 
@@ -48,11 +48,11 @@ TEST_P(AppendedDestination, KeepsItsAttributes) {
   EXPECT_EQ(ReadFile(dir / "part.dat"), "old " + PatternBytes(1000).substr(0, 10));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, AppendedDestination,
-    ::testing::Values(KeptCase{{"ReadOnly"}, {"+R"}, "AR"}, KeptCase{{"Hidden"}, {"+H"}, "AH"},
-                      KeptCase{{"ReadOnlyAndHidden"}, {"+R", "+H"}, "AHR"}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Windows, AppendedDestination,
+                         ::testing::Values(KeptCase{{"ReadOnly"}, {"+R"}, "AR"},
+                                           KeptCase{{"Hidden"}, {"+H"}, "AH"},
+                                           KeptCase{{"ReadOnlyAndHidden"}, {"+R", "+H"}, "AHR"}),
+                         [](const auto& test) { return test.param.name; });
 
 TEST(Attributes, OverwrittenReadOnlyDestinationEndsArchiveOnly) {
   TempDir dir;
@@ -107,9 +107,10 @@ TEST_P(TimeStamps, AreKeptTo100Nanoseconds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, TimeStamps,
-    ::testing::Values(TimeCase{{"ReplacedSource"}, {"a.dat", "a.dat", "100", "40000"}, "S", "a.dat"},
-                      TimeCase{{"ReplacedSourceLowerCaseAnswer"}, {"a.dat", "a.dat", "0", "10"}, "s", "a.dat"},
-                      TimeCase{{"AppendedDestination"}, {"a.dat", "b.dat", "0", "10"}, "A", "b.dat"}),
+    ::testing::Values(
+        TimeCase{{"ReplacedSource"}, {"a.dat", "a.dat", "100", "40000"}, "S", "a.dat"},
+        TimeCase{{"ReplacedSourceLowerCaseAnswer"}, {"a.dat", "a.dat", "0", "10"}, "s", "a.dat"},
+        TimeCase{{"AppendedDestination"}, {"a.dat", "b.dat", "0", "10"}, "A", "b.dat"}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -94,7 +94,8 @@ std::vector<std::string> FilesIn(const TempDir& dir) {
 // The title's credit names the system; everything else is the same.
 std::string WithoutCredit(std::string screen) {
   for (const std::string credit : {" - Win32", " - POSIX"}) {
-    for (size_t at; (at = screen.find(credit)) != std::string::npos;) screen.erase(at, credit.size());
+    for (size_t at; (at = screen.find(credit)) != std::string::npos;)
+      screen.erase(at, credit.size());
   }
   return screen;
 }

@@ -12,8 +12,7 @@ TempDir::TempDir() {
   if (error) throw std::runtime_error("no temporary directory");
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate =
-        base / ("zuplan-test-" + std::to_string(random()));
+    const std::filesystem::path candidate = base / ("zuplan-test-" + std::to_string(random()));
     if (std::filesystem::create_directory(candidate, error)) {
       path_ = candidate.generic_string();
       return;

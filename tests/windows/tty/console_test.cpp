@@ -32,8 +32,9 @@ class WindowsConsoleOnTerminal : public ::testing::Test {
     if (terminal->WaitFor(text, 10000) && terminal->Row(row) == text) {
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "row " << row << " is \"" << terminal->Row(row)
-                                         << "\"\n" << terminal->Screen();
+    return ::testing::AssertionFailure()
+           << "row " << row << " is \"" << terminal->Row(row) << "\"\n"
+           << terminal->Screen();
   }
 
   void StartDialogue() {
@@ -57,7 +58,8 @@ TEST_F(WindowsConsoleOnTerminal, HelpScreenShowsTheLanguageFilesHelp) {
       << terminal->ScreenWithColors();
   EXPECT_EQ(terminal->Row(7),
             "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]");
-  EXPECT_EQ(terminal->Row(18), "A: Si ya existe el fichero destino se le anexan los datos sin preguntar.");
+  EXPECT_EQ(terminal->Row(18),
+            "A: Si ya existe el fichero destino se le anexan los datos sin preguntar.");
   EXPECT_EQ(terminal->Row(21), "O simplemente, ejecútalo sin parámetros.");
 }
 

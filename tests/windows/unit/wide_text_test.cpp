@@ -17,12 +17,15 @@ TEST(WideText, EveryCharacterGoesBothWays) {
 
 // A name the system holds with a lone surrogate still names its file.
 TEST(WideText, LoneSurrogateSurvivesTheRoundTrip) {
-  const std::wstring wide = {L'a', static_cast<wchar_t>(0xD800), L'b', static_cast<wchar_t>(0xDC01)};
+  const std::wstring wide = {L'a', static_cast<wchar_t>(0xD800), L'b',
+                             static_cast<wchar_t>(0xDC01)};
   EXPECT_EQ(WideFromUtf8(Utf8FromWide(wide)), wide);
 }
 
 TEST(WideText, BytesThatAreNoUtf8BecomeTheReplacementCharacter) {
-  EXPECT_EQ(WideFromUtf8("a\xFF" "b"), L"a\uFFFDb");
+  EXPECT_EQ(WideFromUtf8("a\xFF"
+                         "b"),
+            L"a\uFFFDb");
 }
 
 TEST(LanguageFileName, AWindowsPathKeepsItsFolders) {

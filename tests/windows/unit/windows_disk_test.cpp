@@ -83,8 +83,10 @@ TEST_F(WindowsDiskTest, ReadOnlyFileOpensForReadingOnlyWhereWritingIsRefused) {
 TEST_F(WindowsDiskTest, OpeningErrorsAreThePcsNumbers) {
   ASSERT_EQ(CreateDirectoryW(WideFromUtf8(dir / "folder").c_str(), nullptr), TRUE);
   FileHandle file;
-  EXPECT_EQ(RunTimeErrorNumber(disk.Open(dir / "none.dat", OpenMode::kReadWrite, Links::kFollow, &file),
-                               FailedOperation::kOpen), 2);
+  EXPECT_EQ(
+      RunTimeErrorNumber(disk.Open(dir / "none.dat", OpenMode::kReadWrite, Links::kFollow, &file),
+                         FailedOperation::kOpen),
+      2);
   // A missing folder is a missing name, as the Linux build reports it.
   EXPECT_EQ(disk.Open(dir / "none/a.dat", OpenMode::kReadWrite, Links::kFollow, &file), ENOENT);
   EXPECT_EQ(disk.Open(dir / "folder", OpenMode::kReadWrite, Links::kFollow, &file), EISDIR);
@@ -181,7 +183,8 @@ TEST_F(WindowsDiskTest, OwnFileOpensOnlyWithOneName) {
 TEST_F(WindowsDiskTest, RegularFileOnlyRefusesFoldersAndDevices) {
   ASSERT_EQ(CreateDirectoryW(WideFromUtf8(dir / "folder").c_str(), nullptr), TRUE);
   FileHandle file;
-  EXPECT_EQ(disk.Open(dir / "folder", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
+  EXPECT_EQ(disk.Open(dir / "folder", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file),
+            EINVAL);
   EXPECT_EQ(disk.Open("NUL", OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), EINVAL);
   ASSERT_EQ(disk.Open(File("a.dat"), OpenMode::kReadOnlyRegularFile, Links::kFollow, &file), 0);
   disk.Close(file);
@@ -229,7 +232,8 @@ TEST_F(WindowsDiskTest, LinkNeverReplacesAndBothNamesAreOneFile) {
 
 // Names travel as UTF-8 and reach the system whole, beyond any code page.
 TEST_F(WindowsDiskTest, NamesBeyondTheCodePagesAreTheSystemsOwn) {
-  const std::string name = "a\xC3\xB1o-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x98\x80.dat";  // año-日本-😀
+  const std::string name =
+      "a\xC3\xB1o-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x98\x80.dat";  // año-日本-😀
   FileHandle file;
   ASSERT_EQ(disk.Create(dir / name, Links::kDoNotFollow, &file), 0);
   disk.Close(file);
@@ -265,18 +269,17 @@ TEST_P(SystemErrors, AreThePcsRunTimeNumbers) {
   EXPECT_EQ(RunTimeErrorNumber(ErrnoFromSystemError(c.error), FailedOperation::kWrite), c.number);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, SystemErrors,
-    ::testing::Values(SystemErrorCase{ERROR_FILE_NOT_FOUND, 2},
-                      SystemErrorCase{ERROR_PATH_NOT_FOUND, 2},
-                      SystemErrorCase{ERROR_DIRECTORY, 3},
-                      SystemErrorCase{ERROR_TOO_MANY_OPEN_FILES, 4},
-                      SystemErrorCase{ERROR_ACCESS_DENIED, 5},
-                      SystemErrorCase{ERROR_SHARING_VIOLATION, 5},
-                      SystemErrorCase{ERROR_INVALID_HANDLE, 6},
-                      SystemErrorCase{ERROR_DISK_FULL, 101},
-                      SystemErrorCase{ERROR_HANDLE_DISK_FULL, 101},
-                      SystemErrorCase{ERROR_WRITE_PROTECT, 150},
-                      SystemErrorCase{ERROR_CRC, 101}));
+INSTANTIATE_TEST_SUITE_P(Windows, SystemErrors,
+                         ::testing::Values(SystemErrorCase{ERROR_FILE_NOT_FOUND, 2},
+                                           SystemErrorCase{ERROR_PATH_NOT_FOUND, 2},
+                                           SystemErrorCase{ERROR_DIRECTORY, 3},
+                                           SystemErrorCase{ERROR_TOO_MANY_OPEN_FILES, 4},
+                                           SystemErrorCase{ERROR_ACCESS_DENIED, 5},
+                                           SystemErrorCase{ERROR_SHARING_VIOLATION, 5},
+                                           SystemErrorCase{ERROR_INVALID_HANDLE, 6},
+                                           SystemErrorCase{ERROR_DISK_FULL, 101},
+                                           SystemErrorCase{ERROR_HANDLE_DISK_FULL, 101},
+                                           SystemErrorCase{ERROR_WRITE_PROTECT, 150},
+                                           SystemErrorCase{ERROR_CRC, 101}));
 
 }  // namespace
