@@ -2,15 +2,22 @@
 
 #include <algorithm>
 
-ScreenModel::ScreenModel(int rows)
-    : rows_(rows > 0 ? rows : 25), cells_(static_cast<size_t>(kColumns * rows_)) {}
+namespace {
 
-ScreenCell& ScreenModel::CellAt(int column, int row) {
-  return cells_[static_cast<size_t>((row - 1) * kColumns + (column - 1))];
+// A cell's place among the cells, row after row; both count from 1.
+size_t CellIndex(int column, int row) {
+  return static_cast<size_t>(row - 1) * ScreenModel::kColumns + static_cast<size_t>(column - 1);
 }
 
+}  // namespace
+
+ScreenModel::ScreenModel(int rows)
+    : rows_(rows > 0 ? rows : 25), cells_(ScreenModel::kColumns * static_cast<size_t>(rows_)) {}
+
+ScreenCell& ScreenModel::CellAt(int column, int row) { return cells_[CellIndex(column, row)]; }
+
 const ScreenCell& ScreenModel::At(int column, int row) const {
-  return cells_[static_cast<size_t>((row - 1) * kColumns + (column - 1))];
+  return cells_[CellIndex(column, row)];
 }
 
 std::string ScreenModel::RowText(int row) const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/program_end.h"
@@ -59,7 +60,8 @@ std::string LocaleCodeset() {
 std::string InCodeset(std::string_view utf8, const std::string& codeset) {
   if (codeset == "UTF-8") return std::string(utf8);
   iconv_t converter = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return AsAscii(utf8);
+  // (iconv_t)-1: no conversion into that character set.
+  if (reinterpret_cast<std::intptr_t>(converter) == -1) return AsAscii(utf8);
   std::string out;
   char buffer[256];
   char* in = const_cast<char*>(utf8.data());
