@@ -61,10 +61,9 @@ Ending Parse(const MessageCatalogue& catalogue, const std::vector<std::string>& 
   return end;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 4096) return 0;
+// The catalogue with switch letters of the input's first bytes when its
+// first byte is odd; the bytes taken are passed over.
+MessageCatalogue CatalogueFromInput(const uint8_t*& data, size_t& size) {
   MessageCatalogue catalogue = BuiltinCatalogue();
   if (size >= 4 && (data[0] & 1)) {
     for (size_t slot = 3; slot <= 5; ++slot) {
@@ -76,38 +75,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
   }
-  std::vector<std::string> parameters = Split(data, size);
+  return catalogue;
+}
 
-  Ending end = Parse(catalogue, parameters);
-  const Job job = TheJob;
-  if (end.ended) {
-    if (end.code != 0 && end.code != 1) PropertyFailed("an ending other than 0 or 1");
-    if (!end.report.empty()) PropertyFailed("a run-time error report");
-  } else {
-    // Returned: the job comes from the command line, whole.
-    if (parameters.size() < 4) PropertyFailed("returned without four parameters");
-    if (TheJob.ORIGEN != parameters[0] || TheJob.DESTINO != parameters[1]) {
-      PropertyFailed("the names are not the parameters as given");
-    }
-    int32_t number;
-    if (!ParseNumber(parameters[2], &number) || number != TheJob.POS_ORIGEN) {
-      PropertyFailed("POS_ORIGEN is not parameter 3");
-    }
-    if (!ParseNumber(parameters[3], &number) || number != TheJob.CUANTO) {
-      PropertyFailed("CUANTO is not parameter 4");
-    }
-    if (TheJob.POS_ORIGEN < 0) PropertyFailed("POS_ORIGEN below 0");
-    if (TheJob.CUANTO == INT32_MIN) PropertyFailed("CUANTO -2147483648");
-    if (TheJob.BYTE_CODIF < -1 || TheJob.BYTE_CODIF > 255) {
-      PropertyFailed("BYTE_CODIF outside -1 to 255");
-    }
-    if (TheJob.appendToDestination && TheJob.askIfDestinationExists) {
-      PropertyFailed("appending that still asks");
-    }
+// Returned: the job comes from the command line, whole.
+void CheckReturnedJob(const std::vector<std::string>& parameters) {
+  if (parameters.size() < 4) PropertyFailed("returned without four parameters");
+  if (TheJob.ORIGEN != parameters[0] || TheJob.DESTINO != parameters[1]) {
+    PropertyFailed("the names are not the parameters as given");
   }
+  int32_t number;
+  if (!ParseNumber(parameters[2], &number) || number != TheJob.POS_ORIGEN) {
+    PropertyFailed("POS_ORIGEN is not parameter 3");
+  }
+  if (!ParseNumber(parameters[3], &number) || number != TheJob.CUANTO) {
+    PropertyFailed("CUANTO is not parameter 4");
+  }
+  if (TheJob.POS_ORIGEN < 0) PropertyFailed("POS_ORIGEN below 0");
+  if (TheJob.CUANTO == INT32_MIN) PropertyFailed("CUANTO -2147483648");
+  if (TheJob.BYTE_CODIF < -1 || TheJob.BYTE_CODIF > 255) {
+    PropertyFailed("BYTE_CODIF outside -1 to 255");
+  }
+  if (TheJob.appendToDestination && TheJob.askIfDestinationExists) {
+    PropertyFailed("appending that still asks");
+  }
+}
 
-  // A blank belongs to no parameter. In front of every one it leaves the
-  // numbers as they were, but gives neither the help nor a switch.
+// A blank belongs to no parameter. In front of every one it leaves the
+// numbers as they were, but gives neither the help nor a switch.
+void CheckBlankedParameters(const MessageCatalogue& catalogue,
+                            const std::vector<std::string>& parameters, const Ending& end,
+                            const Job& job) {
   std::vector<std::string> blanked = parameters;
   for (std::string& parameter : blanked) parameter.insert(0, 1, ' ');
   Ending blankedEnd = Parse(catalogue, blanked);
@@ -119,14 +117,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   const bool helpShown = end.ended && end.code == 0;
-  if (!helpShown) {
-    if (blankedEnd.ended != end.ended || blankedEnd.code != end.code) {
-      PropertyFailed("a blank in front changed how the parameters end");
-    }
-    if (!end.ended && (TheJob.POS_ORIGEN != job.POS_ORIGEN || TheJob.CUANTO != job.CUANTO ||
-                       TheJob.BYTE_CODIF != job.BYTE_CODIF)) {
-      PropertyFailed("a blank in front changed a number");
-    }
+  if (helpShown) return;
+  if (blankedEnd.ended != end.ended || blankedEnd.code != end.code) {
+    PropertyFailed("a blank in front changed how the parameters end");
   }
+  if (!end.ended && (TheJob.POS_ORIGEN != job.POS_ORIGEN || TheJob.CUANTO != job.CUANTO ||
+                     TheJob.BYTE_CODIF != job.BYTE_CODIF)) {
+    PropertyFailed("a blank in front changed a number");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return 0;
+  const MessageCatalogue catalogue = CatalogueFromInput(data, size);
+  std::vector<std::string> parameters = Split(data, size);
+
+  Ending end = Parse(catalogue, parameters);
+  const Job job = TheJob;
+  if (end.ended) {
+    if (end.code != 0 && end.code != 1) PropertyFailed("an ending other than 0 or 1");
+    if (!end.report.empty()) PropertyFailed("a run-time error report");
+  } else {
+    CheckReturnedJob(parameters);
+  }
+  CheckBlankedParameters(catalogue, parameters, end, job);
   return 0;
 }

@@ -51,39 +51,46 @@ std::vector<std::string> PlainLines(std::string_view file, size_t limit) {
 bool IsHeader(const std::string& line, char digit) { return line.size() >= 2 && line[1] == digit; }
 
 // The catalogue by the rules, line by line over the plain lines.
-MessageCatalogue ReferenceCatalogue(std::string_view file) {
-  MessageCatalogue catalogue = BuiltinCatalogue();
-  std::vector<std::string> lines = PlainLines(file, kTextLimit);
+// The reference's walk through the file's lines.
+struct LineWalk {
+  const std::vector<std::string>& lines;
   size_t at = 0;
-  auto findHeader = [&](char digit) {
+
+  bool FindHeader(char digit) {
     while (at < lines.size() && !IsHeader(lines[at], digit)) ++at;
     if (at == lines.size()) return false;
     ++at;
     return true;
-  };
-  auto nextText = [&](std::string* slot) {
+  }
+  bool NextText(std::string* slot) {
     while (at < lines.size() && (lines[at].empty() || lines[at] == ";")) ++at;
     if (at == lines.size()) return false;
     *slot = lines[at++];
     return true;
-  };
-  auto nextLetter = [&](char* slot) {
+  }
+  bool NextLetter(char* slot) {
     while (at < lines.size() && (lines[at].empty() || lines[at][0] == ';')) ++at;
     if (at == lines.size()) return false;
     *slot = lines[at++][0];
     return true;
-  };
-  if (!findHeader('2')) return catalogue;
+  }
+};
+
+MessageCatalogue ReferenceCatalogue(std::string_view file) {
+  MessageCatalogue catalogue = BuiltinCatalogue();
+  std::vector<std::string> lines = PlainLines(file, kTextLimit);
+  LineWalk walk{lines};
+  if (!walk.FindHeader('2')) return catalogue;
   for (size_t slot = 1; slot <= 11; ++slot) {
-    if (!nextText(&catalogue.InterfaceText[slot])) return catalogue;
+    if (!walk.NextText(&catalogue.InterfaceText[slot])) return catalogue;
   }
-  if (!findHeader('3')) return catalogue;
+  if (!walk.FindHeader('3')) return catalogue;
   for (size_t slot = 0; slot <= 7; ++slot) {
-    if (!nextText(&catalogue.ErrorText[slot])) return catalogue;
+    if (!walk.NextText(&catalogue.ErrorText[slot])) return catalogue;
   }
-  if (!findHeader('4')) return catalogue;
+  if (!walk.FindHeader('4')) return catalogue;
   for (size_t slot = 1; slot <= 5; ++slot) {
-    if (!nextLetter(&catalogue.KeyLetter[slot])) return catalogue;
+    if (!walk.NextLetter(&catalogue.KeyLetter[slot])) return catalogue;
   }
   return catalogue;
 }
