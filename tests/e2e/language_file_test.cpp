@@ -44,6 +44,7 @@ TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
   std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   std::vector<RunResult> runs(12);
   std::vector<std::thread> threads;
+  threads.reserve(runs.size());
   for (auto& run : runs) {
     threads.emplace_back([&run, &program, &dir] { run = RunProgram(program, {"/?"}, dir.path()); });
   }

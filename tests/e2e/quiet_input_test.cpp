@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kMiB = 1024 * 1024;
+constexpr size_t kMiB = size_t{1024} * 1024;
 
 struct QuietCase : NamedCase {
   std::vector<std::string> arguments;  // the source is a.dat

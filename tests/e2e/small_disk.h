@@ -14,7 +14,7 @@ class SmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!CanMount()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    if (!MountTmpfs(small(), 64 * 1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
+    if (!MountTmpfs(small(), size_t{64} * 1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
     mounted_ = true;
   }
   void TearDown() override {

@@ -81,12 +81,12 @@ class MemoryDisk : public Disk {
   void SetAttributesOf(FileHandle file, uint16_t attributes) override;
   void GuardAttributes(const std::string& name, Links links) override;
   void RestoreGuardedAttributes() override;
-  int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
-  int Create(const std::string& name, Links links, FileHandle* file) override;
+  int Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) override;
+  int Create(const std::string& name, Links links, FileHandle* handle) override;
   // Counted as kCreate for failures.
-  int CreatePrivate(const std::string& name, FileHandle* file) override;
+  int CreatePrivate(const std::string& name, FileHandle* handle) override;
   // Counted as kOpen for failures.
-  int OpenOwnFile(const std::string& name, FileHandle* file) override;
+  int OpenOwnFile(const std::string& name, FileHandle* handle) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;

@@ -30,7 +30,7 @@ class FileSystemFault : public ::testing::Test {
 };
 
 TEST_F(FileSystemFault, DestinationOnAFullTmpfsIsAWriteErrorAndNoReport) {
-  std::string small = Mount("small", 64 * 1024);
+  std::string small = Mount("small", size_t{64} * 1024);
   std::string source = PatternBytes(1 << 20);
   WriteFile(dir / "big.dat", source);
   RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "small/part.dat", "0", "0"}, dir.path());
@@ -48,7 +48,7 @@ TEST_F(FileSystemFault, ReplacingJobOnAFullTmpfsLeavesTheSourceWhole) {
   // The source and the temporary file share a file system with no room
   // for both.
   std::string small = Mount("small", 1 << 20);
-  std::string source = PatternBytes(600 * 1024);
+  std::string source = PatternBytes(size_t{600} * 1024);
   WriteFile(small + "/big.dat", source);
   RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "big.dat", "1000", "0"}, small, "S");
   EXPECT_EQ(run.exitCode, 101) << run.out << run.err;

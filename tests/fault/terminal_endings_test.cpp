@@ -53,14 +53,14 @@ void ExpectStylesReset(const std::string& log) {
 }
 
 Action AtQuestion(const std::string& question,
-                  std::function<void(TmuxTerminal&, const TempDir&)> then) {
+                  const std::function<void(TmuxTerminal&, const TempDir&)>& then) {
   return [question, then](TmuxTerminal& terminal, const TempDir& dir) {
     ASSERT_TRUE(terminal.WaitFor(question)) << terminal.Screen();
     then(terminal, dir);
   };
 }
 
-Action Keys(std::vector<std::string> keys) {
+Action Keys(const std::vector<std::string>& keys) {
   return [keys](TmuxTerminal& terminal, const TempDir&) { terminal.Keys(keys); };
 }
 

@@ -36,7 +36,7 @@ TEST_F(CopyPieceTest, CopyRangeRefusesUntilToldToCopy) {
   EXPECT_EQ(disk.CopyRange(from, to, 50, &done), EXDEV);
   EXPECT_TRUE(CopyRefused(EXDEV));
   EXPECT_EQ(done, 0u);
-  EXPECT_TRUE(Destination() == "");
+  EXPECT_TRUE(Destination().empty());
 
   disk.CopyInSystem(true);
   ASSERT_EQ(disk.Seek(from, 10), 0);

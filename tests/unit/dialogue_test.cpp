@@ -24,8 +24,8 @@ struct AnswerCase {
   const char* name;
   std::string keys;
   bool aborted;
-  std::string origen = "";
-  std::string destino = "";
+  std::string origen{};
+  std::string destino{};
   int32_t posOrigen = 0;
   int64_t cuanto = 0;
   int32_t byteCodif = 0;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr size_t kBlock = BlockSize;
-constexpr size_t kMiB = 1024 * 1024;
+constexpr size_t kMiB = size_t{1024} * 1024;
 constexpr size_t kStep = kBufferedStep;
 
 // Buffered steps that `bytes` take.

@@ -134,7 +134,7 @@ TEST_F(ProgressRowTest, IsTakenAwayBeforeAnythingElseIsDrawn) {
 // Ten microseconds a block on a clock that moves 4 ms at a time: most
 // blocks leave the clock alone, and the row comes all the same.
 TEST_F(ProgressRowTest, FastBlocksReadTheClockEveryFewOnly) {
-  const int64_t total = 100000 * 32 * kKiB;
+  const int64_t total = kKiB * 32 * 100000;
   for (int64_t block = 0; block < 100000; ++block) {
     if (block > 0 && block % 400 == 0) console.AdvanceClock(4);
     ShowProgress(block * 32 * kKiB, total);
@@ -198,7 +198,8 @@ TEST_F(ProgressOfACopy, AKeyAbortsWithTheAbortReportAlone) {
 }
 
 TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
-  Prepare(8 * 1024 * 1024 + 1);
+  constexpr size_t kPiece = size_t{8} * 1024 * 1024 + 1;
+  Prepare(kPiece);
   TheJob.POS_ORIGEN = 1;  // buffered steps
   console.EndInput();
   disk.OnTransfer([this] { console.AdvanceClock(50); });
@@ -206,7 +207,7 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   EXPECT_EQ(end.code, 0) << end.report;
   // Before the first block, then before each buffered step.
   EXPECT_EQ(console.ClockReads(),
-            1 + static_cast<int>((8 * 1024 * 1024 + kBufferedStep - 1) / kBufferedStep));
+            1 + static_cast<int>((kPiece + kBufferedStep - 1) / kBufferedStep));
   EXPECT_FALSE(console.ProgressShown().empty());
   EXPECT_EQ(console.ProgressText(), "");
 }

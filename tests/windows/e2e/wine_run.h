@@ -16,7 +16,8 @@ inline RunResult LinuxZuplan(const TempDir& dir, const std::vector<std::string>&
 // A Windows program (cmd, or a copy of zuplan.exe) under Wine in `directory`.
 inline RunResult Wine(const std::string& directory, const std::vector<std::string>& arguments,
                       const std::string& input = "") {
-  std::vector<std::string> command = {"WINEPREFIX=" ZUPLAN_WINE_PREFIX, "WINEDEBUG=-all",
+  std::vector<std::string> command = {std::string("WINEPREFIX=") + ZUPLAN_WINE_PREFIX,
+                                      "WINEDEBUG=-all",
                                       "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=C.UTF-8", "wine"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return RunProgram("/usr/bin/env", command, directory, input);
