@@ -294,6 +294,27 @@ void CopyExtendedAttributes(const std::string& from, int to) {
   }
 }
 
+// Repeats one system call that moves up to the bytes left (-1 and errno when
+// it fails) until `count` bytes have moved, the file ends, or it fails. A
+// call that a signal interrupted or cut short may have been Ctrl-Break: the
+// console acts on it before the rest is asked for.
+template <typename Step>
+int MoveAll(size_t count, size_t* done, Step step) {
+  *done = 0;
+  while (*done < count) {
+    ssize_t n = step(*done, count - *done);
+    if (n < 0 && errno == EINTR) {
+      ActOnBreak();
+      continue;
+    }
+    if (n < 0) return errno;
+    if (n == 0) break;
+    *done += static_cast<size_t>(n);
+    if (*done < count) ActOnBreak();
+  }
+  return 0;
+}
+
 }  // namespace
 
 uint16_t PosixDisk::ReadAttributes(const std::string& name, Links links) {
@@ -398,52 +419,21 @@ int PosixDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
 }
 
 int PosixDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
-  *done = 0;
-  while (*done < count) {
-    ssize_t n = ::read(file, static_cast<char*>(buffer) + *done, count - *done);
-    if (n < 0 && errno == EINTR) {
-      ActOnBreak();
-      continue;
-    }
-    if (n < 0) return errno;
-    if (n == 0) break;
-    *done += static_cast<size_t>(n);
-    // Cut short by a signal, perhaps Ctrl-Break.
-    if (*done < count) ActOnBreak();
-  }
-  return 0;
+  return MoveAll(count, done, [&](size_t moved, size_t left) {
+    return ::read(file, static_cast<char*>(buffer) + moved, left);
+  });
 }
 
 int PosixDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* done) {
-  *done = 0;
-  while (*done < count) {
-    ssize_t n = ::write(file, static_cast<const char*>(buffer) + *done, count - *done);
-    if (n < 0 && errno == EINTR) {
-      ActOnBreak();
-      continue;
-    }
-    if (n < 0) return errno;
-    if (n == 0) break;
-    *done += static_cast<size_t>(n);
-    // Cut short by a signal, perhaps Ctrl-Break, while the pipe was full.
-    if (*done < count) ActOnBreak();
-  }
-  return 0;
+  return MoveAll(count, done, [&](size_t moved, size_t left) {
+    return ::write(file, static_cast<const char*>(buffer) + moved, left);
+  });
 }
 
 int PosixDisk::CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) {
-  *done = 0;
-  while (*done < count) {
-    ssize_t n = ::copy_file_range(source, nullptr, destination, nullptr, count - *done, 0);
-    if (n < 0 && errno == EINTR) {
-      ActOnBreak();
-      continue;
-    }
-    if (n < 0) return errno;
-    if (n == 0) break;
-    *done += static_cast<size_t>(n);
-  }
-  return 0;
+  return MoveAll(count, done, [&](size_t, size_t left) {
+    return ::copy_file_range(source, nullptr, destination, nullptr, left, 0);
+  });
 }
 
 int PosixDisk::Seek(FileHandle file, int64_t position) {
