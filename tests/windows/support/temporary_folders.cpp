@@ -21,16 +21,6 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot make a temporary directory");
 }
 
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // A read-only file must not keep the folder alive.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
-
 bool FileExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(std::filesystem::symlink_status(path, error));
