@@ -1,12 +1,9 @@
 #include "job/large_steps.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 
-#include "job/job.h"
+#include "job/buffered_steps.h"
 #include "platform/console.h"
-#include "platform/program_end.h"
 
 LargeStep ChooseLargeStep(const StepGround& ground) {
   // Coded bytes must pass through this process.
@@ -21,28 +18,19 @@ LargeStep ChooseLargeStep(const StepGround& ground) {
   return LargeStep::kBuffered;
 }
 
-namespace {
-
-constexpr std::align_val_t kBufferAlignment{4096};
-
-struct GiveBack {
-  void operator()(uint8_t* bytes) const { ::operator delete(bytes, kBufferAlignment); }
-};
-using StepBuffer = std::unique_ptr<uint8_t, GiveBack>;
-
-// Taken only when a buffered step comes, and given back when the piece is
-// done, so that a copy inside the system never holds it.
-StepBuffer TakeStepBuffer() {
-  return StepBuffer(static_cast<uint8_t*>(::operator new(kBufferedStep, kBufferAlignment)));
+void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t left) {
+  if (!room->wanted || room->at + std::min(left, step) <= room->reservedTo) return;
+  const int64_t reserved = std::min(kRoomAhead, room->at + left - room->reservedTo);
+  TheDisk().ReserveRoom(destination, room->reservedTo, reserved);
+  room->reservedTo += reserved;
 }
 
-size_t WholeBlocks(size_t bytes) { return (bytes + BlockSize - 1) / BlockSize * BlockSize; }
+namespace {
 
-// How the rest of the piece moves, and where on the destination it starts.
+// How the rest of the piece starts to move, and the room it needs.
 struct StepPlan {
   LargeStep step;
-  bool reserveRoom;  // room is set aside ahead of the writes
-  int64_t at;        // the destination's position
+  RoomAhead room;
 };
 
 StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t code,
@@ -59,15 +47,7 @@ StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t c
                                           .overwritesInPlace = !grows,
                                           .heldInMemory = heldInMemory,
                                           .startsOnPages = from % page == 0 && at % page == 0});
-  return StepPlan{step, placed && grows && !heldInMemory, at};
-}
-
-// Room set aside from `reservedTo` on, a stretch ahead and up to `end` at
-// most; where what is set aside ends now.
-int64_t ReserveAhead(Disk& disk, FileHandle destination, int64_t reservedTo, int64_t end) {
-  const int64_t room = std::min(kRoomAhead, end - reservedTo);
-  disk.ReserveRoom(destination, reservedTo, room);
-  return reservedTo + room;
+  return StepPlan{step, RoomAhead{.wanted = placed && grows && !heldInMemory, .at = at, .reservedTo = at}};
 }
 
 }  // namespace
@@ -75,29 +55,20 @@ int64_t ReserveAhead(Disk& disk, FileHandle destination, int64_t reservedTo, int
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                       int64_t done, int32_t code, bool systemCopies) {
   Disk& disk = TheDisk();
-  const StepPlan plan = PlanSteps(destination, start + done, count - done, code, systemCopies);
+  StepPlan plan = PlanSteps(destination, start + done, count - done, code, systemCopies);
   bool inSystem = plan.step == LargeStep::kSystemRun;
-  int64_t at = plan.at;
-  int64_t reservedTo = at;
-  StepBuffer buffer;
-
-  for (int64_t left = count - done; left > 0;) {
+  int64_t left = count - done;
+  // Runs inside the system until the piece is done or the system stops
+  // copying; buffered steps for the rest.
+  while (inSystem && left > 0) {
     ShowProgress(count - left, count);
     ActOnBreak();
-    const auto stepSize = static_cast<int64_t>(inSystem ? kSystemRunSize : kBufferedStep);
-    if (plan.reserveRoom && at + std::min(left, stepSize) > reservedTo) {
-      reservedTo = ReserveAhead(disk, destination, reservedTo, at + left);
-    }
-    const auto wanted = static_cast<size_t>(std::min(left, stepSize));
-    size_t moved;
-    if (inSystem) {
-      moved = CopyInSystem(disk, source, destination, wanted, &inSystem);
-    } else {
-      if (!buffer) buffer = TakeStepBuffer();
-      MoveThroughBuffer(source, destination, buffer.get(), WholeBlocks(wanted), wanted, code);
-      moved = wanted;
-    }
-    at += static_cast<int64_t>(moved);
-    left -= static_cast<int64_t>(moved);
+    const auto run = static_cast<int64_t>(kSystemRunSize);
+    MakeRoomFor(&plan.room, destination, run, left);
+    const auto moved = static_cast<int64_t>(CopyInSystem(
+        disk, source, destination, static_cast<size_t>(std::min(left, run)), &inSystem));
+    plan.room.at += moved;
+    left -= moved;
   }
+  if (left > 0) MoveInBufferedSteps(source, destination, count, left, code, &plan.room);
 }

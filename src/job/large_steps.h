@@ -9,9 +9,11 @@
 #include "job/copy_piece.h"
 #include "platform/disk.h"
 
-// Read, coded in place and written as one: 768 KiB, so that the program
-// with its buffer stays within 2.5 MiB of memory.
-inline constexpr size_t kBufferedStep = 24 * BlockSize;
+// Read, coded in place and written as one: 192 KiB, three of them at a time
+// (one written while the next are read and coded), so that the program with
+// its buffers and its second thread stays within 2.5 MiB of memory.
+inline constexpr size_t kBufferedStep = 6 * BlockSize;
+inline constexpr int kBufferedStepsAtATime = 3;
 // Copied inside the system as one: 8 MiB.
 inline constexpr size_t kSystemRunSize = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a
@@ -30,6 +32,17 @@ struct StepGround {
 };
 
 LargeStep ChooseLargeStep(const StepGround& ground);
+
+// Where the destination's writes stand, and the room set aside ahead of them.
+struct RoomAhead {
+  bool wanted = false;  // the destination grows on a medium
+  int64_t at = 0;       // the destination's position
+  int64_t reservedTo = 0;
+};
+
+// Before a step of at most `step` bytes, `left` bytes of the piece to go:
+// room for it, set aside a stretch at a time when it is wanted.
+void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t left);
 
 // The rest of the piece of `count` bytes from `start` of the source, `done`
 // of them moved already: from where the source's position stands onto the

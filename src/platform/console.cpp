@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/break_flag.h"
+#include "platform/helper_thread.h"
 #include "platform/program_end.h"
 #include "platform/progress_row.h"
 
@@ -184,5 +185,6 @@ void ShowProgress(int64_t done, int64_t total) { activeConsole->ShowProgress(don
 bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
 
 void ActOnBreak() {
-  if (activeConsole) activeConsole->CheckBreak();
+  // A helper's read cut short leaves the break to the job's own thread.
+  if (activeConsole && !OnHelperThread()) activeConsole->CheckBreak();
 }

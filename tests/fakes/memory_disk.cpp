@@ -212,6 +212,7 @@ void MemoryDisk::NoteTransfer(DiskOp op, size_t asked) {
 }
 
 int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
+  auto turn = TakeTurn();
   *done = 0;
   NoteTransfer(DiskOp::kRead, count);
   Handle* h = Lookup(file);
@@ -230,6 +231,7 @@ int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) 
 }
 
 int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* done) {
+  auto turn = TakeTurn();
   *done = 0;
   NoteTransfer(DiskOp::kWrite, count);
   Handle* h = Lookup(file);
@@ -248,6 +250,7 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
 }
 
 int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) {
+  auto turn = TakeTurn();
   *done = 0;
   NoteTransfer(DiskOp::kCopy, count);
   Handle* from = Lookup(source);
@@ -281,6 +284,7 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
 }
 
 int MemoryDisk::Seek(FileHandle file, int64_t position) {
+  auto turn = TakeTurn();
   Handle* h = Lookup(file);
   if (!h) return EBADF;
   if (int error = InjectedError(DiskOp::kSeek)) return error;
@@ -290,6 +294,7 @@ int MemoryDisk::Seek(FileHandle file, int64_t position) {
 }
 
 int MemoryDisk::Position(FileHandle file, int64_t* position) {
+  auto turn = TakeTurn();
   Handle* h = Lookup(file);
   if (!h) return EBADF;
   *position = h->position;
@@ -297,6 +302,7 @@ int MemoryDisk::Position(FileHandle file, int64_t* position) {
 }
 
 int MemoryDisk::Size(FileHandle file, int64_t* size) {
+  auto turn = TakeTurn();
   Handle* h = Lookup(file);
   if (!h) return EBADF;
   if (int error = InjectedError(DiskOp::kSize)) return error;
@@ -317,6 +323,7 @@ int MemoryDisk::Truncate(FileHandle file) {
 }
 
 void MemoryDisk::ReserveRoom(FileHandle file, int64_t position, int64_t count) {
+  auto turn = TakeTurn();
   if (Lookup(file)) reservations_.emplace_back(position, count);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,19 @@ class MemoryDisk : public Disk {
   FileTime Tick() { return FileTime{true, ++clock_, 0}; }
   void NoteTransfer(DiskOp op, size_t asked);
 
+  // The job may read its source on one thread while it writes on another:
+  // the transfers take turns. A copy of the disk gets a lock of its own.
+  struct TurnLock {
+    std::recursive_mutex mutex;
+    TurnLock() = default;
+    TurnLock(const TurnLock&) {}
+    TurnLock& operator=(const TurnLock&) { return *this; }
+  };
+  std::unique_lock<std::recursive_mutex> TakeTurn() {
+    return std::unique_lock<std::recursive_mutex>(turn_.mutex);
+  }
+
+  TurnLock turn_;
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<FileHandle, Handle> handles_;
   std::vector<Fault> faults_;

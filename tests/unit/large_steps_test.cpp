@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "job/copy_piece.h"
 #include "platform/break_flag.h"
+#include "platform/helper_thread.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -224,13 +226,68 @@ TEST_F(LargeStepsTest, OneBlockMovesAsABlock) {
 TEST_F(LargeStepsTest, CtrlBreakIsLookedAtBeforeEveryStep) {
   Prepare(6 * kMiB);
   disk.OnTransfer([&] {
-    if (disk.Transfers().size() == 4) RequestBreak();  // the second step's write
+    if (Only(DiskOp::kWrite).size() == 2) RequestBreak();  // the second step's write
   });
   Ending end = Copy(1000, 5 * kMiB);
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.code, 255);
   EXPECT_TRUE(Destination() == source.substr(1000, 2 * kStep)) << "two steps done, no third";
-  EXPECT_EQ(Only(DiskOp::kRead).size(), 2u);
+  EXPECT_LE(Only(DiskOp::kRead).size(), 2u + kBufferedStepsAtATime);
+}
+
+// The steps are read ahead of the writes, a few buffers' worth at most, and
+// nothing is read past a read that failed.
+TEST_F(LargeStepsTest, ReadsRunAheadOfTheWritesByTheBuffersAtMost) {
+  for (bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "a read fails" : "all reads whole");
+    disk = MemoryDisk();
+    Prepare(12 * kMiB);
+    if (failing) disk.FailOn(DiskOp::kRead, EIO, 4);
+    size_t mostAhead = 0;
+    disk.OnTransfer([&] {
+      const size_t reads = Only(DiskOp::kRead).size(), writes = Only(DiskOp::kWrite).size();
+      mostAhead = std::max(mostAhead, reads - std::min(reads, writes));
+    });
+    Ending end = Copy(1000, 10 * kMiB);
+    EXPECT_LE(mostAhead, static_cast<size_t>(kBufferedStepsAtATime) + 1);
+    if (failing) {
+      EXPECT_EQ(end.code, 100) << end.report;
+      EXPECT_EQ(Only(DiskOp::kRead).size(), 5u);
+      EXPECT_TRUE(Destination() == source.substr(1000, 4 * kStep));
+    } else {
+      EXPECT_FALSE(end.ended) << end.report;
+      EXPECT_TRUE(Destination() == Expected(1000, 10 * kMiB));
+    }
+  }
+}
+
+// A system with no thread to give: each step is read, coded and written in
+// turn, with the same bytes and the same reports.
+TEST_F(LargeStepsTest, WithoutAHelperEachStepIsReadThenWritten) {
+  struct Refusal {
+    Refusal() { RefuseHelpers(true); }
+    ~Refusal() { RefuseHelpers(false); }
+  } refusal;
+  for (bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "a read fails" : "all reads whole");
+    disk = MemoryDisk();
+    Prepare(4 * kMiB);
+    if (failing) disk.FailOn(DiskOp::kRead, EIO, 2);
+    Ending end = Copy(1000, 3 * kMiB, 0x5A);
+    const std::vector<Transfer>& transfers = disk.Transfers();
+    for (size_t i = 0; i < transfers.size(); ++i) {
+      EXPECT_EQ(transfers[i].op, i % 2 == 0 ? DiskOp::kRead : DiskOp::kWrite) << i;
+    }
+    if (failing) {
+      EXPECT_EQ(end.code, 100) << end.report;
+      EXPECT_EQ(transfers.size(), 5u);
+      EXPECT_TRUE(Destination() == Coded(source.substr(1000, 2 * kStep), 0x5A));
+    } else {
+      EXPECT_FALSE(end.ended) << end.report;
+      EXPECT_EQ(transfers.size(), 2 * Steps(3 * kMiB));
+      EXPECT_TRUE(Destination() == Expected(1000, 3 * kMiB, 0x5A));
+    }
+  }
 }
 
 TEST_F(LargeStepsTest, ASourceEndingInsideThePieceIsAReadError) {

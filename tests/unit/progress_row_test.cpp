@@ -202,12 +202,18 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   Prepare(kPiece);
   TheJob.POS_ORIGEN = 1;  // buffered steps
   console.EndInput();
-  disk.OnTransfer([this] { console.AdvanceClock(50); });
+  // Time passes as the job's own thread writes; the steps' reads run
+  // alongside on another.
+  disk.OnTransfer([this] {
+    if (disk.Transfers().back().op == DiskOp::kWrite) console.AdvanceClock(50);
+  });
   Ending end = RunToEnd([] { RunJob(); });
   EXPECT_EQ(end.code, 0) << end.report;
-  // Before the first block, then before each buffered step.
-  EXPECT_EQ(console.ClockReads(),
-            1 + static_cast<int>((kPiece + kBufferedStep - 1) / kBufferedStep));
+  // Before the first block, then before each buffered step; a read that
+  // finds no time passed since the last lets the next one go.
+  const int steps = static_cast<int>((kPiece + kBufferedStep - 1) / kBufferedStep);
+  EXPECT_GE(console.ClockReads(), steps);
+  EXPECT_LE(console.ClockReads(), 1 + steps);
   EXPECT_FALSE(console.ProgressShown().empty());
   EXPECT_EQ(console.ProgressText(), "");
 }

@@ -1,0 +1,29 @@
+// A second thread for work alongside the job's own. The signals the program
+// acts on never reach it and it never acts on a Ctrl-Break, so that every
+// ending of the program stays with the job's thread.
+#pragma once
+
+#include <cstdint>
+
+struct HelperThread {
+  void (*work)(void* context) = nullptr;
+  void* context = nullptr;
+  uintptr_t native = 0;  // the system's handle of the thread
+  bool running = false;
+};
+
+// Runs work(context) on a new thread; false when the system gives none: the
+// work must then be done in turn.
+bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context);
+// Waits until the work has returned; nothing when no thread runs.
+void JoinHelper(HelperThread* helper);
+// From here on no helper starts, as when the system has no thread to give;
+// false lets them start again. For the tests of the work done in turn.
+void RefuseHelpers(bool refused);
+bool HelpersRefused();
+
+// Whether the calling thread is a helper's.
+bool OnHelperThread();
+
+// For the systems' own starts: the helper's work, on its new thread.
+void RunHelperWork(HelperThread* helper);

@@ -1,0 +1,42 @@
+#include <pthread.h>
+
+#include <csignal>
+#include <initializer_list>
+
+#include "platform/helper_thread.h"
+
+namespace {
+
+void* RunHelper(void* helper) {
+  RunHelperWork(static_cast<HelperThread*>(helper));
+  return nullptr;
+}
+
+}  // namespace
+
+bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
+  if (HelpersRefused()) return false;
+  helper->work = work;
+  helper->context = context;
+  // The new thread starts with the signals blocked that end the program or
+  // wake its waits (a Ctrl-C, a terminal's hang-up, a resize): they go to the
+  // job's thread. The faults a thread causes itself stay its own, so that
+  // the crash handler still runs.
+  sigset_t blocked, old;
+  sigfillset(&blocked);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&blocked, fault);
+  pthread_sigmask(SIG_SETMASK, &blocked, &old);
+  pthread_t thread;
+  const int error = pthread_create(&thread, nullptr, RunHelper, helper);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (error != 0) return false;
+  helper->native = static_cast<uintptr_t>(thread);
+  helper->running = true;
+  return true;
+}
+
+void JoinHelper(HelperThread* helper) {
+  if (!helper->running) return;
+  pthread_join(static_cast<pthread_t>(helper->native), nullptr);
+  helper->running = false;
+}

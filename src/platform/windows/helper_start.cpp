@@ -1,0 +1,33 @@
+#include <windows.h>
+
+#include "platform/helper_thread.h"
+
+namespace {
+
+DWORD WINAPI RunHelper(void* helper) {
+  RunHelperWork(static_cast<HelperThread*>(helper));
+  return 0;
+}
+
+}  // namespace
+
+// The console's Ctrl-C arrives on a thread of the system's own, which only
+// raises the break flag: nothing needs keeping away from the helper.
+bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
+  if (HelpersRefused()) return false;
+  helper->work = work;
+  helper->context = context;
+  HANDLE thread = ::CreateThread(nullptr, 0, RunHelper, helper, 0, nullptr);
+  if (thread == nullptr) return false;
+  helper->native = reinterpret_cast<uintptr_t>(thread);
+  helper->running = true;
+  return true;
+}
+
+void JoinHelper(HelperThread* helper) {
+  if (!helper->running) return;
+  auto thread = reinterpret_cast<HANDLE>(helper->native);
+  ::WaitForSingleObject(thread, INFINITE);
+  ::CloseHandle(thread);
+  helper->running = false;
+}
