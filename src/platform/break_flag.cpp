@@ -1,14 +1,17 @@
 #include "platform/break_flag.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace {
-volatile std::sig_atomic_t breakRequested = 0;
+// Raised in a signal handler, on a system's own thread (a console's Ctrl-C)
+// or, in the tests, on a helper's: lock-free, so safe in a handler.
+std::atomic<bool> breakRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 bool breaksHeldBack = false;
 }  // namespace
 
-void RequestBreak() { breakRequested = 1; }
-bool BreakRequested() { return breakRequested != 0; }
-void ClearBreakRequest() { breakRequested = 0; }
+void RequestBreak() { breakRequested = true; }
+bool BreakRequested() { return breakRequested; }
+void ClearBreakRequest() { breakRequested = false; }
 void HoldBackBreaks(bool held) { breaksHeldBack = held; }
 bool BreaksHeldBack() { return breaksHeldBack; }
