@@ -61,7 +61,8 @@ Step& StepAt(StepsInFlight& flight, int64_t index) {
 bool ReadStep(StepsInFlight& flight, int64_t index) {
   Step& step = StepAt(flight, index);
   const int64_t from = index * static_cast<int64_t>(kBufferedStep);
-  step.wanted = static_cast<size_t>(std::min(flight.left - from, static_cast<int64_t>(kBufferedStep)));
+  step.wanted =
+      static_cast<size_t>(std::min(flight.left - from, static_cast<int64_t>(kBufferedStep)));
   // Whole blocks, as every read asks.
   const size_t asked = WholeBlocks(step.wanted);
   step.error = TheDisk().Read(flight.source, step.bytes, asked, &step.done);
@@ -77,9 +78,8 @@ void ReadSteps(void* context) {
   for (int64_t index = 0; index < flight.stepCount; ++index) {
     {
       std::unique_lock<std::mutex> held(flight.lock);
-      flight.changed.wait(held, [&] {
-        return flight.stop || index - flight.stepsWritten < kBufferedStepsAtATime;
-      });
+      flight.changed.wait(
+          held, [&] { return flight.stop || index - flight.stepsWritten < kBufferedStepsAtATime; });
       if (flight.stop) return;
     }
     const bool whole = ReadStep(flight, index);

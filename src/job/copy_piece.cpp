@@ -39,7 +39,8 @@ void CodeBlock(uint8_t* block, uint8_t value) { codeFunction(block, value); }
 void CodeBlocks(uint8_t* bytes, size_t asked, int32_t code) {
   // XOR with 0 changes nothing: no coding pass is needed.
   if (code <= 0) return;
-  for (size_t at = 0; at < asked; at += BlockSize) CodeBlock(bytes + at, static_cast<uint8_t>(code));
+  for (size_t at = 0; at < asked; at += BlockSize)
+    CodeBlock(bytes + at, static_cast<uint8_t>(code));
 }
 
 void EnsureWholeRead(int error, size_t done, size_t wanted) {

@@ -47,7 +47,8 @@ StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t c
                                           .overwritesInPlace = !grows,
                                           .heldInMemory = heldInMemory,
                                           .startsOnPages = from % page == 0 && at % page == 0});
-  return StepPlan{step, RoomAhead{.wanted = placed && grows && !heldInMemory, .at = at, .reservedTo = at}};
+  return StepPlan{
+      step, RoomAhead{.wanted = placed && grows && !heldInMemory, .at = at, .reservedTo = at}};
 }
 
 }  // namespace

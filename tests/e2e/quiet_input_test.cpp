@@ -96,4 +96,32 @@ TEST_F(SmallDisk, AFullMediumGivesTheSameReportWhetherAKeyCanComeOrNot) {
   EXPECT_EQ(reports[0], reports[1]);
 }
 
+// Where the system gives no second thread (a user at the limit of their
+// processes), the large steps go in turn, with the same bytes.
+TEST(QuietInput, NoThreadToSpareGivesTheSameBytes) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string source = PatternBytes(6 * kMiB + 3000, 5);
+  WriteFile(dir / "a.dat", source);
+  // As nobody when the tests run as root, whom the limit does not hold.
+  std::vector<std::string> prefix;
+  if (geteuid() == 0)
+    prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--nproc=1"});
+  auto run = [&](std::vector<std::string> command) {
+    command.insert(command.begin(), prefix.begin() + 1, prefix.end());
+    return RunProgram(prefix.front(), command, dir.path(), QuietInput::kNull);
+  };
+  // A shell that must start a process for the first command shows the limit holds.
+  if (access(prefix.front().c_str(), X_OK) != 0 ||
+      run({"/bin/sh", "-c", "/bin/true; /bin/true"}).exitCode == 0) {
+    GTEST_SKIP() << "no limit on this user's processes can be set here";
+  }
+  // A copy of the program that nobody may run, whatever the build folder's modes.
+  const std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  RunResult copy = run({program, "a.dat", "b.dat", "1000", "6291456", "$5A"});
+  EXPECT_EQ(copy.exitCode, 0) << Shown(copy);
+  EXPECT_TRUE(ReadFile(dir / "b.dat") == Coded(source.substr(1000, 6 * kMiB), 0x5A));
+}
+
 }  // namespace

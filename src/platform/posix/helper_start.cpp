@@ -1,11 +1,14 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <cstddef>
 #include <initializer_list>
 
 #include "platform/helper_thread.h"
 
 namespace {
+
+constexpr size_t kHelperStack = size_t{256} * 1024;
 
 void* RunHelper(void* helper) {
   RunHelperWork(static_cast<HelperThread*>(helper));
@@ -26,8 +29,14 @@ bool StartHelper(HelperThread* helper, void (*work)(void* context), void* contex
   sigfillset(&blocked);
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&blocked, fault);
   pthread_sigmask(SIG_SETMASK, &blocked, &old);
+  // A small stack: the work calls little, and a low limit on the address
+  // space should not turn the thread away.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kHelperStack);
   pthread_t thread;
-  const int error = pthread_create(&thread, nullptr, RunHelper, helper);
+  const int error = pthread_create(&thread, &attributes, RunHelper, helper);
+  pthread_attr_destroy(&attributes);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (error != 0) return false;
   helper->native = static_cast<uintptr_t>(thread);
