@@ -1,11 +1,14 @@
 #include "job/buffered_steps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 
+#include "job/job.h"
 #include "platform/console.h"
 #include "platform/helper_thread.h"
 #include "platform/program_end.h"
@@ -28,136 +31,177 @@ StepBuffers TakeStepBuffers() {
 
 size_t WholeBlocks(size_t bytes) { return (bytes + BlockSize - 1) / BlockSize * BlockSize; }
 
-// One step's bytes, and what reading them gave.
-struct Step {
-  uint8_t* bytes = nullptr;
-  size_t wanted = 0;  // the piece's bytes in it
-  int error = 0;      // the read's system error
-  size_t done = 0;    // the bytes the read gave
-};
+// Where an operation stands among the steps taken one after another (read
+// 0, write 0, read 1, write 1, ...): the failure reported is the first in
+// that order, as it would have been.
+int64_t ReadOrder(int64_t step) { return 2 * step; }
+int64_t WriteOrder(int64_t step) { return 2 * step + 1; }
+constexpr int64_t kNoFailure = std::numeric_limits<int64_t>::max();
 
-// The steps between the helper that reads them and the job that writes them.
-struct StepsInFlight {
+// Looks at the other thread's progress this many times before sleeping on
+// it: it is most likely on its way on another processor.
+constexpr int kLooksBeforeSleeping = 4000;
+
+// The steps between the two threads that take them.
+struct StepsInTurns {
   FileHandle source = -1;
+  FileHandle destination = -1;
   int32_t code = -1;
-  int64_t left = 0;  // the piece's bytes from the first step on
+  int64_t count = 0;  // the whole piece's bytes
+  int64_t left = 0;   // its bytes from the first step on
   int64_t stepCount = 0;
-  Step steps[kBufferedStepsAtATime];
-  std::mutex lock;
+  int64_t stride = 1;  // the steps one thread takes: every one, or every other
+  RoomAhead* room = nullptr;
+
+  std::atomic<int64_t> readsDone{0};  // steps read: the next read's turn
+  std::atomic<int64_t> writesDone{0};
+  std::atomic<int64_t> firstFailure{kNoFailure};
+  std::atomic<bool> stop{false};
+  std::mutex lock;  // for the sleeps, and the failure's details
   std::condition_variable changed;
-  int64_t stepsRead = 0;     // read and coded: ready to be written
-  int64_t stepsWritten = 0;  // written: their buffers free again
-  bool stop = false;
+  FailedOperation failedOperation = FailedOperation::kRead;
+  int failedError = 0;
   HelperThread helper;
+  uint8_t* helpersBytes = nullptr;
 };
 
-// The steps in flight now, for the program's ending to stop.
-StepsInFlight* inFlight = nullptr;
+// The steps being taken in turns now, for the program's ending to stop.
+StepsInTurns* takingTurns = nullptr;
 
-Step& StepAt(StepsInFlight& flight, int64_t index) {
-  return flight.steps[index % kBufferedStepsAtATime];
+void TellTheOther(StepsInTurns& steps) {
+  // Taken and left, so that a thread about to sleep sees the change first.
+  { std::lock_guard<std::mutex> held(steps.lock); }
+  steps.changed.notify_all();
 }
 
-bool ReadStep(StepsInFlight& flight, int64_t index) {
-  Step& step = StepAt(flight, index);
-  const int64_t from = index * static_cast<int64_t>(kBufferedStep);
-  step.wanted =
-      static_cast<size_t>(std::min(flight.left - from, static_cast<int64_t>(kBufferedStep)));
-  // Whole blocks, as every read asks.
-  const size_t asked = WholeBlocks(step.wanted);
-  step.error = TheDisk().Read(flight.source, step.bytes, asked, &step.done);
-  const bool whole = step.error == 0 && step.done >= step.wanted;
-  if (whole) CodeBlocks(step.bytes, asked, flight.code);
-  return whole;
+// Whether the operation at `order` may still be done: nothing before it
+// failed, and the program is not ending.
+bool MayGoOn(const StepsInTurns& steps, int64_t order) {
+  return !steps.stop.load() && steps.firstFailure.load() > order;
 }
 
-// The helper's work: every step in order, each once its buffer is free;
-// nothing is read past a read that failed.
-void ReadSteps(void* context) {
-  StepsInFlight& flight = *static_cast<StepsInFlight*>(context);
-  for (int64_t index = 0; index < flight.stepCount; ++index) {
-    {
-      std::unique_lock<std::mutex> held(flight.lock);
-      flight.changed.wait(
-          held, [&] { return flight.stop || index - flight.stepsWritten < kBufferedStepsAtATime; });
-      if (flight.stop) return;
-    }
-    const bool whole = ReadStep(flight, index);
-    {
-      std::lock_guard<std::mutex> held(flight.lock);
-      flight.stepsRead = index + 1;
-    }
-    flight.changed.notify_all();
-    if (!whole) return;
+// Until `done` has come to `index`, this thread's turn; false when the
+// operation at `order` must not be done at all.
+bool AwaitTurn(StepsInTurns& steps, const std::atomic<int64_t>& done, int64_t index,
+               int64_t order) {
+  const auto turnCame = [&] { return done.load(std::memory_order_acquire) == index; };
+  for (int look = 0; look < kLooksBeforeSleeping && !turnCame(); ++look) {
+    if (!MayGoOn(steps, order)) return false;
+    RelaxWhileWaiting();
   }
+  if (!turnCame()) {
+    std::unique_lock<std::mutex> held(steps.lock);
+    steps.changed.wait(held, [&] { return turnCame() || !MayGoOn(steps, order); });
+  }
+  return turnCame() && MayGoOn(steps, order);
 }
 
-void AwaitRead(StepsInFlight& flight, int64_t index) {
-  std::unique_lock<std::mutex> held(flight.lock);
-  flight.changed.wait(held, [&] { return flight.stepsRead > index; });
+void Advance(StepsInTurns& steps, std::atomic<int64_t>& done, int64_t index) {
+  done.store(index + 1, std::memory_order_release);
+  TellTheOther(steps);
 }
 
-void FreeStep(StepsInFlight& flight, int64_t index) {
+// Kept when it comes before any failure kept so far; reported by the job's
+// thread once both are done.
+void KeepFailure(StepsInTurns& steps, int64_t order, FailedOperation operation, int error) {
   {
-    std::lock_guard<std::mutex> held(flight.lock);
-    flight.stepsWritten = index + 1;
+    std::lock_guard<std::mutex> held(steps.lock);
+    if (order < steps.firstFailure.load()) {
+      steps.failedOperation = operation;
+      steps.failedError = error;
+      steps.firstFailure.store(order);
+    }
   }
-  flight.changed.notify_all();
+  steps.changed.notify_all();
 }
 
-// The helper stops at its next step and is waited for; the program's
+// One thread's steps, from `first` on, with the buffer `bytes`; it stops at
+// the first step it must not take.
+void TakeSteps(StepsInTurns& steps, int64_t first, uint8_t* bytes) {
+  Disk& disk = TheDisk();
+  const auto stepSize = static_cast<int64_t>(kBufferedStep);
+  for (int64_t index = first; index < steps.stepCount; index += steps.stride) {
+    const int64_t rest = steps.left - index * stepSize;
+    const auto wanted = static_cast<size_t>(std::min(rest, stepSize));
+    // Whole blocks, as every read asks.
+    const size_t asked = WholeBlocks(wanted);
+    if (!AwaitTurn(steps, steps.readsDone, index, ReadOrder(index))) return;
+    size_t done = 0;
+    int error = disk.Read(steps.source, bytes, asked, &done);
+    if (error != 0 || done < wanted) {
+      KeepFailure(steps, ReadOrder(index), FailedOperation::kRead, error);
+      return;
+    }
+    Advance(steps, steps.readsDone, index);
+    CodeBlocks(bytes, asked, steps.code);
+
+    if (!AwaitTurn(steps, steps.writesDone, index, WriteOrder(index))) return;
+    if (!OnHelperThread()) {
+      ShowProgress(steps.count - rest, steps.count);
+      // Looked at after the wait for the turn, which a Ctrl-C does not cut
+      // short, and before the write.
+      ActOnBreak();
+    }
+    MakeRoomFor(steps.room, steps.destination, stepSize, rest);
+    error = disk.Write(steps.destination, bytes, wanted, &done);
+    if (error != 0 || done < wanted) {
+      KeepFailure(steps, WriteOrder(index), FailedOperation::kWrite, error);
+      return;
+    }
+    steps.room->at += static_cast<int64_t>(wanted);
+    Advance(steps, steps.writesDone, index);
+  }
+}
+
+void TakeHelpersSteps(void* context) {
+  auto& steps = *static_cast<StepsInTurns*>(context);
+  TakeSteps(steps, 1, steps.helpersBytes);
+}
+
+// The helper stops at its next turn and is waited for; the program's
 // ending calls it before anything else.
-void StopReading() {
-  if (inFlight == nullptr) return;
-  {
-    std::lock_guard<std::mutex> held(inFlight->lock);
-    inFlight->stop = true;
-  }
-  inFlight->changed.notify_all();
-  JoinHelper(&inFlight->helper);
-  inFlight = nullptr;
+void StopTurns() {
+  if (takingTurns == nullptr) return;
+  takingTurns->stop.store(true);
+  TellTheOther(*takingTurns);
+  JoinHelper(&takingTurns->helper);
+  takingTurns = nullptr;
 }
 
 }  // namespace
 
 void MoveInBufferedSteps(FileHandle source, FileHandle destination, int64_t count, int64_t left,
-                         int32_t code, RoomAhead* room) {
+                         int32_t code, bool inTurns, RoomAhead* room) {
   StepBuffers buffers = TakeStepBuffers();
-  StepsInFlight flight;
-  flight.source = source;
-  flight.code = code;
-  flight.left = left;
-  const auto step = static_cast<int64_t>(kBufferedStep);
-  flight.stepCount = (left + step - 1) / step;
-  for (int i = 0; i < kBufferedStepsAtATime; ++i) {
-    flight.steps[i].bytes = buffers.get() + static_cast<size_t>(i) * kBufferedStep;
-  }
-  const bool alongside = StartHelper(&flight.helper, ReadSteps, &flight);
+  StepsInTurns steps;
+  steps.source = source;
+  steps.destination = destination;
+  steps.code = code;
+  steps.count = count;
+  steps.left = left;
+  steps.room = room;
+  const auto stepSize = static_cast<int64_t>(kBufferedStep);
+  steps.stepCount = (left + stepSize - 1) / stepSize;
+  steps.helpersBytes = buffers.get() + kBufferedStep;
+  // Every other step each, unless no helper starts.
+  steps.stride = 2;
+  const bool alongside =
+      inTurns && steps.stepCount > 1 && StartHelper(&steps.helper, TakeHelpersSteps, &steps);
   if (alongside) {
-    inFlight = &flight;
-    SetHelperStop(StopReading);
+    takingTurns = &steps;
+    SetHelperStop(StopTurns);
+  } else {
+    steps.stride = 1;
   }
-
-  for (int64_t index = 0; index < flight.stepCount; ++index) {
-    const int64_t rest = left - index * step;
-    ShowProgress(count - rest, count);
-    MakeRoomFor(room, destination, step, rest);
-    if (alongside) {
-      AwaitRead(flight, index);
-    } else {
-      ReadStep(flight, index);
-    }
-    // Looked at after the wait for the step, which a Ctrl-C does not cut
-    // short, and before a write that may wait on its own.
-    ActOnBreak();
-    const Step& read = StepAt(flight, index);
-    EnsureWholeRead(read.error, read.done, read.wanted);
-    WriteWhole(destination, read.bytes, read.wanted);
-    room->at += static_cast<int64_t>(read.wanted);
-    if (alongside) FreeStep(flight, index);
-  }
+  TakeSteps(steps, 0, buffers.get());
   if (alongside) {
+    // The helper ends by itself, its steps done or stopped by a failure.
+    JoinHelper(&steps.helper);
     SetHelperStop(nullptr);
-    StopReading();
+    takingTurns = nullptr;
+  }
+  if (steps.firstFailure.load() != kNoFailure) {
+    const bool read = steps.failedOperation == FailedOperation::kRead;
+    FailAtRunTime(steps.failedError, steps.failedOperation, read ? TheJob.ORIGEN : TheJob.DESTINO);
   }
 }

@@ -31,6 +31,7 @@ namespace {
 struct StepPlan {
   LargeStep step;
   RoomAhead room;
+  bool placed;  // the destination has a position: a file or a device, no pipe
 };
 
 StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t code,
@@ -47,8 +48,9 @@ StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t c
                                           .overwritesInPlace = !grows,
                                           .heldInMemory = heldInMemory,
                                           .startsOnPages = from % page == 0 && at % page == 0});
-  return StepPlan{
-      step, RoomAhead{.wanted = placed && grows && !heldInMemory, .at = at, .reservedTo = at}};
+  return StepPlan{step,
+                  RoomAhead{.wanted = placed && grows && !heldInMemory, .at = at, .reservedTo = at},
+                  placed};
 }
 
 }  // namespace
@@ -71,5 +73,9 @@ void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, 
     plan.room.at += moved;
     left -= moved;
   }
-  if (left > 0) MoveInBufferedSteps(source, destination, count, left, code, &plan.room);
+  // A destination with a position takes writes without waiting on a reader:
+  // a helper's write there never holds up a Ctrl-C for long.
+  if (left > 0) {
+    MoveInBufferedSteps(source, destination, count, left, code, plan.placed, &plan.room);
+  }
 }

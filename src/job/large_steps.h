@@ -9,11 +9,11 @@
 #include "job/copy_piece.h"
 #include "platform/disk.h"
 
-// Read, coded in place and written as one: 192 KiB, three of them at a time
-// (one written while the next are read and coded), so that the program with
-// its buffers and its second thread stays within 2.5 MiB of memory.
-inline constexpr size_t kBufferedStep = 6 * BlockSize;
-inline constexpr int kBufferedStepsAtATime = 3;
+// Read, coded in place and written as one: 288 KiB, one for each of the
+// two threads that take the steps in turns, so that the program with its
+// buffers and its second thread stays within 2.5 MiB of memory.
+inline constexpr size_t kBufferedStep = 9 * BlockSize;
+inline constexpr int kBufferedStepsAtATime = 2;
 // Copied inside the system as one: 8 MiB.
 inline constexpr size_t kSystemRunSize = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a

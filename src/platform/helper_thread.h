@@ -12,8 +12,9 @@ struct HelperThread {
   bool running = false;
 };
 
-// Runs work(context) on a new thread; false when the system gives none: the
-// work must then be done in turn.
+// Runs work(context) on a new thread; false when the system gives none, or
+// the process may run on one processor only, where two threads would only
+// take turns on it: the work must then be done in turn.
 bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context);
 // Waits until the work has returned; nothing when no thread runs.
 void JoinHelper(HelperThread* helper);
@@ -21,6 +22,10 @@ void JoinHelper(HelperThread* helper);
 // false lets them start again. For the tests of the work done in turn.
 void RefuseHelpers(bool refused);
 bool HelpersRefused();
+
+// A moment's pause in a wait that looks again and again at what another
+// thread does: the processor's hint, where it has one.
+void RelaxWhileWaiting();
 
 // Whether the calling thread is a helper's.
 bool OnHelperThread();

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "e2e/job_run.h"
 #include "e2e/small_disk.h"
@@ -94,6 +97,23 @@ TEST_F(SmallDisk, AFullMediumGivesTheSameReportWhetherAKeyCanComeOrNot) {
   }
   EXPECT_EQ(reports[0], "zuplan: small/part.dat: No space left on device (run-time error 101)\n");
   EXPECT_EQ(reports[0], reports[1]);
+}
+
+// A Ctrl-C ends a coded copy whose steps two threads take in turns (the
+// destination has a position), as it ends the steps taken one by one.
+TEST(QuietInput, CtrlCEndsStepsTakenInTurns) {
+  TempDir dir;
+  WriteFile(dir / "holes.bin", "");
+  // Nothing on the disk, and 2 GB of it take seconds to read and code.
+  ASSERT_EQ(::truncate((dir / "holes.bin").c_str(), 2LL << 30), 0);
+  BackgroundProgram program = StartProgram(
+      ZUPLAN_BINARY, {"holes.bin", "/dev/null", "0", "2000000000", "$5A", "/P"}, dir.path(), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(program.pid, SIGINT);
+  RunResult run = WaitForProgram(program, 20);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 255) << Shown(run);
+  EXPECT_NE(run.out.find("^C"), std::string::npos) << Shown(run);
 }
 
 // Where the system gives no second thread (a user at the limit of their

@@ -235,6 +235,20 @@ TEST_F(LargeStepsTest, CtrlBreakIsLookedAtBeforeEveryStep) {
   EXPECT_LE(Only(DiskOp::kRead).size(), 2u + kBufferedStepsAtATime);
 }
 
+// A Ctrl-C is acted on by the job's thread before its next write: after a
+// Ctrl-C that comes while the second step is read, no third is written.
+TEST_F(LargeStepsTest, CtrlBreakDuringAStepsReadStopsTheStepsAfterIt) {
+  Prepare(6 * kMiB);
+  disk.OnTransfer([&] {
+    if (disk.Transfers().back().op == DiskOp::kRead && Only(DiskOp::kRead).size() == 2) {
+      RequestBreak();
+    }
+  });
+  Ending end = Copy(1000, 5 * kMiB);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_LE(Destination().size(), 2 * kStep);
+}
+
 // The steps are read ahead of the writes, a few buffers' worth at most, and
 // nothing is read past a read that failed.
 TEST_F(LargeStepsTest, ReadsRunAheadOfTheWritesByTheBuffersAtMost) {

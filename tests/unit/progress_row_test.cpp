@@ -12,6 +12,7 @@
 #include "job/run_job.h"
 #include "platform/break_flag.h"
 #include "platform/console.h"
+#include "platform/helper_thread.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -202,11 +203,9 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   Prepare(kPiece);
   TheJob.POS_ORIGEN = 1;  // buffered steps
   console.EndInput();
-  // Time passes as the job's own thread writes; the steps' reads run
-  // alongside on another.
-  disk.OnTransfer([this] {
-    if (disk.Transfers().back().op == DiskOp::kWrite) console.AdvanceClock(50);
-  });
+  // The steps one after another, on the job's thread alone.
+  RefuseHelpers(true);
+  disk.OnTransfer([this] { console.AdvanceClock(50); });
   Ending end = RunToEnd([] { RunJob(); });
   EXPECT_EQ(end.code, 0) << end.report;
   // Before the first block, then before each buffered step; a read that
@@ -214,6 +213,7 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   const int steps = static_cast<int>((kPiece + kBufferedStep - 1) / kBufferedStep);
   EXPECT_GE(console.ClockReads(), steps);
   EXPECT_LE(console.ClockReads(), 1 + steps);
+  RefuseHelpers(false);
   EXPECT_FALSE(console.ProgressShown().empty());
   EXPECT_EQ(console.ProgressText(), "");
 }

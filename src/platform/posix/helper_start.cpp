@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sched.h>
 
 #include <csignal>
 #include <cstddef>
@@ -15,10 +16,19 @@ void* RunHelper(void* helper) {
   return nullptr;
 }
 
+// Whether the process may run on more than one processor at once.
+bool SecondProcessor() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  // Unknown counts as more than one: the thread then costs little.
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return true;
+  return CPU_COUNT(&allowed) > 1;
+}
+
 }  // namespace
 
 bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
-  if (HelpersRefused()) return false;
+  if (HelpersRefused() || !SecondProcessor()) return false;
   helper->work = work;
   helper->context = context;
   // The new thread starts with the signals blocked that end the program or

@@ -9,12 +9,20 @@ DWORD WINAPI RunHelper(void* helper) {
   return 0;
 }
 
+// Whether the process may run on more than one processor at once.
+bool SecondProcessor() {
+  DWORD_PTR process = 0, system = 0;
+  // Unknown counts as more than one: the thread then costs little.
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return true;
+  return (process & (process - 1)) != 0;
+}
+
 }  // namespace
 
 // The console's Ctrl-C arrives on a thread of the system's own, which only
 // raises the break flag: nothing needs keeping away from the helper.
 bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
-  if (HelpersRefused()) return false;
+  if (HelpersRefused() || !SecondProcessor()) return false;
   helper->work = work;
   helper->context = context;
   HANDLE thread = ::CreateThread(nullptr, 0, RunHelper, helper, 0, nullptr);
