@@ -49,6 +49,7 @@ struct StepsInTurns {
   int32_t code = -1;
   int64_t count = 0;  // the whole piece's bytes
   int64_t left = 0;   // its bytes from the first step on
+  int64_t stepSize = 0;
   int64_t stepCount = 0;
   int64_t stride = 1;  // the steps one thread takes: every one, or every other
   RoomAhead* room = nullptr;
@@ -87,7 +88,7 @@ bool AwaitTurn(StepsInTurns& steps, const std::atomic<int64_t>& done, int64_t in
   const auto turnCame = [&] { return done.load(std::memory_order_acquire) == index; };
   for (int look = 0; look < kLooksBeforeSleeping && !turnCame(); ++look) {
     if (!MayGoOn(steps, order)) return false;
-    RelaxWhileWaiting();
+    RelaxWhileWaiting(look);
   }
   if (!turnCame()) {
     std::unique_lock<std::mutex> held(steps.lock);
@@ -119,7 +120,7 @@ void KeepFailure(StepsInTurns& steps, int64_t order, FailedOperation operation, 
 // the first step it must not take.
 void TakeSteps(StepsInTurns& steps, int64_t first, uint8_t* bytes) {
   Disk& disk = TheDisk();
-  const auto stepSize = static_cast<int64_t>(kBufferedStep);
+  const int64_t stepSize = steps.stepSize;
   for (int64_t index = first; index < steps.stepCount; index += steps.stride) {
     const int64_t rest = steps.left - index * stepSize;
     const auto wanted = static_cast<size_t>(std::min(rest, stepSize));
@@ -180,17 +181,22 @@ void MoveInBufferedSteps(FileHandle source, FileHandle destination, int64_t coun
   steps.count = count;
   steps.left = left;
   steps.room = room;
-  const auto stepSize = static_cast<int64_t>(kBufferedStep);
-  steps.stepCount = (left + stepSize - 1) / stepSize;
-  steps.helpersBytes = buffers.get() + kBufferedStep;
-  // Every other step each, unless no helper starts.
+  const auto inTurnsSize = static_cast<int64_t>(kBufferedStep);
+  const auto aloneSize = static_cast<int64_t>(kBufferedStepAlone);
+  // Every other step each, unless no helper starts: then one thread takes
+  // steps of both buffers.
+  steps.stepSize = inTurnsSize;
+  steps.stepCount = (left + inTurnsSize - 1) / inTurnsSize;
   steps.stride = 2;
+  steps.helpersBytes = buffers.get() + kBufferedStep;
   const bool alongside =
-      inTurns && steps.stepCount > 1 && StartHelper(&steps.helper, TakeHelpersSteps, &steps);
+      inTurns && left > aloneSize && StartHelper(&steps.helper, TakeHelpersSteps, &steps);
   if (alongside) {
     takingTurns = &steps;
     SetHelperStop(StopTurns);
   } else {
+    steps.stepSize = aloneSize;
+    steps.stepCount = (left + aloneSize - 1) / aloneSize;
     steps.stride = 1;
   }
   TakeSteps(steps, 0, buffers.get());

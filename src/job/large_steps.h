@@ -14,6 +14,8 @@
 // buffers and its second thread stays within 2.5 MiB of memory.
 inline constexpr size_t kBufferedStep = 9 * BlockSize;
 inline constexpr int kBufferedStepsAtATime = 2;
+// One thread alone takes steps of both buffers at once.
+inline constexpr size_t kBufferedStepAlone = kBufferedStep * kBufferedStepsAtATime;
 // Copied inside the system as one: 8 MiB.
 inline constexpr size_t kSystemRunSize = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a

@@ -1,18 +1,26 @@
 #include "platform/helper_thread.h"
 
+#include <thread>
+
 namespace {
 
 thread_local bool onHelperThread = false;
-bool helpersRefused = false;
+HelperRule helperRule = HelperRule::kWhereTheyPay;
 
 }  // namespace
 
-void RefuseHelpers(bool refused) { helpersRefused = refused; }
-bool HelpersRefused() { return helpersRefused; }
+void SetHelperRule(HelperRule rule) { helperRule = rule; }
+HelperRule TheHelperRule() { return helperRule; }
 
 bool OnHelperThread() { return onHelperThread; }
 
-void RelaxWhileWaiting() {
+void RelaxWhileWaiting(int look) {
+  // Both threads may share one processor for a while, until the system
+  // moves one: every eighth look lets the other run at once.
+  if (look % 8 == 7) {
+    std::this_thread::yield();
+    return;
+  }
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #elif defined(__aarch64__)

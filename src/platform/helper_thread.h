@@ -13,19 +13,24 @@ struct HelperThread {
 };
 
 // Runs work(context) on a new thread; false when the system gives none, or
-// the process may run on one processor only, where two threads would only
-// take turns on it: the work must then be done in turn.
+// by the rule (the process may run on one processor only, where two
+// threads would only take turns on it): the work must then be done in turn.
 bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context);
 // Waits until the work has returned; nothing when no thread runs.
 void JoinHelper(HelperThread* helper);
-// From here on no helper starts, as when the system has no thread to give;
-// false lets them start again. For the tests of the work done in turn.
-void RefuseHelpers(bool refused);
-bool HelpersRefused();
+// When helpers start: where a second processor lets them pay off (the
+// program's rule), never (as on a system with no thread to give), or
+// always, on one processor too (for tests that must see two threads on any
+// machine).
+enum class HelperRule { kWhereTheyPay, kNever, kAlways };
+void SetHelperRule(HelperRule rule);
+HelperRule TheHelperRule();
 
 // A moment's pause in a wait that looks again and again at what another
-// thread does: the processor's hint, where it has one.
-void RelaxWhileWaiting();
+// thread does (the `look`th time): the processor's hint, where it has one,
+// and now and then the processor itself, in case the other thread waits
+// for it.
+void RelaxWhileWaiting(int look);
 
 // Whether the calling thread is a helper's.
 bool OnHelperThread();

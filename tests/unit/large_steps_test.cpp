@@ -20,6 +20,7 @@ namespace {
 constexpr size_t kBlock = BlockSize;
 constexpr size_t kMiB = size_t{1024} * 1024;
 constexpr size_t kStep = kBufferedStep;
+constexpr size_t kStepAlone = kBufferedStepAlone;
 
 // Buffered steps that `bytes` take.
 size_t Steps(size_t bytes) { return (bytes + kStep - 1) / kStep; }
@@ -275,13 +276,28 @@ TEST_F(LargeStepsTest, ReadsRunAheadOfTheWritesByTheBuffersAtMost) {
   }
 }
 
-// A system with no thread to give: each step is read, coded and written in
-// turn, with the same bytes and the same reports.
+// The third step's write fails while the fourth step's read, which the
+// other thread may already have begun, fails too: the report is the write's,
+// the first of the two in the order of the steps taken one by one.
+TEST_F(LargeStepsTest, OfTwoFailuresTheFirstInTheStepsOrderIsReported) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "one thread" : "two threads");
+    SetHelperRule(refused ? HelperRule::kNever : HelperRule::kAlways);
+    disk = MemoryDisk();
+    Prepare(6 * kMiB);
+    disk.FailOn(DiskOp::kWrite, EIO, 2);
+    disk.FailOn(DiskOp::kRead, ENXIO, 3);
+    Ending end = Copy(1000, 5 * kMiB, 0x5A);
+    EXPECT_EQ(end.code, 101) << end.report;
+    EXPECT_TRUE(Destination() ==
+                Coded(source.substr(1000, 2 * (refused ? kStepAlone : kStep)), 0x5A));
+  }
+}
+
+// A system with no thread to give: each step, of both buffers, is read,
+// coded and written in turn, with the same bytes and the same reports.
 TEST_F(LargeStepsTest, WithoutAHelperEachStepIsReadThenWritten) {
-  struct Refusal {
-    Refusal() { RefuseHelpers(true); }
-    ~Refusal() { RefuseHelpers(false); }
-  } refusal;
+  SetHelperRule(HelperRule::kNever);
   for (bool failing : {false, true}) {
     SCOPED_TRACE(failing ? "a read fails" : "all reads whole");
     disk = MemoryDisk();
@@ -295,10 +311,10 @@ TEST_F(LargeStepsTest, WithoutAHelperEachStepIsReadThenWritten) {
     if (failing) {
       EXPECT_EQ(end.code, 100) << end.report;
       EXPECT_EQ(transfers.size(), 5u);
-      EXPECT_TRUE(Destination() == Coded(source.substr(1000, 2 * kStep), 0x5A));
+      EXPECT_TRUE(Destination() == Coded(source.substr(1000, 2 * kStepAlone), 0x5A));
     } else {
       EXPECT_FALSE(end.ended) << end.report;
-      EXPECT_EQ(transfers.size(), 2 * Steps(3 * kMiB));
+      EXPECT_EQ(transfers.size(), 2 * ((3 * kMiB + kStepAlone - 1) / kStepAlone));
       EXPECT_TRUE(Destination() == Expected(1000, 3 * kMiB, 0x5A));
     }
   }

@@ -204,16 +204,15 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   TheJob.POS_ORIGEN = 1;  // buffered steps
   console.EndInput();
   // The steps one after another, on the job's thread alone.
-  RefuseHelpers(true);
+  SetHelperRule(HelperRule::kNever);
   disk.OnTransfer([this] { console.AdvanceClock(50); });
   Ending end = RunToEnd([] { RunJob(); });
   EXPECT_EQ(end.code, 0) << end.report;
   // Before the first block, then before each buffered step; a read that
   // finds no time passed since the last lets the next one go.
-  const int steps = static_cast<int>((kPiece + kBufferedStep - 1) / kBufferedStep);
+  const int steps = static_cast<int>((kPiece + kBufferedStepAlone - 1) / kBufferedStepAlone);
   EXPECT_GE(console.ClockReads(), steps);
   EXPECT_LE(console.ClockReads(), 1 + steps);
-  RefuseHelpers(false);
   EXPECT_FALSE(console.ProgressShown().empty());
   EXPECT_EQ(console.ProgressText(), "");
 }

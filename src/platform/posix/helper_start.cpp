@@ -28,7 +28,9 @@ bool SecondProcessor() {
 }  // namespace
 
 bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
-  if (HelpersRefused() || !SecondProcessor()) return false;
+  const HelperRule rule = TheHelperRule();
+  if (rule == HelperRule::kNever) return false;
+  if (rule == HelperRule::kWhereTheyPay && !SecondProcessor()) return false;
   helper->work = work;
   helper->context = context;
   // The new thread starts with the signals blocked that end the program or

@@ -22,7 +22,9 @@ bool SecondProcessor() {
 // The console's Ctrl-C arrives on a thread of the system's own, which only
 // raises the break flag: nothing needs keeping away from the helper.
 bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
-  if (HelpersRefused() || !SecondProcessor()) return false;
+  const HelperRule rule = TheHelperRule();
+  if (rule == HelperRule::kNever) return false;
+  if (rule == HelperRule::kWhereTheyPay && !SecondProcessor()) return false;
   helper->work = work;
   helper->context = context;
   HANDLE thread = ::CreateThread(nullptr, 0, RunHelper, helper, 0, nullptr);
