@@ -10,7 +10,16 @@ HelperRule helperRule = HelperRule::kWhereTheyPay;
 }  // namespace
 
 void SetHelperRule(HelperRule rule) { helperRule = rule; }
-HelperRule TheHelperRule() { return helperRule; }
+
+bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
+  if (helperRule == HelperRule::kNever) return false;
+  if (helperRule == HelperRule::kWhereTheyPay && !SecondProcessor()) return false;
+  helper->work = work;
+  helper->context = context;
+  if (!StartHelperThread(helper)) return false;
+  helper->running = true;
+  return true;
+}
 
 bool OnHelperThread() { return onHelperThread; }
 

@@ -24,7 +24,6 @@ void JoinHelper(HelperThread* helper);
 // machine).
 enum class HelperRule { kWhereTheyPay, kNever, kAlways };
 void SetHelperRule(HelperRule rule);
-HelperRule TheHelperRule();
 
 // A moment's pause in a wait that looks again and again at what another
 // thread does (the `look`th time): the processor's hint, where it has one,
@@ -35,5 +34,10 @@ void RelaxWhileWaiting(int look);
 // Whether the calling thread is a helper's.
 bool OnHelperThread();
 
-// For the systems' own starts: the helper's work, on its new thread.
+// For the systems' own starts: whether the process may run on more than one
+// processor at once; a new thread that runs RunHelperWork(helper), its
+// handle kept in `native`, false when none is given; the helper's work, on
+// its new thread.
+bool SecondProcessor();
+bool StartHelperThread(HelperThread* helper);
 void RunHelperWork(HelperThread* helper);

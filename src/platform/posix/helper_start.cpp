@@ -16,7 +16,8 @@ void* RunHelper(void* helper) {
   return nullptr;
 }
 
-// Whether the process may run on more than one processor at once.
+}  // namespace
+
 bool SecondProcessor() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -25,14 +26,7 @@ bool SecondProcessor() {
   return CPU_COUNT(&allowed) > 1;
 }
 
-}  // namespace
-
-bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
-  const HelperRule rule = TheHelperRule();
-  if (rule == HelperRule::kNever) return false;
-  if (rule == HelperRule::kWhereTheyPay && !SecondProcessor()) return false;
-  helper->work = work;
-  helper->context = context;
+bool StartHelperThread(HelperThread* helper) {
   // The new thread starts with the signals blocked that end the program or
   // wake its waits (a Ctrl-C, a terminal's hang-up, a resize): they go to the
   // job's thread. The faults a thread causes itself stay its own, so that
@@ -52,7 +46,6 @@ bool StartHelper(HelperThread* helper, void (*work)(void* context), void* contex
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (error != 0) return false;
   helper->native = static_cast<uintptr_t>(thread);
-  helper->running = true;
   return true;
 }
 

@@ -9,7 +9,8 @@ DWORD WINAPI RunHelper(void* helper) {
   return 0;
 }
 
-// Whether the process may run on more than one processor at once.
+}  // namespace
+
 bool SecondProcessor() {
   DWORD_PTR process = 0, system = 0;
   // Unknown counts as more than one: the thread then costs little.
@@ -17,20 +18,12 @@ bool SecondProcessor() {
   return (process & (process - 1)) != 0;
 }
 
-}  // namespace
-
 // The console's Ctrl-C arrives on a thread of the system's own, which only
 // raises the break flag: nothing needs keeping away from the helper.
-bool StartHelper(HelperThread* helper, void (*work)(void* context), void* context) {
-  const HelperRule rule = TheHelperRule();
-  if (rule == HelperRule::kNever) return false;
-  if (rule == HelperRule::kWhereTheyPay && !SecondProcessor()) return false;
-  helper->work = work;
-  helper->context = context;
+bool StartHelperThread(HelperThread* helper) {
   HANDLE thread = ::CreateThread(nullptr, 0, RunHelper, helper, 0, nullptr);
   if (thread == nullptr) return false;
   helper->native = reinterpret_cast<uintptr_t>(thread);
-  helper->running = true;
   return true;
 }
 
