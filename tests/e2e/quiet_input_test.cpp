@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -128,6 +129,11 @@ TEST(QuietInput, NoThreadToSpareGivesTheSameBytes) {
   if (geteuid() == 0)
     prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--nproc=1"});
+  // A sanitized build's leak check needs a thread of its own at the end.
+  const char* sanitizerOptions = getenv("ASAN_OPTIONS");
+  prefix.insert(prefix.end(), {"/usr/bin/env", std::string("ASAN_OPTIONS=") +
+                                                   (sanitizerOptions ? sanitizerOptions : "") +
+                                                   ":detect_leaks=0"});
   auto run = [&](std::vector<std::string> command) {
     command.insert(command.begin(), prefix.begin() + 1, prefix.end());
     return RunProgram(prefix.front(), command, dir.path(), QuietInput::kNull);
