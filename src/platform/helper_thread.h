@@ -3,12 +3,11 @@
 // ending of the program stays with the job's thread.
 #pragma once
 
-#include <cstdint>
-
 struct HelperThread {
   void (*work)(void* context) = nullptr;
   void* context = nullptr;
-  uintptr_t native = 0;  // the system's handle of the thread
+  // The system's handle of the thread, as the system has it.
+  alignas(8) unsigned char native[16] = {};
   bool running = false;
 };
 

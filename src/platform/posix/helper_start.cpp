@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/helper_thread.h"
@@ -45,12 +46,15 @@ bool StartHelperThread(HelperThread* helper) {
   pthread_attr_destroy(&attributes);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (error != 0) return false;
-  helper->native = static_cast<uintptr_t>(thread);
+  static_assert(sizeof thread <= sizeof helper->native);
+  std::memcpy(helper->native, &thread, sizeof thread);
   return true;
 }
 
 void JoinHelper(HelperThread* helper) {
   if (!helper->running) return;
-  pthread_join(static_cast<pthread_t>(helper->native), nullptr);
+  pthread_t thread;
+  std::memcpy(&thread, helper->native, sizeof thread);
+  pthread_join(thread, nullptr);
   helper->running = false;
 }

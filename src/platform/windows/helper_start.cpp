@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/helper_thread.h"
 
 namespace {
@@ -23,13 +25,15 @@ bool SecondProcessor() {
 bool StartHelperThread(HelperThread* helper) {
   HANDLE thread = ::CreateThread(nullptr, 0, RunHelper, helper, 0, nullptr);
   if (thread == nullptr) return false;
-  helper->native = reinterpret_cast<uintptr_t>(thread);
+  static_assert(sizeof thread <= sizeof helper->native);
+  std::memcpy(helper->native, &thread, sizeof thread);
   return true;
 }
 
 void JoinHelper(HelperThread* helper) {
   if (!helper->running) return;
-  auto thread = reinterpret_cast<HANDLE>(helper->native);
+  HANDLE thread = nullptr;
+  std::memcpy(&thread, helper->native, sizeof thread);
   ::WaitForSingleObject(thread, INFINITE);
   ::CloseHandle(thread);
   helper->running = false;
