@@ -43,27 +43,20 @@ void CodeBlocks(uint8_t* bytes, size_t asked, int32_t code) {
     CodeBlock(bytes + at, static_cast<uint8_t>(code));
 }
 
-void EnsureWholeRead(int error, size_t done, size_t wanted) {
-  if (error) FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
+                       size_t wanted, int32_t code) {
+  Disk& disk = TheDisk();
+  size_t done;
+  if (int error = disk.Read(source, buffer, asked, &done)) {
+    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+  }
   // The piece must arrive whole.
   if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheJob.ORIGEN);
-}
-
-void WriteWhole(FileHandle destination, const uint8_t* bytes, size_t wanted) {
-  size_t done;
-  if (int error = TheDisk().Write(destination, bytes, wanted, &done)) {
+  CodeBlocks(buffer, asked, code);
+  if (int error = disk.Write(destination, buffer, wanted, &done)) {
     FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
   if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
-}
-
-void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
-                       size_t wanted, int32_t code) {
-  size_t done;
-  const int error = TheDisk().Read(source, buffer, asked, &done);
-  EnsureWholeRead(error, done, wanted);
-  CodeBlocks(buffer, asked, code);
-  WriteWhole(destination, buffer, wanted);
 }
 
 size_t CopyInSystem(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,

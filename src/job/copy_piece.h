@@ -15,14 +15,6 @@ void CodeBlock(uint8_t* block, uint8_t value);
 // Every whole block of the `asked` bytes coded, unless `code` is -1 or 0.
 void CodeBlocks(uint8_t* bytes, size_t asked, int32_t code);
 
-// The run-time error report unless a read that gave `error` and `done`
-// bytes brought the `wanted` bytes of the piece whole.
-void EnsureWholeRead(int error, size_t done, size_t wanted);
-
-// Writes the bytes whole onto the destination, or fails with the run-time
-// error report.
-void WriteWhole(FileHandle destination, const uint8_t* bytes, size_t wanted);
-
 // Reads `asked` bytes, whole blocks, from the source's position into
 // `buffer`, codes them block by block unless `code` is -1 or 0, and writes
 // the first `wanted` of them onto the destination. Every byte written must
