@@ -26,13 +26,6 @@ constexpr size_t kStepAlone = kBufferedStepAlone;
 size_t Steps(size_t bytes) { return (bytes + kStep - 1) / kStep; }
 using Transfer = MemoryDisk::Transfer;
 
-std::string Coded(std::string bytes, int code) {
-  if (code > 0) {
-    for (char& c : bytes) c = static_cast<char>(static_cast<uint8_t>(c) ^ code);
-  }
-  return bytes;
-}
-
 struct GroundCase {
   const char* name;
   StepGround ground;
