@@ -14,9 +14,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the program's build needs, and the tests besides.
 BUILD_PACKAGES := cmake g++ make
-# The tests build the package (dpkg-dev, debhelper) and check the manual
-# page (groff-base).
-PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev debhelper
+# The tests build the package (dpkg-dev, debhelper), check the manual page
+# (groff-base) and the completion with bash-completion loaded too.
+PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev debhelper \
+	bash-completion
 # What debian/control's Build-Depends names, and dpkg-buildpackage.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper
 LINTIAN_PACKAGES := lintian
@@ -38,8 +39,10 @@ all: build
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
+# The program and its default language file alone; `make test` builds the
+# tests.
 build: build-deps $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zuplan default_language_file
 
 build-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(BUILD_PACKAGES)"
