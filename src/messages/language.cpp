@@ -99,7 +99,10 @@ std::string SharedLanguageFolder(std::string_view executablePath) {
 
 LanguageFileSearch SearchForLanguageFile(std::string_view executablePath,
                                          std::string_view userSettingsFolder, bool installed) {
-  const std::string separator(1, PathSeparators().front());
+  // The executable's own separator, or the system's first.
+  size_t slash = executablePath.find_last_of(PathSeparators());
+  const std::string separator(
+      1, slash == std::string_view::npos ? PathSeparators().front() : executablePath[slash]);
   LanguageFileSearch search;
   if (!installed) {
     search.defaultPlace = LanguageFileName(executablePath);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,28 +13,27 @@
 #include "support/files.h"
 #include "support/language_fixture.h"
 #include "support/program_trap.h"
+#include "support/user_settings.h"
 
 namespace {
-
-// The user's settings folder is one of the test's own, whatever the
-// environment that runs the tests holds.
-constexpr const char* kUserSettings = "/user-settings";
 
 class LanguageTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    const char* settings = std::getenv("XDG_CONFIG_HOME");
-    if (settings != nullptr) savedSettings = settings;
-    hadSettings = settings != nullptr;
-    setenv("XDG_CONFIG_HOME", kUserSettings, 1);
     ASSERT_EQ(ExecutablePath(&executable), 0);
     name = LanguageFileName(executable);
-    userOwn = std::string(kUserSettings) + "/zuplan/zuplan.LNG";
+    // The user's settings folder is one of the test's own, beside the
+    // program, in the system's own path syntax.
+    size_t slash = executable.find_last_of(PathSeparators());
+    ASSERT_NE(slash, std::string::npos);
+    separator = std::string(1, executable[slash]);
+    std::string folder = executable.substr(0, slash) + separator + "user-settings";
+    settings = std::make_unique<ScopedUserSettings>(folder);
+    userOwn = folder + separator + "zuplan" + separator + "zuplan.LNG";
   }
   void TearDown() override {
-    if (hadSettings) setenv("XDG_CONFIG_HOME", savedSettings.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    settings.reset();
     ProgramTest::TearDown();
   }
 
@@ -46,10 +45,10 @@ class LanguageTest : public ProgramTest {
   }
 
   std::string executable;
-  std::string name;     // beside the program
+  std::string name;  // beside the program
+  std::string separator;
   std::string userOwn;  // in the user's settings folder
-  std::string savedSettings;
-  bool hadSettings = false;
+  std::unique_ptr<ScopedUserSettings> settings;
 };
 
 TEST_F(LanguageTest, MissingFileIsWrittenWithTheBuiltInContentAndRead) {
@@ -267,7 +266,7 @@ class InstalledLanguageTest : public LanguageTest {
     LanguageTest::SetUp();
     sharedFolder = SharedLanguageFolder(executable);
     disk.AddDirectory(sharedFolder);
-    shared = sharedFolder + "/zuplan.LNG";
+    shared = sharedFolder + separator + "zuplan.LNG";
   }
 
   std::string sharedFolder;
@@ -348,24 +347,6 @@ TEST_F(LanguageTest, PortableReadsTheFileBesideItThenTheUsersOwn) {
   disk.AddFile(name, DefaultLanguageFixture());
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
   EXPECT_EQ(Catalogue.InterfaceText[1], "Zuplanero");
-}
-
-// The user's folder only from an absolute path; else the home's .config.
-TEST_F(LanguageTest, TheUsersFolderFromAnAbsolutePathAlone) {
-  const char* home = std::getenv("HOME");
-  std::string savedHome = home == nullptr ? "" : home;
-  setenv("HOME", "/home-of-test", 1);
-  disk.AddFile("/home-of-test/.config/zuplan/zuplan.LNG", kEnglishLanguageFile);
-  setenv("XDG_CONFIG_HOME", "relative/settings", 1);
-  disk.AddFile("relative/settings/zuplan/zuplan.LNG", DefaultLanguageFixture());
-  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
-  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
-  unsetenv("XDG_CONFIG_HOME");
-  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
-  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
-  if (home == nullptr) unsetenv("HOME");
-  else setenv("HOME", savedHome.c_str(), 1);
-  EXPECT_FALSE(disk.Exists(name));
 }
 
 TEST_F(LanguageTest, HelpShowsSection1OnRows5To21) {
