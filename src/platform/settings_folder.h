@@ -5,5 +5,5 @@
 #include <string>
 
 // The folder for the user's settings files, without a separator at its
-// end; empty when the system names none.
+// end (but for the root); empty when the system names none.
 std::string UserSettingsFolder();

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFolderTest,
     ::testing::Values(
         SettingsCase{"ConfigHome", "/srv/ana/settings", "/home/ana", "/srv/ana/settings"},
+        SettingsCase{"SeparatorsAtTheEnd", "/srv/ana/settings//", "/home/ana", "/srv/ana/settings"},
+        SettingsCase{"HomeIsTheRoot", nullptr, "/", "/.config"},
         SettingsCase{"HomeWithoutConfigHome", nullptr, "/home/ana", "/home/ana/.config"},
         SettingsCase{"EmptyConfigHome", "", "/home/ana", "/home/ana/.config"},
         SettingsCase{"RelativeConfigHome", "settings", "/home/ana", "/home/ana/.config"},
