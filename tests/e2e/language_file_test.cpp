@@ -141,6 +141,16 @@ TEST(LanguageFile, TheUsersOwnFileComesBeforeTheInstallations) {
   RunResult replaced = RunProgram(program, {"a.dat", "a.dat", "2", "0"}, dir.path(), "S\nY\n");
   EXPECT_EQ(replaced.exitCode, 0) << replaced.out;
   EXPECT_EQ(ReadFile(dir / "a.dat"), "23456789");
+  // A user's file that is refused (here a FIFO, never waited for) gives
+  // way to the installation's.
+  mkdir((dir / "fifo").c_str(), 0755);
+  mkdir((dir / "fifo/zuplan").c_str(), 0755);
+  ASSERT_EQ(mkfifo((dir / "fifo/zuplan/zuplan.LNG").c_str(), 0644), 0);
+  ScopedVariable refused("XDG_CONFIG_HOME", (dir / "fifo").c_str());
+  RunResult installations = RunProgram(program, {"/?"}, dir.path(), "", 20);
+  EXPECT_EQ(installations.exitCode, 0) << "killed after 20 s: -1; " << installations.err;
+  EXPECT_TRUE(Contains(installations.out, "O simplemente, ejecútalo sin parámetros."))
+      << installations.out;
   EXPECT_EQ(Entries(dir / "bin"), std::vector<std::string>{"zuplan"});
 }
 
