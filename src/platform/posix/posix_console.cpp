@@ -79,6 +79,18 @@ bool TerminalCanBeDrawnOn() {
   return name != nullptr && *name != '\0' && std::string_view(name) != "dumb";
 }
 
+// Whether COLORFGBG, as rxvt and Konsole set it ("15;0", "0;default;15"),
+// says the background is light: its last field white or light grey.
+bool BackgroundIsLight() {
+  const char* value = std::getenv("COLORFGBG");
+  if (value == nullptr) return false;
+  std::string_view fields(value);
+  size_t last = fields.rfind(';');
+  if (last == std::string_view::npos) return false;
+  std::string_view background = fields.substr(last + 1);
+  return background == "7" || background == "15";
+}
+
 // As many rows as the terminal has; the PC's 25 without one.
 int TerminalRows(int fd) {
   struct winsize size {};
@@ -106,6 +118,7 @@ PosixConsole::PosixConsole(int terminalFd, bool drawn)
   // Colours are off for whoever sets NO_COLOR to anything.
   const char* noColor = std::getenv("NO_COLOR");
   noColor_ = noColor != nullptr && *noColor != '\0';
+  lightBackground_ = BackgroundIsLight();
   if (drawn_) {
     ReadTerminalSize();
     model_.SetListener(this);
@@ -142,15 +155,22 @@ void PosixConsole::SendColor(uint8_t color) {
   if (color == terminalColor_) return;
   // The background always stays the terminal's; 7 is its own foreground,
   // and 15 (white) is that foreground in bold, which reads on dark and
-  // light themes alike. With NO_COLOR every colour is the foreground.
+  // light themes alike. On a light background the bright colours 9 to 14
+  // are their normal hue in bold: bright green and yellow hardly read on
+  // white. With NO_COLOR every colour is the foreground.
   int foreground = color & 15;
   out_ += "\x1b[0";
   if (color > 15) out_ += ";5";
   if (foreground == 15) {
     out_ += ";1";
   } else if (foreground != 7 && !noColor_) {
+    bool bright = (color & 8) != 0;
+    if (bright && foreground != 8 && lightBackground_) {
+      out_ += ";1";
+      bright = false;
+    }
     out_ += ';';
-    AppendNumber(out_, ((color & 8) ? 90 : 30) + kAnsiOfPc[color & 7]);
+    AppendNumber(out_, (bright ? 90 : 30) + kAnsiOfPc[color & 7]);
   }
   out_ += 'm';
   terminalColor_ = color;

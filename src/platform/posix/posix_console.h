@@ -76,6 +76,8 @@ class PosixConsole : public Console, private ScreenListener {
   // A typed line has begun and its end has not been read.
   bool lineUnderWay_ = false;
   bool noColor_ = false;
+  // The terminal's background is light, as COLORFGBG tells.
+  bool lightBackground_ = false;
   bool finished_ = false;
   bool outputBroken_ = false;
   bool endOfInput_ = false;
