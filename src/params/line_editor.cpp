@@ -125,31 +125,35 @@ void ExtendedKey(Field& field, uint8_t scan) {
   }
 }
 
+// Acts on a key other than Enter and Esc; false when the field does not
+// take it. The terminal edited a typed line, and showed every key of it as
+// it was typed: a key the editor would act on makes another text than the
+// one the user sees.
+bool TakeKey(Field& field, uint8_t key, bool typedLine) {
+  if (key == kExtended) {
+    uint8_t scan = ReadKeyCode();
+    if (typedLine) return false;
+    ExtendedKey(field, scan);
+    return true;
+  }
+  if (key == kBackspace) {
+    if (typedLine) return false;
+    Backspace(field);
+    return true;
+  }
+  if (key < kFirstTextByte || key > kLastTextByte) return false;  // a blank, a control code, 255
+  return field.mode == Mode::kInsert ? InsertByte(field, key) : OverwriteByte(field, key);
+}
+
 // Takes keys up to Enter; false when a line typed at the terminal held a
 // key the field cannot take, and the rest of that line is dropped.
 bool TakeKeys(Field& field) {
-  // The terminal edited a typed line, and showed every key of it as it was
-  // typed: a key the editor would act on, or drop, makes another text than
-  // the one the user sees.
   const bool typedLine = LinesAreTyped();
   for (;;) {
     uint8_t key = ReadKeyCode();
     if (key == kEnter) return true;
     if (key == kEscape) AbortByUser();
-    bool taken = true;
-    if (key == kExtended) {
-      uint8_t scan = ReadKeyCode();
-      if (typedLine) taken = false;
-      else ExtendedKey(field, scan);
-    } else if (key == kBackspace) {
-      if (typedLine) taken = false;
-      else Backspace(field);
-    } else if (key >= kFirstTextByte && key <= kLastTextByte) {
-      taken = field.mode == Mode::kInsert ? InsertByte(field, key) : OverwriteByte(field, key);
-    } else {
-      taken = false;  // a blank, a control code, 255
-    }
-    if (taken) continue;
+    if (TakeKey(field, key, typedLine)) continue;
     // Nobody sees the field when a script gives the keys: an answer it
     // cannot take whole would name another file, or another number.
     if (!KeysAreTyped()) AbortByUser();
