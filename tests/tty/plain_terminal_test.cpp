@@ -55,8 +55,16 @@ class PlainTerminal : public ::testing::TestWithParam<PlainCase> {
 
 TEST_P(PlainTerminal, RunsTheDialogueAndTheJobAsLinesOfText) {
   WriteFile(dir_ / "part.dat", "old");
-  Answer("Nombre del fichero origen:", "big.dat");
-  // Refused answers are asked for again, each on a line of its own.
+  // Refused answers are asked for again, each on a line of its own: one
+  // with a key whose sequence the terminal shows (Shift-Tab), one with a
+  // blank.
+  ASSERT_TRUE(terminal_->WaitFor("Nombre del fichero origen:")) << terminal_->Screen();
+  terminal_->Type("big");
+  terminal_->Keys({"BTab"});
+  terminal_->Type(".dat");
+  terminal_->Keys({"Enter"});
+  terminal_->Type("big.dat");
+  terminal_->Keys({"Enter"});
   Answer("Fichero de destino (Intro = el mismo):", "my part");
   terminal_->Type("part.dat");
   terminal_->Keys({"Enter"});
@@ -74,6 +82,8 @@ TEST_P(PlainTerminal, RunsTheDialogueAndTheJobAsLinesOfText) {
   std::string log = Log(0);
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
   for (const std::string& lines : {
+           std::string("Nombre del fichero origen: big^[[Z.dat\r\n"
+                       "Nombre del fichero origen: big.dat\r\n"),
            std::string("Fichero de destino (Intro = el mismo): my part\r\n"
                        "Fichero de destino (Intro = el mismo): part.dat\r\n"),
            std::string("(0=inicio): 12x\r\n"

@@ -91,6 +91,16 @@ bool BackgroundIsLight() {
   return background == "7" || background == "15";
 }
 
+// Whether typed bytes hold an Esc that does not end the line: the start of
+// a key's sequence, which the terminal showed as typed (^[[Z).
+bool HoldsEscapeSequence(std::string_view bytes) {
+  for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;
+       at = bytes.find('\x1b', at + 1)) {
+    if (at + 1 < bytes.size() && bytes[at + 1] != '\n') return true;
+  }
+  return false;
+}
+
 // As many rows as the terminal has; the PC's 25 without one.
 int TerminalRows(int fd) {
   struct winsize size {};
@@ -335,11 +345,15 @@ PosixConsole::InputWait PosixConsole::ReadInput(std::deque<uint8_t>& codes) {
   if (arrivalsSignalled_) NoteKeyArrival();
   // The line mode reads a line at most at a time: its end comes last, and
   // the terminal has shown it.
-  if (lineUnderWay_ && bytes[n - 1] == '\n') {
+  std::string_view typed(bytes, static_cast<size_t>(n));
+  if (lineUnderWay_ && typed.back() == '\n') {
     lineUnderWay_ = false;
     teletype_.TypedLineEnded();
   }
-  InputDecoder().Feed(std::string_view(bytes, static_cast<size_t>(n)), codes);
+  // A sequence the decoder knows no key for gives none: the line would be
+  // taken without what the terminal showed of it.
+  if (lineModeOn_ && HoldsEscapeSequence(typed)) codes.push_back(KeyDecoder::kNoSuchCharacter);
+  InputDecoder().Feed(typed, codes);
   return InputWait::kRead;
 }
 
