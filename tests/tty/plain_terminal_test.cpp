@@ -35,10 +35,15 @@ class PlainTerminal : public ::testing::TestWithParam<PlainCase> {
     terminal_->StartProgram("/usr/bin/env", arguments);
   }
 
-  // Waits for `text` on the screen, then types the line.
-  void Answer(const std::string& text, const std::string& line) {
+  // Waits for `text` on the screen, then types the line; keys given with it
+  // (tmux's names) follow the line's `keysAfter` first characters.
+  void Answer(const std::string& text, const std::string& line,
+              const std::vector<std::string>& keys = {}, size_t keysAfter = 0) {
     ASSERT_TRUE(terminal_->WaitFor(text)) << terminal_->Screen();
-    terminal_->Type(line);
+    if (keys.empty()) keysAfter = line.size();
+    terminal_->Type(line.substr(0, keysAfter));
+    if (!keys.empty()) terminal_->Keys(keys);
+    if (keysAfter < line.size()) terminal_->Type(line.substr(keysAfter));
     terminal_->Keys({"Enter"});
   }
 
@@ -58,19 +63,12 @@ TEST_P(PlainTerminal, RunsTheDialogueAndTheJobAsLinesOfText) {
   // Refused answers are asked for again, each on a line of its own: one
   // with a key whose sequence the terminal shows (Shift-Tab), one with a
   // blank.
-  ASSERT_TRUE(terminal_->WaitFor("Nombre del fichero origen:")) << terminal_->Screen();
-  terminal_->Type("big");
-  terminal_->Keys({"BTab"});
-  terminal_->Type(".dat");
-  terminal_->Keys({"Enter"});
-  terminal_->Type("big.dat");
-  terminal_->Keys({"Enter"});
+  Answer("Nombre del fichero origen:", "big.dat", {"BTab"}, 3);
+  Answer("big^[[Z.dat\nNombre del fichero origen:", "big.dat");
   Answer("Fichero de destino (Intro = el mismo):", "my part");
-  terminal_->Type("part.dat");
-  terminal_->Keys({"Enter"});
+  Answer("my part\nFichero de destino (Intro = el mismo):", "part.dat");
   Answer("(0=inicio):", "12x");
-  terminal_->Type("1000");
-  terminal_->Keys({"Enter"});
+  Answer("12x\nPosición inicial en el origen (0=inicio):", "1000");
   Answer("¿Cuántos bytes?", "-500");
   Answer("[De]codificar con XOR", "$2A");
   // The question takes a single key, which is not shown.

@@ -314,17 +314,19 @@ void PosixConsole::EnterInputMode() {
   // In the middle of a typed line the terminal shows where the user is.
   if (lineUnderWay_) return;
   const bool line = FieldKeysWanted();
+  // The mode first: a key pressed as soon as the prompt shows is taken in it.
+  if (!keyModeTried_ || line != lineModeOn_) {
+    keyModeTried_ = true;
+    lineModeOn_ = line;
+    if (line) EnterLineMode();
+    else EnterKeyMode();
+  }
   teletype_.ReachCursor();
   if (line) {
     teletype_.LineTypedFromCursor();
     lineUnderWay_ = true;
   }
   Flush();
-  if (keyModeTried_ && line == lineModeOn_) return;
-  keyModeTried_ = true;
-  lineModeOn_ = line;
-  if (line) EnterLineMode();
-  else EnterKeyMode();
 }
 
 bool PosixConsole::NoInputCanHaveCome() const {
