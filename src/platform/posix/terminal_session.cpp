@@ -16,8 +16,12 @@ namespace {
 int terminalFd = -1;
 struct termios savedModes;
 struct termios programModes;
+// A terminal that cannot be drawn on takes a field's answer as a line.
+struct termios lineModes;
 volatile std::sig_atomic_t drawing = 0;
+// The program's modes, the key mode or the line mode, are in force.
 volatile std::sig_atomic_t inKeyMode = 0;
+volatile std::sig_atomic_t inLineMode = 0;
 volatile std::sig_atomic_t repaintWanted = 0;
 // Written to when the screen wants repainting: a wait for a key that began
 // just before ends all the same.
@@ -37,6 +41,32 @@ void SetHandler(int signal, void (*handler)(int), int flags = 0) {
 }
 
 void OnBreak(int) { RequestBreak(); }
+
+const struct termios* ProgramModes() { return inLineMode ? &lineModes : &programModes; }
+
+// The modes of the program's own, `lines` or keys, from the terminal's.
+bool EnterProgramModes(bool lines) {
+  if (inKeyMode && (inLineMode != 0) == lines) return true;
+  if (!inKeyMode) {
+    if (terminalFd < 0 || tcgetattr(terminalFd, &savedModes) != 0) return false;
+    programModes = savedModes;
+    programModes.c_iflag &=
+        ~tcflag_t{IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON};
+    programModes.c_oflag &= ~tcflag_t{OPOST};
+    // ISIG stays: Ctrl-C, Ctrl-Z.
+    programModes.c_lflag &= ~tcflag_t{ECHO | ECHONL | ICANON | IEXTEN};
+    programModes.c_cc[VMIN] = 1;
+    programModes.c_cc[VTIME] = 0;
+    // The terminal's own line editing, seen, and Enter ending the line.
+    lineModes = savedModes;
+    lineModes.c_iflag |= ICRNL;
+    lineModes.c_lflag |= ICANON | ECHO | ISIG;
+  }
+  inLineMode = lines ? 1 : 0;
+  if (tcsetattr(terminalFd, TCSADRAIN, ProgramModes()) != 0) return false;
+  inKeyMode = 1;
+  return true;
+}
 
 void WantRepaint() {
   repaintWanted = 1;
@@ -64,7 +94,7 @@ void OnStop(int) {
   raise(SIGTSTP);
   // Going on after the stop.
   SetHandler(SIGTSTP, OnStop);
-  if (hadKeyMode && tcsetattr(terminalFd, TCSADRAIN, &programModes) == 0) inKeyMode = 1;
+  if (hadKeyMode && tcsetattr(terminalFd, TCSADRAIN, ProgramModes()) == 0) inKeyMode = 1;
   if (wasDrawing) {
     drawing = 1;
     WantRepaint();
@@ -81,31 +111,22 @@ void OnResize(int) {
 
 }  // namespace
 
-void StartTerminalSession(int fd) {
+void StartTerminalSession(int fd, bool drawn) {
   terminalFd = fd;
   if (pipe2(noticePipe, O_CLOEXEC | O_NONBLOCK) != 0) noticePipe[0] = noticePipe[1] = -1;
   // The signals that end the program are caught by CatchBreakSignal, with
   // or without a terminal.
   SetHandler(SIGTSTP, OnStop);
+  // Text printed line by line has nothing to repaint.
+  if (!drawn) return;
   // File reads and writes go on undisturbed; a key wait wakes all the same.
   SetHandler(SIGWINCH, OnResize, SA_RESTART);
   drawing = 1;
 }
 
-bool EnterKeyMode() {
-  if (inKeyMode) return true;
-  if (terminalFd < 0 || tcgetattr(terminalFd, &savedModes) != 0) return false;
-  programModes = savedModes;
-  programModes.c_iflag &=
-      ~tcflag_t{IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON};
-  programModes.c_oflag &= ~tcflag_t{OPOST};
-  programModes.c_lflag &= ~tcflag_t{ECHO | ECHONL | ICANON | IEXTEN};  // ISIG stays: Ctrl-C, Ctrl-Z
-  programModes.c_cc[VMIN] = 1;
-  programModes.c_cc[VTIME] = 0;
-  if (tcsetattr(terminalFd, TCSADRAIN, &programModes) != 0) return false;
-  inKeyMode = 1;
-  return true;
-}
+bool EnterKeyMode() { return EnterProgramModes(false); }
+
+bool EnterLineMode() { return EnterProgramModes(true); }
 
 void LeaveProgramMode() {
   if (drawing) {
