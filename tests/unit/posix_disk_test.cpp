@@ -294,14 +294,14 @@ TEST_F(PosixDiskTest, TimeStampRestoresToTheNanosecond) {
   // A write changes it; setting it after the last write gives it back.
   size_t done;
   ASSERT_EQ(disk.Write(file, "more", 4, &done), 0);
-  ASSERT_EQ(disk.Close(file), 0);
-  disk.SetTime(path, FileTime{true, 1000000001, 987654321});
+  EXPECT_EQ(disk.SetTimeOf(file, FileTime{true, 1000000001, 987654321}), 0);
   struct stat info;
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1000000001);
   EXPECT_EQ(info.st_mtim.tv_nsec, 987654321);
   // An unknown time is never set.
-  disk.SetTime(path, FileTime{});
+  EXPECT_EQ(disk.SetTimeOf(file, FileTime{}), 0);
+  ASSERT_EQ(disk.Close(file), 0);
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1000000001);
   EXPECT_EQ(info.st_mtim.tv_nsec, 987654321);
