@@ -152,6 +152,7 @@ void MemoryDisk::PutBackGuarded(void* disk) {
 }
 
 int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) {
+  openings_.emplace_back(name, mode);
   if (int error = InjectedError(DiskOp::kOpen)) return error;
   auto it = files_.find(name);
   if (it == files_.end()) return ENOENT;

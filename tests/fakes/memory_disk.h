@@ -124,6 +124,8 @@ class MemoryDisk : public Disk {
   // Counted as kRename for failures; the name is moved, as by Rename.
   int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
   void MakePrivate(FileHandle file) override;
+  // The names opened with Open, and how, in order.
+  const std::vector<std::pair<std::string, OpenMode>>& Openings() const { return openings_; }
 
   ~MemoryDisk() override;
 
@@ -187,4 +189,5 @@ class MemoryDisk : public Disk {
   FileHandle nextHandle_ = 3;
   int64_t clock_ = 1000;
   FolderWriters folderWriters_ = FolderWriters::kUserAlone;
+  std::vector<std::pair<std::string, OpenMode>> openings_;
 };
