@@ -124,8 +124,9 @@ void CopyLeftover(FileHandle leftover, FileHandle file) {
   Disk& disk = TheDisk();
   HoldBackBreaks(true);
   std::string buffer(BlockSize, '\0');
-  if (int error = disk.Seek(leftover, 0))
+  if (int error = disk.Seek(leftover, 0)) {
     FailAtRunTime(error, FailedOperation::kRead, kTemporaryName);
+  }
   for (;;) {
     size_t got, put;
     if (int error = disk.Read(leftover, buffer.data(), buffer.size(), &got)) {
@@ -158,10 +159,12 @@ void OpenTemporary(JobState& state) {
   if (openError == 0) {
     state.destinationAttributes = disk.ReadAttributesOf(leftover);
     state.destinationTime = disk.ReadTime(leftover);
-    disk.SetAttributesOf(leftover, kArchive);
+    (void)disk.SetAttributesOf(leftover, kArchive);
     AskAboutExistingDestination();
     if (!disk.NameIsFile(kTemporaryName, leftover)) FailOnTemporary(SystemErrorText(EEXIST));
-    if (int error = disk.Remove(kTemporaryName)) FailOnTemporary(SystemErrorText(error));
+    if (int error = disk.RemoveOpen(leftover, kTemporaryName)) {
+      FailOnTemporary(SystemErrorText(error));
+    }
   }
   if (int error = disk.CreatePrivate(kTemporaryName, &state.destination)) {
     // The name is taken by something that is not the user's own file.

@@ -159,6 +159,9 @@ class Disk {
   virtual int RenameOpen(FileHandle file, const std::string& from, const std::string& to) = 0;
   // The open file may be reached by its owner alone again.
   virtual void MakePrivate(FileHandle file) = 0;
+  // Takes the name `name` from the open file at once, so that a new file
+  // may have it; the open file can still be read until it is closed.
+  virtual int RemoveOpen(FileHandle file, const std::string& name) = 0;
 };
 
 // The system will not copy between these two files (another file system,

@@ -431,6 +431,11 @@ int MemoryDisk::RenameOpen(FileHandle file, const std::string& from, const std::
   return Rename(from, to);
 }
 
+int MemoryDisk::RemoveOpen(FileHandle file, const std::string& name) {
+  if (!Lookup(file)) return EBADF;
+  return Remove(name);
+}
+
 void MemoryDisk::MakePrivate(FileHandle file) {
   if (Handle* h = Lookup(file)) h->file->othersPermissions = false;
 }

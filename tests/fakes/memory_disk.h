@@ -124,6 +124,8 @@ class MemoryDisk : public Disk {
   // Counted as kRename for failures; the name is moved, as by Rename.
   int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
   void MakePrivate(FileHandle file) override;
+  // Counted as kRemove for failures.
+  int RemoveOpen(FileHandle file, const std::string& name) override;
   // The names opened with Open, and how, in order.
   const std::vector<std::pair<std::string, OpenMode>>& Openings() const { return openings_; }
 

@@ -645,6 +645,8 @@ int PosixDisk::RenameOpen(FileHandle, const std::string& from, const std::string
   return Rename(from, to);
 }
 
+int PosixDisk::RemoveOpen(FileHandle, const std::string& name) { return Remove(name); }
+
 void PosixDisk::MakePrivate(FileHandle file) {
   // The user's own again (the owner first: it clears the set-user bits),
   // with no access list that lets anyone else in.

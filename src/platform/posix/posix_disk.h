@@ -46,4 +46,5 @@ class PosixDisk : public Disk {
   bool NameIsFile(const std::string& name, FileHandle file) override;
   int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
   void MakePrivate(FileHandle file) override;
+  int RemoveOpen(FileHandle file, const std::string& name) override;
 };

@@ -458,6 +458,11 @@ void WindowsDisk::CopyPermissions(const std::string& from, FileHandle to) {
 
 // ---- Files that another user cannot turn against the job ----
 
+// Windows 10's removal of a name at once, its handles kept (the headers
+// give these only to programs for Windows 10 alone).
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDeleteAtOnce = 0x1 | 0x2;  // delete, with POSIX semantics
+
 // The temporary file is moved by its handle: whoever may write the folder
 // can move it elsewhere or take its name, but never put another file in
 // its place.
@@ -535,6 +540,24 @@ int WindowsDisk::RenameOpen(FileHandle file, const std::string&, const std::stri
   int error = LastErrno();
   if (readOnlyTarget) SetFileAttributesW(target.c_str(), targetAttributes);
   return error;
+}
+
+int WindowsDisk::RemoveOpen(FileHandle file, const std::string& name) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  // The name goes at once where the system can do so; else the file is
+  // moved to a name of its own and goes when it is closed.
+  DWORD deleteNow = kDeleteAtOnce;
+  if (SetFileInformationByHandle(handle, kDispositionInfoEx, &deleteNow, sizeof deleteNow)) {
+    return 0;
+  }
+  const std::string aside = name + "." + std::to_string(GetCurrentProcessId()) + ".gone";
+  if (int error = RenameOpen(file, name, aside)) return error;
+  FILE_DISPOSITION_INFO onClose{};
+  onClose.DeleteFile = TRUE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &onClose, sizeof onClose)
+             ? 0
+             : LastErrno();
 }
 
 void WindowsDisk::MakePrivate(FileHandle file) {

@@ -48,6 +48,7 @@ class WindowsDisk : public Disk {
   bool NameIsFile(const std::string& name, FileHandle file) override;
   int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
   void MakePrivate(FileHandle file) override;
+  int RemoveOpen(FileHandle file, const std::string& name) override;
 
  private:
   // The system's handle behind a file handle; null for none.
