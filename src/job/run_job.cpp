@@ -28,6 +28,13 @@ struct JobState {
   bool replaceThroughTemporary = false;
   // ORIGEN and DESTINO are one file, written in place.
   bool inPlace = false;
+  // The destination takes appends only, and refuses its time and mode.
+  bool appendsOnly = false;
+  // A second handle on the destination, open once the first is closed: the
+  // file's name, attributes and time are given to this very file alone.
+  FileHandle kept = -1;
+  // A line for standard error that a completed job ends with.
+  std::string notice;
 };
 
 uint8_t FoldToUpper(uint8_t code) {
@@ -67,10 +74,13 @@ void PrepareSource(JobState& state) {
   Disk& disk = TheDisk();
   // Read, never changed: reading needs no write permission.
   state.sourceAttributes = disk.ReadAttributes(TheJob.ORIGEN, Links::kFollow);
-  // Nothing is written through the source's handle: reading alone will do
-  // where writing is refused.
-  if (int error =
-          disk.Open(TheJob.ORIGEN, OpenMode::kReadWriteOrReadOnly, Links::kFollow, &state.source)) {
+  state.inPlace = !state.replaceThroughTemporary &&
+                  disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(TheJob.DESTINO));
+  // Only a job that writes into its source opens it for writing, and
+  // reading alone will do where writing is refused: nothing is written
+  // through the source's own handle.
+  const OpenMode mode = state.inPlace ? OpenMode::kReadWriteOrReadOnly : OpenMode::kReadOnly;
+  if (int error = disk.Open(TheJob.ORIGEN, mode, Links::kFollow, &state.source)) {
     FailWith(Error::kSourceOpen, TheJob.ORIGEN, SystemErrorText(error));
   }
   state.sourceTime = disk.ReadTime(state.source);
@@ -104,21 +114,69 @@ void AskAboutExistingDestination() {
   if (answer == AnswerKey(Letter::kAppend)) TheJob.appendToDestination = true;
 }
 
-// A file left under the temporary name is used only when it is the user's
-// own, as the open file shows; its attributes are read and set through that
-// file alone, so that nothing planted there is ever changed.
+[[noreturn]] void FailOnTemporary(std::string_view reason) {
+  FailWith(Error::kDestinationOpen, kTemporaryName, reason);
+}
+
+// The leftover's bytes at the start of the new temporary file: a
+// Ctrl-Break meanwhile acts only once they are all there.
+void CopyLeftover(FileHandle leftover, FileHandle file) {
+  Disk& disk = TheDisk();
+  HoldBackBreaks(true);
+  std::string buffer(BlockSize, '\0');
+  if (int error = disk.Seek(leftover, 0)) {
+    FailAtRunTime(error, FailedOperation::kRead, kTemporaryName);
+  }
+  for (;;) {
+    size_t got, put;
+    if (int error = disk.Read(leftover, buffer.data(), buffer.size(), &got)) {
+      FailAtRunTime(error, FailedOperation::kRead, kTemporaryName);
+    }
+    if (got == 0) break;
+    if (int error = disk.Write(file, buffer.data(), got, &put)) {
+      FailAtRunTime(error, FailedOperation::kWrite, kTemporaryName);
+    }
+    if (put < got) FailAtRunTime(0, FailedOperation::kWrite, kTemporaryName);
+  }
+  HoldBackBreaks(false);
+}
+
+// The piece goes into a file made for this job alone, never into one that
+// was there before: someone may hold that one open, and a descriptor keeps
+// reading whatever its mode becomes. A leftover is used only when it is the
+// user's own, as the open file shows; only its bytes are taken over.
 void OpenTemporary(JobState& state) {
   Disk& disk = TheDisk();
-  const int openError = disk.OpenOwnFile(kTemporaryName, &state.destination);
-  if (openError == 0) {
-    state.destinationAttributes = disk.ReadAttributesOf(state.destination);
-    disk.SetAttributesOf(state.destination, kArchive);
-    AskAboutExistingDestination();
-  } else if (int error = disk.CreatePrivate(kTemporaryName, &state.destination)) {
-    // The name is taken by something that is not the user's own file.
-    FailWith(Error::kDestinationOpen, kTemporaryName,
-             SystemErrorText(error == EEXIST ? openError : error));
+  // Whoever may move files in the folder could put a file of his own in the
+  // piece's place, and the source would become his.
+  if (disk.CurrentFolderWriters() == FolderWriters::kOthers) {
+    FailOnTemporary(
+        "other users may write the current folder, which is not sticky; run the job from a "
+        "folder of your own on the source's file system");
   }
+  FileHandle leftover = -1;
+  const int openError = disk.OpenOwnFile(kTemporaryName, &leftover);
+  if (openError == 0) {
+    state.destinationAttributes = disk.ReadAttributesOf(leftover);
+    state.destinationTime = disk.ReadTime(leftover);
+    (void)disk.SetAttributesOf(leftover, kArchive);
+    AskAboutExistingDestination();
+    if (!disk.NameIsFile(kTemporaryName, leftover)) FailOnTemporary(SystemErrorText(EEXIST));
+    if (int error = disk.RemoveOpen(leftover, kTemporaryName)) {
+      FailOnTemporary(SystemErrorText(error));
+    }
+  }
+  if (int error = disk.CreatePrivate(kTemporaryName, &state.destination)) {
+    // The name is taken by something that is not the user's own file.
+    FailOnTemporary(SystemErrorText(error == EEXIST && openError != 0 ? openError : error));
+  }
+  if (leftover < 0) {
+    state.destinationTime = disk.ReadTime(state.destination);
+    return;
+  }
+  (void)disk.SetAttributesOf(state.destination, kArchive);
+  if (TheJob.appendToDestination) CopyLeftover(leftover, state.destination);
+  disk.Close(leftover);  // only read: nothing of it is lost
 }
 
 void OpenNamedDestination(JobState& state) {
@@ -126,24 +184,33 @@ void OpenNamedDestination(JobState& state) {
   state.destinationAttributes = disk.ReadAttributes(TheJob.DESTINO, Links::kFollow);
   // Writing into the source itself: the file is made writable for the job
   // alone, and gets its permissions back however the program ends.
-  state.inPlace = disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(TheJob.DESTINO));
   if (state.inPlace) disk.GuardAttributes(TheJob.DESTINO, Links::kFollow);
   disk.SetAttributes(TheJob.DESTINO, kArchive, Links::kFollow);
   // Never read: a pipe as destination must not have the program as a reader.
-  if (disk.Open(TheJob.DESTINO, OpenMode::kWriteOnly, Links::kFollow, &state.destination) != 0) {
-    if (int error = disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination)) {
-      FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(error));
+  int error = disk.Open(TheJob.DESTINO, OpenMode::kWriteOnly, Links::kFollow, &state.destination);
+  // An append-only file refuses every other opening for writing.
+  if (error == EPERM && disk.OpenForAppending(TheJob.DESTINO, &state.destination) == 0) {
+    state.appendsOnly = true;
+    error = 0;
+  }
+  if (error != 0) {
+    if (int createError = disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination)) {
+      FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(createError));
     }
   } else {
     AskAboutExistingDestination();
+    // Nothing of it may be written over, as the system will refuse to.
+    if (state.appendsOnly && !TheJob.appendToDestination) {
+      FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(EPERM));
+    }
   }
+  state.destinationTime = disk.ReadTime(state.destination);
 }
 
 void PrepareDestination(JobState& state) {
   Disk& disk = TheDisk();
   if (state.replaceThroughTemporary) OpenTemporary(state);
   else OpenNamedDestination(state);
-  state.destinationTime = disk.ReadTime(state.destination);
   if (TheJob.appendToDestination) {
     int64_t size;
     int error = disk.Size(state.destination, &size);
@@ -171,53 +238,83 @@ void CloseSource(const JobState& state) {
   if (state.inPlace) disk.RestoreGuardedAttributes();
 }
 
-// Cut after the piece and closed; a piece that is to replace the source is
-// on the medium by then.
-void CloseDestination(const JobState& state) {
+// Cut after the piece (an appended-to file only grows: nothing is cut) and
+// closed; a piece that is to replace the source is on the medium by then.
+void CloseDestination(JobState& state) {
   Disk& disk = TheDisk();
-  if (int error = disk.Truncate(state.destination)) FailOnDestination(error);
+  if (!TheJob.appendToDestination) {
+    if (int error = disk.Truncate(state.destination)) FailOnDestination(error);
+  }
   if (state.replaceThroughTemporary) {
-    // Whoever could reach the source reaches the piece that takes its
-    // place, and nobody else; set after the cut, which would clear a
-    // set-user bit.
-    disk.CopyPermissions(TheJob.ORIGEN, state.destination);
     // The piece must be on the medium before it takes the source's place.
     if (int error = disk.Sync(state.destination)) FailOnDestination(error);
   } else {
     // A Ctrl-Break until now ends the run before the piece is in place.
     ActOnBreak();
   }
+  if (int error = disk.Duplicate(state.destination, &state.kept)) FailOnDestination(error);
   if (int error = disk.Close(state.destination)) FailOnDestination(error);
 }
 
-void PutPieceInPlaceOfSource() {
+[[noreturn]] void FailToReplace(const std::string& name, std::string_view reason) {
+  FailWith(Error::kTemporaryFile, name, reason);
+}
+
+void PutPieceInPlaceOfSource(const JobState& state) {
+  Disk& disk = TheDisk();
   ActOnBreak();
+  // Where others of the group may write the folder, one of them may have
+  // put another file under the name meanwhile: it never replaces the source.
+  if (!disk.NameIsFile(kTemporaryName, state.kept)) {
+    FailToReplace(kTemporaryName, "is no longer the file this job wrote; the source is as it was");
+  }
+  // Whoever could reach the source reaches the piece that takes its place,
+  // and nobody else; given once nothing but the rename can fail, after the
+  // cut, which would clear a set-user bit.
+  disk.CopyPermissions(TheJob.ORIGEN, state.kept);
   // One step: at no moment is there neither the source nor the piece.
-  if (int error = TheDisk().Rename(kTemporaryName, TheJob.ORIGEN)) {
-    FailWith(Error::kTemporaryFile, kTemporaryName,
-             "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
+  if (int error = disk.RenameOpen(state.kept, kTemporaryName, TheJob.ORIGEN)) {
+    // What is left under the temporary name is the user's alone again.
+    disk.MakePrivate(state.kept);
+    FailToReplace(kTemporaryName,
+                  "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
+  }
+  if (!disk.NameIsFile(TheJob.ORIGEN, state.kept)) {
+    FailToReplace(TheJob.ORIGEN, "is not the file this job wrote: another took its place");
   }
 }
 
 // A replaced source, and a destination appended to, keep their attributes
-// and time.
-void GiveBackAttributes(const JobState& state) {
+// and time, given through the job's own handle alone.
+void GiveBackAttributes(JobState& state) {
   Disk& disk = TheDisk();
   if (state.replaceThroughTemporary) {
-    disk.SetAttributes(TheJob.ORIGEN, state.sourceAttributes, Links::kFollow);
-    disk.SetTime(TheJob.ORIGEN, state.sourceTime);
+    (void)disk.SetAttributesOf(state.kept, state.sourceAttributes);
+    (void)disk.SetTimeOf(state.kept, state.sourceTime);
     TheJob.DESTINO = TheJob.ORIGEN;
   }
   if (TheJob.appendToDestination) {
-    disk.SetTime(TheJob.DESTINO, state.destinationTime);
-    disk.SetAttributes(TheJob.DESTINO, state.destinationAttributes, Links::kFollow);
+    const int timeError = disk.SetTimeOf(state.kept, state.destinationTime);
+    const int attributesError = disk.SetAttributesOf(state.kept, state.destinationAttributes);
+    // The piece is there all the same; what the system refuses an
+    // append-only file is told.
+    if (state.appendsOnly && (timeError || attributesError)) {
+      state.notice = DiagnosticLine(TheJob.DESTINO,
+                                    std::string("appended, but its ") +
+                                        (timeError && attributesError ? "time stamp and attributes"
+                                         : timeError                  ? "time stamp"
+                                                                      : "attributes") +
+                                        " could not be set back: " +
+                                        SystemErrorText(timeError ? timeError : attributesError));
+    }
   }
+  disk.Close(state.kept);  // only attributes went through it
 }
 
-void Finish(const JobState& state) {
+void Finish(JobState& state) {
   CloseSource(state);
   CloseDestination(state);
-  if (state.replaceThroughTemporary) PutPieceInPlaceOfSource();
+  if (state.replaceThroughTemporary) PutPieceInPlaceOfSource(state);
   // The piece is in place: the run ends as completed, Ctrl-Break or not.
   HoldBackBreaks(true);
   GiveBackAttributes(state);
@@ -246,5 +343,5 @@ void RunJob() {
   CopyPiece(state.source, state.destination, TheJob.POS_ORIGEN, TheJob.CUANTO, TheJob.BYTE_CODIF);
   Finish(state);
   ShowCompletion();
-  EndProgram(kExitCompleted);
+  EndProgram(kExitCompleted, state.notice);
 }

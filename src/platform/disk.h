@@ -50,6 +50,15 @@ enum class OpenMode {
   kReadOnlyRegularFile,
 };
 
+// Who besides the user may put files into a folder.
+enum class FolderWriters {
+  kUserAlone,
+  // The folder's group: people the user shares the folder with.
+  kGroup,
+  // Anyone else: other users, or an access list's entry for another user.
+  kOthers,
+};
+
 // Names are used whole. A name opened without following links fails when
 // it is a symbolic link.
 enum class Links { kFollow, kDoNotFollow };
@@ -64,7 +73,8 @@ class Disk {
   virtual void SetAttributes(const std::string& name, uint16_t attributes, Links links) = 0;
   // The same for an open file.
   virtual uint16_t ReadAttributesOf(FileHandle file) = 0;
-  virtual void SetAttributesOf(FileHandle file, uint16_t attributes) = 0;
+  // 0, or the error of a change the system refused.
+  virtual int SetAttributesOf(FileHandle file, uint16_t attributes) = 0;
 
   // The named file's permissions and attributes as they are now are put
   // back when the program ends, however it ends (the signals that end it
@@ -80,7 +90,7 @@ class Disk {
   // A new file for writing that only its owner may read or write; EEXIST
   // when the name is taken, by a symbolic link too.
   virtual int CreatePrivate(const std::string& name, FileHandle* file) = 0;
-  // An existing file for writing, only when it is the user's own: a regular
+  // An existing file for reading and writing, only when it is the user's own: a regular
   // file, owned by whoever runs the program, known by this one name. EPERM
   // for anything else (another's file, a second name of a file, a pipe, a
   // device), ELOOP for a symbolic link; nothing is done to such a file.
@@ -120,14 +130,38 @@ class Disk {
 
   // Unknown when it cannot be read.
   virtual FileTime ReadTime(FileHandle file) = 0;
-  // A failure is silent; an unknown time is never set.
-  virtual void SetTime(const std::string& name, const FileTime& time) = 0;
+  // 0, or the error when the system refused it; an unknown time is never set.
+  virtual int SetTimeOf(FileHandle file, const FileTime& time) = 0;
   virtual FileIdentity Identify(const std::string& name) = 0;
   // Whoever may reach the named file may reach the open one: the system's
   // own permissions, owner, access lists and extended attributes, beyond
   // what the attribute word says. Whatever the user may not set is passed
   // over silently.
   virtual void CopyPermissions(const std::string& from, FileHandle to) = 0;
+
+  // ---- Files that another user cannot turn against the job ----
+
+  // Who besides the user (or the system's administrator) may put files
+  // into the current folder, or move them there. A sticky folder lets
+  // nobody move another's file, so it counts as the user's own.
+  virtual FolderWriters CurrentFolderWriters() = 0;
+  // An existing file for writing that takes appends only (an append-only
+  // file refuses any other open for writing).
+  virtual int OpenForAppending(const std::string& name, FileHandle* file) = 0;
+  // A second handle on the open file, open until it is closed itself.
+  virtual int Duplicate(FileHandle file, FileHandle* copy) = 0;
+  // Whether `name`, not followed if it is a link, is the open file, a
+  // regular one known by that one name alone.
+  virtual bool NameIsFile(const std::string& name, FileHandle file) = 0;
+  // Gives the open file, known as `from`, the name `to` in one step,
+  // replacing a file that has it. Where the system moves an open file by
+  // its handle, no other file can take its place in between.
+  virtual int RenameOpen(FileHandle file, const std::string& from, const std::string& to) = 0;
+  // The open file may be reached by its owner alone again.
+  virtual void MakePrivate(FileHandle file) = 0;
+  // Takes the name `name` from the open file at once, so that a new file
+  // may have it; the open file can still be read until it is closed.
+  virtual int RemoveOpen(FileHandle file, const std::string& name) = 0;
 };
 
 // The system will not copy between these two files (another file system,

@@ -3,6 +3,7 @@
 // itself is it made writable, for the job alone.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -206,5 +207,48 @@ TEST(InPlaceRoad, AFailedWriteGivesTheFileItsModeBack) {
   EXPECT_EQ(after.mode, before.mode);
   EXPECT_EQ(after.dosAttribute, before.dosAttribute);
 }
+
+// File watchers see the source closed after writing only where the job
+// writes into it: every other road opens it for reading alone.
+struct WatchedCase : NamedCase {
+  std::vector<std::string> arguments;
+  std::string input;
+  bool openedForWriting;
+};
+
+class WatchedSource : public ::testing::TestWithParam<WatchedCase> {};
+
+TEST_P(WatchedSource, IsClosedAfterWritingOnlyWhereItIsWritten) {
+  const WatchedCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir / "a.dat", PatternBytes(1000));
+  int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  ASSERT_GE(inotify_add_watch(watcher, (dir / "a.dat").c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE),
+            0);
+  RunResult run = Zuplan(dir, c.arguments, c.input);
+  EXPECT_EQ(run.exitCode, 0) << Shown(run);
+  uint32_t seen = 0;
+  alignas(struct inotify_event) char events[4096];
+  ssize_t n;
+  while ((n = read(watcher, events, sizeof events)) > 0) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+      seen |= event->mask;
+      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+    }
+  }
+  close(watcher);
+  EXPECT_EQ((seen & IN_CLOSE_WRITE) != 0, c.openedForWriting);
+  EXPECT_NE(seen & IN_CLOSE_NOWRITE, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, WatchedSource,
+    ::testing::Values(WatchedCase{{"AnotherFile"}, {"a.dat", "b.dat", "0", "10"}, "", false},
+                      WatchedCase{{"Replacing"}, {"a.dat", "a.dat", "0", "10"}, "S", false},
+                      WatchedCase{
+                          {"InPlace"}, {"a.dat", "a.dat", "0", "10", "/S", "/P"}, "", true}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace

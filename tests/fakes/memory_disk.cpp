@@ -103,9 +103,12 @@ int MemoryDisk::NameCount(const std::shared_ptr<File>& file) const {
 }
 
 namespace {
-void SetWord(MemoryDisk::File& file, uint16_t attributes) {
-  if (!file.linkTarget.empty() || file.directory || file.special) return;
-  file.attributes = attributes & (kReadOnly | kHidden | kSystem | kArchive);
+int SetWord(MemoryDisk::File& file, uint16_t attributes) {
+  if (!file.linkTarget.empty() || file.directory || file.special) return 0;
+  const uint16_t word = attributes & (kReadOnly | kHidden | kSystem | kArchive);
+  if (file.appendOnly && word != file.attributes) return EPERM;
+  file.attributes = word;
+  return 0;
 }
 }  // namespace
 
@@ -116,7 +119,7 @@ uint16_t MemoryDisk::ReadAttributes(const std::string& name, Links links) {
 }
 
 void MemoryDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
-  if (auto file = Find(name, links)) SetWord(*file, attributes);
+  if (auto file = Find(name, links)) (void)SetWord(*file, attributes);
 }
 
 uint16_t MemoryDisk::ReadAttributesOf(FileHandle file) {
@@ -124,8 +127,9 @@ uint16_t MemoryDisk::ReadAttributesOf(FileHandle file) {
   return h ? h->file->attributes : 0;
 }
 
-void MemoryDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
-  if (Handle* h = Lookup(file)) SetWord(*h->file, attributes);
+int MemoryDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
+  Handle* h = Lookup(file);
+  return h ? SetWord(*h->file, attributes) : EBADF;
 }
 
 void MemoryDisk::GuardAttributes(const std::string& name, Links links) {
@@ -148,6 +152,7 @@ void MemoryDisk::PutBackGuarded(void* disk) {
 }
 
 int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) {
+  openings_.emplace_back(name, mode);
   if (int error = InjectedError(DiskOp::kOpen)) return error;
   auto it = files_.find(name);
   if (it == files_.end()) return ENOENT;
@@ -158,8 +163,8 @@ int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHa
   if (mode == OpenMode::kReadOnlyRegularFile && file->special) return EINVAL;
   bool readable = mode != OpenMode::kWriteOnly;
   bool writable = mode != OpenMode::kReadOnly && mode != OpenMode::kReadOnlyRegularFile;
-  if (writable && (file->attributes & kReadOnly)) {
-    if (mode != OpenMode::kReadWriteOrReadOnly) return EACCES;
+  if (writable && (file->attributes & kReadOnly || file->appendOnly)) {
+    if (mode != OpenMode::kReadWriteOrReadOnly) return file->appendOnly ? EPERM : EACCES;
     writable = false;
   }
   *handle = NewHandle(file, readable, writable);
@@ -175,6 +180,7 @@ int MemoryDisk::Create(const std::string& name, Links links, FileHandle* handle)
     if (!file) return ENOENT;
     if (file->directory) return EISDIR;
     if (file->attributes & kReadOnly) return EACCES;
+    if (file->appendOnly) return EPERM;
     file->data.clear();
     file->time = Tick();
     *handle = NewHandle(file, false, true);
@@ -202,7 +208,7 @@ int MemoryDisk::OpenOwnFile(const std::string& name, FileHandle* handle) {
   if (file->directory) return EISDIR;
   if (file->special || file->othersOwn || NameCount(file) != 1) return EPERM;
   if (file->attributes & kReadOnly) return EACCES;
-  *handle = NewHandle(file, false, true);
+  *handle = NewHandle(file, true, true);
   return 0;
 }
 
@@ -240,6 +246,7 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
   size_t limit = count;
   if (TakeFault(DiskOp::kWrite, &error, &limit) && error) return error;
   count = std::min(count, limit);
+  if (h->appending) h->position = static_cast<int64_t>(h->file->data.size());
   auto end = static_cast<size_t>(h->position) + count;
   if (h->file->data.size() < end) h->file->data.resize(end, '\0');
   std::memcpy(h->file->data.data() + h->position, buffer, count);
@@ -315,6 +322,7 @@ int MemoryDisk::Truncate(FileHandle file) {
   if (!h) return EBADF;
   if (int error = InjectedError(DiskOp::kTruncate)) return error;
   if (!h->writable) return EBADF;
+  if (h->file->appendOnly) return EPERM;
   if (static_cast<int64_t>(h->file->data.size()) != h->position) {
     h->file->data.resize(static_cast<size_t>(h->position), '\0');
     h->file->time = Tick();
@@ -342,13 +350,20 @@ int MemoryDisk::Close(FileHandle file) {
 
 int MemoryDisk::Remove(const std::string& name) {
   if (int error = InjectedError(DiskOp::kRemove)) return error;
-  return files_.erase(name) ? 0 : ENOENT;
+  auto it = files_.find(name);
+  if (it == files_.end()) return ENOENT;
+  if (it->second->appendOnly) return EPERM;
+  files_.erase(it);
+  return 0;
 }
 
 int MemoryDisk::Rename(const std::string& from, const std::string& to) {
   if (int error = InjectedError(DiskOp::kRename)) return error;
   auto it = files_.find(from);
   if (it == files_.end()) return ENOENT;
+  if (auto replaced = files_.find(to); replaced != files_.end() && replaced->second->appendOnly) {
+    return EPERM;
+  }
   auto file = it->second;
   files_.erase(it);
   files_[to] = file;
@@ -369,9 +384,60 @@ FileTime MemoryDisk::ReadTime(FileHandle file) {
   return h ? h->file->time : FileTime{};
 }
 
-void MemoryDisk::SetTime(const std::string& name, const FileTime& time) {
-  if (!time.known) return;
-  if (auto file = Find(name, Links::kFollow)) file->time = time;
+int MemoryDisk::SetTimeOf(FileHandle file, const FileTime& time) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  if (!time.known) return 0;
+  if (h->file->appendOnly) return EPERM;
+  h->file->time = time;
+  return 0;
+}
+
+void MemoryDisk::CopyPermissions(const std::string&, FileHandle to) {
+  if (Handle* h = Lookup(to)) h->file->othersPermissions = true;
+}
+
+// ---- Files that another user cannot turn against the job ----
+
+int MemoryDisk::OpenForAppending(const std::string& name, FileHandle* handle) {
+  if (int error = InjectedError(DiskOp::kOpen)) return error;
+  auto file = Find(name, Links::kFollow);
+  if (!file) return ENOENT;
+  if (file->directory) return EISDIR;
+  if (file->attributes & kReadOnly) return EACCES;
+  *handle = NewHandle(file, false, true);
+  handles_[*handle].appending = true;
+  return 0;
+}
+
+int MemoryDisk::Duplicate(FileHandle file, FileHandle* copy) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  Handle second = *h;
+  *copy = nextHandle_++;
+  handles_[*copy] = std::move(second);
+  return 0;
+}
+
+bool MemoryDisk::NameIsFile(const std::string& name, FileHandle file) {
+  Handle* h = Lookup(file);
+  auto it = files_.find(name);
+  return h && it != files_.end() && it->second == h->file && h->file->linkTarget.empty() &&
+         !h->file->special && NameCount(h->file) == 1;
+}
+
+int MemoryDisk::RenameOpen(FileHandle file, const std::string& from, const std::string& to) {
+  if (!Lookup(file)) return EBADF;
+  return Rename(from, to);
+}
+
+int MemoryDisk::RemoveOpen(FileHandle file, const std::string& name) {
+  if (!Lookup(file)) return EBADF;
+  return Remove(name);
+}
+
+void MemoryDisk::MakePrivate(FileHandle file) {
+  if (Handle* h = Lookup(file)) h->file->othersPermissions = false;
 }
 
 FileIdentity MemoryDisk::Identify(const std::string& name) {

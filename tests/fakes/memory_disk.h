@@ -38,6 +38,10 @@ class MemoryDisk : public Disk {
     std::string linkTarget;  // a symbolic link when not empty
     bool special = false;    // a pipe or a device: no regular file
     bool othersOwn = false;  // owned by another user than the one running
+    // Takes appends only: any other write, a cut, a new mode or time is refused.
+    bool appendOnly = false;
+    // Given the permissions of another file, and not made private since.
+    bool othersPermissions = false;
   };
 
   File& AddFile(const std::string& name, std::string data, uint16_t attributes = kArchive);
@@ -79,7 +83,7 @@ class MemoryDisk : public Disk {
   uint16_t ReadAttributes(const std::string& name, Links links) override;
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
   uint16_t ReadAttributesOf(FileHandle file) override;
-  void SetAttributesOf(FileHandle file, uint16_t attributes) override;
+  int SetAttributesOf(FileHandle file, uint16_t attributes) override;
   void GuardAttributes(const std::string& name, Links links) override;
   void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) override;
@@ -104,10 +108,26 @@ class MemoryDisk : public Disk {
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& existing, const std::string& newName) override;
   FileTime ReadTime(FileHandle file) override;
-  void SetTime(const std::string& name, const FileTime& time) override;
+  int SetTimeOf(FileHandle file, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;
-  // Files in memory have the attribute word alone.
-  void CopyPermissions(const std::string&, FileHandle) override {}
+  // Files in memory have the attribute word alone; the file is marked.
+  void CopyPermissions(const std::string& from, FileHandle to) override;
+
+  // ---- Files that another user cannot turn against the job ----
+  // Who else may write the current folder; the user alone unless told.
+  void SetFolderWriters(FolderWriters writers) { folderWriters_ = writers; }
+  FolderWriters CurrentFolderWriters() override { return folderWriters_; }
+  // Counted as kOpen for failures.
+  int OpenForAppending(const std::string& name, FileHandle* handle) override;
+  int Duplicate(FileHandle file, FileHandle* copy) override;
+  bool NameIsFile(const std::string& name, FileHandle file) override;
+  // Counted as kRename for failures; the name is moved, as by Rename.
+  int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
+  void MakePrivate(FileHandle file) override;
+  // Counted as kRemove for failures.
+  int RemoveOpen(FileHandle file, const std::string& name) override;
+  // The names opened with Open, and how, in order.
+  const std::vector<std::pair<std::string, OpenMode>>& Openings() const { return openings_; }
 
   ~MemoryDisk() override;
 
@@ -117,6 +137,7 @@ class MemoryDisk : public Disk {
     int64_t position = 0;
     bool writable = false;
     bool readable = true;
+    bool appending = false;  // every write goes to the end
   };
   struct CallAction {
     DiskOp op;
@@ -169,4 +190,6 @@ class MemoryDisk : public Disk {
   std::vector<std::pair<int64_t, int64_t>> reservations_;
   FileHandle nextHandle_ = 3;
   int64_t clock_ = 1000;
+  FolderWriters folderWriters_ = FolderWriters::kUserAlone;
+  std::vector<std::pair<std::string, OpenMode>> openings_;
 };

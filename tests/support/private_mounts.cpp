@@ -23,7 +23,8 @@ bool CanMount() {
 bool MountTmpfs(const std::string& directory, size_t bytes) {
   std::error_code ignored;
   std::filesystem::create_directories(directory, ignored);
-  std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  // Sticky, as /tmp is: anyone may add files, nobody may move another's.
+  std::string options = "size=" + std::to_string(bytes) + ",mode=01777";
   return mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 

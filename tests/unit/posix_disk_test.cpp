@@ -294,14 +294,14 @@ TEST_F(PosixDiskTest, TimeStampRestoresToTheNanosecond) {
   // A write changes it; setting it after the last write gives it back.
   size_t done;
   ASSERT_EQ(disk.Write(file, "more", 4, &done), 0);
-  ASSERT_EQ(disk.Close(file), 0);
-  disk.SetTime(path, FileTime{true, 1000000001, 987654321});
+  EXPECT_EQ(disk.SetTimeOf(file, FileTime{true, 1000000001, 987654321}), 0);
   struct stat info;
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1000000001);
   EXPECT_EQ(info.st_mtim.tv_nsec, 987654321);
   // An unknown time is never set.
-  disk.SetTime(path, FileTime{});
+  EXPECT_EQ(disk.SetTimeOf(file, FileTime{}), 0);
+  ASSERT_EQ(disk.Close(file), 0);
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1000000001);
   EXPECT_EQ(info.st_mtim.tv_nsec, 987654321);
@@ -639,6 +639,104 @@ TEST_F(PosixDiskTest, PermissionsCopiedAreTheWholeOfThem) {
   EXPECT_EQ(Value(to, "user.origin"), "abc");
   EXPECT_EQ(Value(to, "user.DOSATTRIB"), kSambaValue);
   EXPECT_EQ(Value(to, "user.stale"), "(none)");
+}
+
+// ---- Files that another user cannot turn against the job ----
+
+// Who besides the user may put a file into the current folder, by its
+// mode, owner and access list.
+struct FolderCase {
+  const char* name;
+  mode_t mode;
+  uid_t owner;  // 0: whoever runs the test
+  std::string accessList;
+  FolderWriters writers;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
+class FolderWritersTest : public PosixDiskTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderWritersTest, TellsWhoElseMayWriteTheFolder) {
+  const FolderCase& c = GetParam();
+  if (c.owner != 0 && ::geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
+  const std::string folder = dir / "folder";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  if (c.owner != 0) {
+    ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+  if (!c.accessList.empty() && ::setxattr(folder.c_str(), "system.posix_acl_access",
+                                          c.accessList.data(), c.accessList.size(), 0) != 0) {
+    GTEST_SKIP() << "the temporary file system keeps no access lists";
+  }
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(::chdir(folder.c_str()), 0);
+  const FolderWriters writers = disk.CurrentFolderWriters();
+  ASSERT_EQ(::chdir(here), 0);
+  EXPECT_EQ(writers, c.writers);
+}
+
+// Owner rwx, the user 65533 (another) with the given permissions, group
+// r-x, mask as given, others r-x.
+std::string ListWithAnotherUser(uint32_t permissions, uint32_t mask) {
+  return AccessList({{1, 7, 0xFFFFFFFF},
+                     {2, permissions, 65533},
+                     {4, 5, 0xFFFFFFFF},
+                     {0x10, mask, 0xFFFFFFFF},
+                     {0x20, 5, 0xFFFFFFFF}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FolderWritersTest,
+    ::testing::Values(FolderCase{"UserAlone", 0755, 0, "", FolderWriters::kUserAlone},
+                      FolderCase{"Group", 0775, 0, "", FolderWriters::kGroup},
+                      FolderCase{"Others", 0757, 0, "", FolderWriters::kOthers},
+                      FolderCase{"StickyForAll", 01777, 0, "", FolderWriters::kUserAlone},
+                      FolderCase{"AnotherUsersOwn", 0755, 65534, "", FolderWriters::kOthers},
+                      FolderCase{"ListedUser", 0775, 0, ListWithAnotherUser(7, 7),
+                                 FolderWriters::kOthers},
+                      FolderCase{"ListedUserMasked", 0755, 0, ListWithAnotherUser(7, 5),
+                                 FolderWriters::kUserAlone}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A name is the open file while it leads to it alone; a second handle
+// stays open after the first closes, and gives the file its time.
+TEST_F(PosixDiskTest, ANameIsTheOpenFileOnlyWhileItLeadsToItAlone) {
+  FileHandle file, kept;
+  ASSERT_EQ(disk.CreatePrivate(dir / "t", &file), 0);
+  EXPECT_TRUE(disk.NameIsFile(dir / "t", file));
+  ASSERT_EQ(::link((dir / "t").c_str(), (dir / "second").c_str()), 0);
+  EXPECT_FALSE(disk.NameIsFile(dir / "t", file));  // two names
+  ASSERT_EQ(::unlink((dir / "second").c_str()), 0);
+  ASSERT_EQ(disk.Duplicate(file, &kept), 0);
+  ASSERT_EQ(disk.Close(file), 0);
+  ASSERT_EQ(::rename((dir / "t").c_str(), (dir / "moved").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "moved").c_str(), (dir / "t").c_str()), 0);
+  EXPECT_FALSE(disk.NameIsFile(dir / "t", kept));  // a link to it
+  EXPECT_TRUE(disk.NameIsFile(dir / "moved", kept));
+  EXPECT_EQ(disk.SetTimeOf(kept, FileTime{true, 1000000000, 0}), 0);
+  EXPECT_EQ(Status(dir / "moved").st_mtim.tv_sec, 1000000000);
+  ASSERT_EQ(disk.Close(kept), 0);
+}
+
+// A file given another's permissions is its owner's alone again.
+TEST_F(PosixDiskTest, APrivateFileLosesTheAccessListItWasGiven) {
+  const std::string from = File("from", "data", 0644);
+  const std::string acl = ListWithAnotherUser(6, 6);
+  if (::setxattr(from.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the temporary file system keeps no access lists";
+  }
+  FileHandle file;
+  ASSERT_EQ(disk.CreatePrivate(dir / "to", &file), 0);
+  disk.CopyPermissions(from, file);
+  ASSERT_NE(Mode(dir / "to"), 0600u);
+  disk.MakePrivate(file);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(Mode(dir / "to"), 0600u);
+  EXPECT_EQ(Value(dir / "to", "system.posix_acl_access"), "(none)");
+  EXPECT_EQ(Status(dir / "to").st_uid, ::geteuid());
 }
 
 }  // namespace

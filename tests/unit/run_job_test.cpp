@@ -931,4 +931,310 @@ INSTANTIATE_TEST_SUITE_P(
                                       4, "zuplan: b.dat: Read-only file system"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// ---- Files another user cannot turn against the job ----
+
+// The temporary file is made only in a folder where nobody else may put a
+// file in its place; the folder's group may, and is checked on.
+struct FolderCase {
+  const char* name;
+  FolderWriters writers;
+  bool refused;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
+class FolderTest : public RunJobTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderTest, OthersWhoMayWriteTheFolderRefuseTheReplacingJob) {
+  const FolderCase& c = GetParam();
+  const FileTime time = disk.AddFile("a.dat", source, kArchive | kHidden).time;
+  disk.AddFile(kTemporaryName, "LEFT");
+  disk.SetFolderWriters(c.writers);
+  console.AddKeys("SS");
+  SetJob("a.dat", "a.dat", 0, 10);
+  Ending end = Run();
+  if (!c.refused) {
+    ExpectCompletion(end, 10);
+    EXPECT_EQ(disk.Get("a.dat").data, source.substr(0, 10));
+    return;
+  }
+  ExpectError(end, 4);
+  EXPECT_EQ(end.report,
+            "zuplan: ZUPLAN.$$$: other users may write the current folder, which is not sticky; "
+            "run the job from a folder of your own on the source's file system");
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kHidden);
+  EXPECT_EQ(disk.Get("a.dat").time, time);
+  EXPECT_EQ(disk.Get(kTemporaryName).data, "LEFT");
+  EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FolderTest,
+                         ::testing::Values(FolderCase{"UserAlone", FolderWriters::kUserAlone,
+                                                      false},
+                                           FolderCase{"Group", FolderWriters::kGroup, false},
+                                           FolderCase{"Others", FolderWriters::kOthers, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Someone of the group moves the temporary file away while the piece is
+// written and puts his own under its name: the source stays, and neither
+// file is given the source's permissions.
+TEST_F(RunJobTest, ATemporaryFileSwappedBeforeTheRenameIsError7) {
+  disk.AddFile("a.dat", source, kArchive | kReadOnly);
+  disk.SetFolderWriters(FolderWriters::kGroup);
+  disk.OnCall(DiskOp::kSync, [this] {
+    disk.Rename(kTemporaryName, "moved");
+    disk.AddFile(kTemporaryName, "theirs").othersOwn = true;
+  });
+  console.AddKeys("S");
+  SetJob("a.dat", "a.dat", 100, 300);
+  Ending end = Run();
+  ExpectError(end, 7);
+  EXPECT_EQ(end.report,
+            "zuplan: ZUPLAN.$$$: is no longer the file this job wrote; the source is as it was");
+  EXPECT_FALSE(ScreenShows("Se han copiado"));
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kReadOnly);
+  EXPECT_EQ(disk.Get(kTemporaryName).data, "theirs");
+  EXPECT_FALSE(disk.Get(kTemporaryName).othersPermissions);
+  EXPECT_EQ(disk.Get("moved").data, source.substr(100, 300));
+  EXPECT_FALSE(disk.Get("moved").othersPermissions);
+}
+
+// Between the check and the rename a swap can still slip in where the
+// system moves names only; the source's name then leads to another file,
+// which the job tells and gives nothing.
+TEST_F(RunJobTest, AFileSwappedInAsTheRenameBeginsIsError7) {
+  disk.AddFile("a.dat", source);
+  disk.SetFolderWriters(FolderWriters::kGroup);
+  disk.OnCall(DiskOp::kRename, [this] {
+    disk.Rename(kTemporaryName, "moved");
+    disk.AddFile(kTemporaryName, "theirs", kArchive | kHidden).othersOwn = true;
+  });
+  console.AddKeys("S");
+  SetJob("a.dat", "a.dat", 0, 10);
+  Ending end = Run();
+  ExpectError(end, 7);
+  EXPECT_EQ(end.report, "zuplan: a.dat: is not the file this job wrote: another took its place");
+  EXPECT_FALSE(ScreenShows("Se han copiado"));
+  EXPECT_EQ(disk.Get("a.dat").data, "theirs");
+  EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kHidden);
+  EXPECT_FALSE(disk.Get("a.dat").othersPermissions);
+}
+
+// A rename that fails leaves the temporary file its owner's alone again.
+TEST_F(RunJobTest, AFailedRenameLeavesTheTemporaryFilePrivate) {
+  disk.AddFile("a.dat", source);
+  disk.FailOn(DiskOp::kRename, EXDEV);
+  console.AddKeys("S");
+  SetJob("a.dat", "a.dat", 0, 10);
+  ExpectError(Run(), 7);
+  EXPECT_EQ(disk.Get(kTemporaryName).data, source.substr(0, 10));
+  EXPECT_FALSE(disk.Get(kTemporaryName).othersPermissions);
+  EXPECT_EQ(disk.OpenHandles(), 1);  // the temporary file, until the system closes it
+}
+
+// Someone who opened a leftover before the job reads none of the piece
+// through it: the piece goes into a new file, the leftover's bytes first
+// when it is appended to.
+class LeftoverReaderTest : public RunJobTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(LeftoverReaderTest, SeesOnlyWhatTheLeftoverHeld) {
+  const char answer = GetParam();
+  disk.AddFile("a.dat", source);
+  disk.AddFile(kTemporaryName, "LEFT");
+  FileHandle reader;
+  ASSERT_EQ(disk.Open(kTemporaryName, OpenMode::kReadOnly, Links::kFollow, &reader), 0);
+  console.AddKeys({'S', static_cast<uint8_t>(answer)});
+  SetJob("a.dat", "a.dat", 0, 10);
+  ExpectCompletion(Run(), 10);
+  EXPECT_EQ(disk.Get("a.dat").data, (answer == 'A' ? "LEFT" : "") + source.substr(0, 10));
+  std::string seen(100, '\0');
+  size_t done;
+  ASSERT_EQ(disk.Read(reader, seen.data(), seen.size(), &done), 0);
+  EXPECT_EQ(seen.substr(0, done), "LEFT");
+  disk.Close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LeftoverReaderTest, ::testing::Values('S', 'A'));
+
+// The name is taken between the leftover's removal and the new file.
+TEST_F(RunJobTest, ATemporaryNameTakenAfterTheLeftoverGoesIsError4) {
+  disk.AddFile("a.dat", source);
+  disk.AddFile(kTemporaryName, "LEFT");
+  disk.OnCall(DiskOp::kCreate, [this] {
+    disk.AddFile(kTemporaryName, "theirs", kArchive | kSystem).othersOwn = true;
+  });
+  console.AddKeys("SA");
+  SetJob("a.dat", "a.dat", 0, 10);
+  Ending end = Run();
+  ExpectError(end, 4);
+  EXPECT_EQ(end.report, "zuplan: ZUPLAN.$$$: " + SystemErrorText(EEXIST));
+  EXPECT_EQ(disk.Get(kTemporaryName).data, "theirs");
+  EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive | kSystem);
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+}
+
+// A key, or Ctrl-C, leaves the new temporary file holding what the
+// leftover would: its bytes, then whole blocks.
+struct LeftoverStopCase {
+  const char* name;
+  std::function<void(RunJobTest&, MemoryDisk&, MemoryConsole&)> stop;
+  int code;
+  size_t blocks;
+};
+
+void PrintTo(const LeftoverStopCase& c, std::ostream* out) { *out << c.name; }
+
+class LeftoverStopTest : public RunJobTest,
+                         public ::testing::WithParamInterface<LeftoverStopCase> {};
+
+TEST_P(LeftoverStopTest, LeavesTheLeftoverBytesThenWholeBlocks) {
+  const std::string big = PatternBytes(100000, 3);
+  disk.AddFile("a.dat", big);
+  disk.AddFile(kTemporaryName, "LEFT");
+  GetParam().stop(*this, disk, console);
+  console.AddKeys("SA");
+  SetJob("a.dat", "a.dat", 0, 0);
+  Ending end = Run();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, GetParam().code) << end.report;
+  EXPECT_EQ(disk.Get("a.dat").data, big);
+  EXPECT_EQ(disk.Get(kTemporaryName).data, "LEFT" + big.substr(0, GetParam().blocks * 32768));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, LeftoverStopTest,
+    ::testing::Values(LeftoverStopCase{"KeyBeforeTheSecondBlock",
+                                       [](RunJobTest&, MemoryDisk&, MemoryConsole& c) {
+                                         c.OnKeyPoll([&c] {
+                                           if (c.KeyPolls() == 2) c.AddKeys("x");
+                                         });
+                                       },
+                                       1, 1},
+                      // The first read is the leftover's.
+                      LeftoverStopCase{"CtrlCWhileTheLeftoverIsTakenOver",
+                                       [](RunJobTest&, MemoryDisk& d, MemoryConsole&) {
+                                         d.OnCall(DiskOp::kRead, RequestBreak);
+                                       },
+                                       255, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Appended to, a destination that someone replaces by a link meanwhile
+// keeps its own time and attributes; the file the link names is not touched.
+TEST_F(RunJobTest, AttributesAndTimeGoToTheOpenFileNotToItsName) {
+  disk.AddFile("a.dat", source);
+  disk.AddFile("b.dat", "old", kArchive | kHidden);
+  const FileTime victimTime = disk.AddFile("victim", "precious", kArchive | kReadOnly).time;
+  disk.OnCall(DiskOp::kWrite, [this] {
+    disk.Rename("b.dat", "b.old");
+    disk.AddLink("b.dat", "victim");
+  });
+  SetJob("a.dat", "b.dat", 0, 10);
+  TheJob.askIfDestinationExists = false;
+  TheJob.appendToDestination = true;
+  ExpectCompletion(Run(), 10);
+  EXPECT_EQ(disk.Get("victim").data, "precious");
+  EXPECT_EQ(disk.Get("victim").attributes, kArchive | kReadOnly);
+  EXPECT_EQ(disk.Get("victim").time, victimTime);
+  EXPECT_EQ(disk.Get("b.old").data, "old" + source.substr(0, 10));
+  EXPECT_EQ(disk.Get("b.old").attributes, kArchive | kHidden);
+}
+
+// A link that was there from the start is the user's choice: the file it
+// names is appended to and keeps its time.
+TEST_F(RunJobTest, AppendingThroughALinkKeepsTheTargetsTime) {
+  disk.AddFile("a.dat", source);
+  const FileTime time = disk.AddFile("target", "old", kArchive | kHidden).time;
+  disk.AddLink("b.dat", "target");
+  SetJob("a.dat", "b.dat", 0, 10);
+  TheJob.askIfDestinationExists = false;
+  TheJob.appendToDestination = true;
+  ExpectCompletion(Run(), 10);
+  EXPECT_EQ(disk.Get("target").data, "old" + source.substr(0, 10));
+  EXPECT_EQ(disk.Get("target").time, time);
+  EXPECT_EQ(disk.Get("target").attributes, kArchive | kHidden);
+}
+
+// An append-only destination is appended to; what the system refuses it
+// afterwards is told in one line, and the job completes. Overwriting it is
+// error 4 and leaves it as it was.
+struct AppendOnlyCase {
+  const char* name;
+  const char* keys;
+  bool switchA;
+  bool ask;
+  int code;
+};
+
+void PrintTo(const AppendOnlyCase& c, std::ostream* out) { *out << c.name; }
+
+class AppendOnlyTest : public RunJobTest, public ::testing::WithParamInterface<AppendOnlyCase> {};
+
+TEST_P(AppendOnlyTest, IsAppendedToOrLeftAsItWas) {
+  const AppendOnlyCase& c = GetParam();
+  disk.AddFile("a.dat", source);
+  MemoryDisk::File& ao = disk.AddFile("ao", "old");
+  ao.appendOnly = true;
+  const FileTime time = ao.time;
+  console.AddKeys(c.keys);
+  SetJob("a.dat", "ao", 0, 10);
+  TheJob.askIfDestinationExists = c.ask;
+  TheJob.appendToDestination = c.switchA;
+  Ending end = Run();
+  if (c.code == 0) {
+    ExpectCompletion(end, 10);
+    EXPECT_EQ(disk.Get("ao").data, "old" + source.substr(0, 10));
+    EXPECT_EQ(end.report, "zuplan: ao: appended, but its time stamp could not be set back: " +
+                              SystemErrorText(EPERM));
+  } else {
+    ExpectError(end, 4);
+    EXPECT_EQ(end.report, "zuplan: ao: " + SystemErrorText(EPERM));
+    EXPECT_EQ(disk.Get("ao").data, "old");
+    EXPECT_EQ(disk.Get("ao").time, time);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AppendOnlyTest,
+                         ::testing::Values(AppendOnlyCase{"SwitchA", "", true, false, 0},
+                                           AppendOnlyCase{"AnsweredA", "A", false, true, 0},
+                                           AppendOnlyCase{"AnsweredS", "S", false, true, 4},
+                                           AppendOnlyCase{"SwitchP", "", false, false, 4}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Only a job that writes into its source opens it for writing.
+struct SourceOpenCase {
+  const char* name;
+  const char* destino;
+  bool silently;
+  const char* keys;
+  OpenMode mode;
+};
+
+void PrintTo(const SourceOpenCase& c, std::ostream* out) { *out << c.name; }
+
+class SourceOpenTest : public RunJobTest, public ::testing::WithParamInterface<SourceOpenCase> {};
+
+TEST_P(SourceOpenTest, OpensTheSourceForWritingOnlyToWriteIntoIt) {
+  const SourceOpenCase& c = GetParam();
+  disk.AddFile("a.dat", source);
+  disk.AddLink("alias", "a.dat");
+  console.AddKeys(c.keys);
+  SetJob("a.dat", c.destino, 0, 10);
+  TheJob.replaceSourceSilently = c.silently;
+  ExpectCompletion(Run(), 10);
+  ASSERT_FALSE(disk.Openings().empty());
+  EXPECT_EQ(disk.Openings().front().first, "a.dat");
+  EXPECT_EQ(disk.Openings().front().second, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SourceOpenTest,
+    ::testing::Values(SourceOpenCase{"AnotherFile", "b.dat", false, "", OpenMode::kReadOnly},
+                      SourceOpenCase{"Replacing", "a.dat", false, "S", OpenMode::kReadOnly},
+                      SourceOpenCase{"InPlace", "a.dat", true, "S", OpenMode::kReadWriteOrReadOnly},
+                      SourceOpenCase{"SecondName", "alias", false, "S",
+                                     OpenMode::kReadWriteOrReadOnly}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace

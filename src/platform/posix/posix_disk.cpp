@@ -50,26 +50,28 @@ ssize_t GetValue(const Target& target, const char* attribute, void* value, size_
                                         : ::lgetxattr(target.name, attribute, value, size);
 }
 
-void SetValue(const Target& target, const char* attribute, const void* value, size_t size) {
-  if (target.fd >= 0) ::fsetxattr(target.fd, attribute, value, size, 0);
-  else if (target.links == Links::kFollow) ::setxattr(target.name, attribute, value, size, 0);
-  else ::lsetxattr(target.name, attribute, value, size, 0);
+// Each gives 0 or the system's error.
+int SetValue(const Target& target, const char* attribute, const void* value, size_t size) {
+  int result = target.fd >= 0 ? ::fsetxattr(target.fd, attribute, value, size, 0)
+               : target.links == Links::kFollow
+                   ? ::setxattr(target.name, attribute, value, size, 0)
+                   : ::lsetxattr(target.name, attribute, value, size, 0);
+  return result == 0 ? 0 : errno;
 }
 
-void RemoveValue(const Target& target, const char* attribute) {
-  if (target.fd >= 0) ::fremovexattr(target.fd, attribute);
-  else if (target.links == Links::kFollow) ::removexattr(target.name, attribute);
-  else ::lremovexattr(target.name, attribute);
+int RemoveValue(const Target& target, const char* attribute) {
+  int result = target.fd >= 0                   ? ::fremovexattr(target.fd, attribute)
+               : target.links == Links::kFollow ? ::removexattr(target.name, attribute)
+                                                : ::lremovexattr(target.name, attribute);
+  return result == 0 ? 0 : errno;
 }
 
-void ChangeMode(const Target& target, mode_t mode) {
-  // A failure is silent, as for every attribute.
-  if (target.fd >= 0) {
-    (void)!::fchmod(target.fd, mode);
-  } else {
-    (void)!::fchmodat(AT_FDCWD, target.name, mode,
-                      target.links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
-  }
+int ChangeMode(const Target& target, mode_t mode) {
+  int result = target.fd >= 0
+                   ? ::fchmod(target.fd, mode)
+                   : ::fchmodat(AT_FDCWD, target.name, mode,
+                                target.links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
+  return result == 0 ? 0 : errno;
 }
 
 enum class DosForm { kAbsent, kText, kOther };
@@ -138,11 +140,11 @@ std::vector<ChangedValue>::iterator ChangeRecord(const struct stat& info, const 
 }
 
 // The bits in the text form, kept as what this run left there.
-void WriteDosText(const Target& target, uint32_t bits, std::string* written) {
+int WriteDosText(const Target& target, uint32_t bits, std::string* written) {
   char text[16];
   int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
   written->assign(text, static_cast<size_t>(length));
-  SetValue(target, kDosAttributeName, written->data(), written->size());
+  return SetValue(target, kDosAttributeName, written->data(), written->size());
 }
 
 // Hidden and system as asked. A value whose hidden and system bits stay is
@@ -152,23 +154,24 @@ void WriteDosText(const Target& target, uint32_t bits, std::string* written) {
 // word; a value that would say no more than that the file is archived,
 // which every regular file is, goes. A value set back to the bits it had
 // before this run changed it gets its very bytes back.
-void WriteDosBits(const Target& target, const struct stat& info, uint16_t attributes) {
+int WriteDosBits(const Target& target, const struct stat& info, uint16_t attributes) {
   const DosValue now = ReadDosValue(target);
-  if (now.form == DosForm::kOther) return;
-  if ((now.bits & kDosBits) == (attributes & kDosBits)) return;
+  if (now.form == DosForm::kOther) return 0;
+  if ((now.bits & kDosBits) == (attributes & kDosBits)) return 0;
   auto changed = ChangeRecord(info, now);
   const DosValue& before = changed->before;
   const uint32_t wanted =
       (now.bits & ~(kDosBits | kArchive)) | (attributes & (kDosBits | kArchive));
   if (before.form == DosForm::kText && (before.bits & kDosBits) == (attributes & kDosBits)) {
-    SetValue(target, kDosAttributeName, before.bytes.data(), before.bytes.size());
+    int error = SetValue(target, kDosAttributeName, before.bytes.data(), before.bytes.size());
     changedValues.erase(changed);
-  } else if ((wanted & ~uint32_t{kArchive}) == 0) {
-    RemoveValue(target, kDosAttributeName);
-    changed->written.clear();
-  } else {
-    WriteDosText(target, wanted, &changed->written);
+    return error;
   }
+  if ((wanted & ~uint32_t{kArchive}) == 0) {
+    changed->written.clear();
+    return RemoveValue(target, kDosAttributeName);
+  }
+  return WriteDosText(target, wanted, &changed->written);
 }
 
 uint16_t ReadAttributesAt(const Target& target) {
@@ -182,10 +185,11 @@ uint16_t ReadAttributesAt(const Target& target) {
   return attributes | static_cast<uint16_t>(ReadDosValue(target).bits & kDosBits);
 }
 
-void SetAttributesAt(const Target& target, uint16_t attributes) {
+// 0, or the first change the system refused.
+int SetAttributesAt(const Target& target, uint16_t attributes) {
   struct stat info;
   // A directory, a device or a pipe keeps its mode.
-  if (Examine(target, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (Examine(target, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   const mode_t old = info.st_mode & 07777;
   mode_t mode = old;
   if (attributes & kReadOnly) mode &= ~kWriteBits;
@@ -193,9 +197,14 @@ void SetAttributesAt(const Target& target, uint16_t attributes) {
   // The extended attribute is written while the file may be written: a
   // user may change only those of a file he may write.
   const bool becomesWritable = (old & kWriteBits) == 0 && (mode & kWriteBits) != 0;
-  if (becomesWritable) ChangeMode(target, mode);
-  WriteDosBits(target, info, attributes);
-  if (!becomesWritable && mode != old) ChangeMode(target, mode);
+  int error = becomesWritable ? ChangeMode(target, mode) : 0;
+  const int valueError = WriteDosBits(target, info, attributes);
+  if (!error) error = valueError;
+  if (!becomesWritable && mode != old) {
+    const int modeError = ChangeMode(target, mode);
+    if (!error) error = modeError;
+  }
+  return error;
 }
 
 int OpenFlags(Links links) {
@@ -322,13 +331,13 @@ uint16_t PosixDisk::ReadAttributes(const std::string& name, Links links) {
 }
 
 void PosixDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
-  SetAttributesAt(Named(name, links), attributes);
+  (void)SetAttributesAt(Named(name, links), attributes);  // a failure is silent
 }
 
 uint16_t PosixDisk::ReadAttributesOf(FileHandle file) { return ReadAttributesAt(Opened(file)); }
 
-void PosixDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
-  SetAttributesAt(Opened(file), attributes);
+int PosixDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
+  return SetAttributesAt(Opened(file), attributes);
 }
 
 void PosixDisk::GuardAttributes(const std::string& name, Links links) {
@@ -404,7 +413,7 @@ int PosixDisk::CreatePrivate(const std::string& name, FileHandle* file) {
 int PosixDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
   // Judged by the open descriptor, never by the name before: the name may
   // change hands in between. Not waiting: a pipe nobody reads fails here.
-  int fd = ::open(name.c_str(), O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_WRONLY);
+  int fd = ::open(name.c_str(), O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_RDWR);
   if (fd < 0) return errno;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
@@ -511,14 +520,14 @@ FileTime PosixDisk::ReadTime(FileHandle file) {
   return FileTime{true, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
-void PosixDisk::SetTime(const std::string& name, const FileTime& time) {
-  if (!time.known) return;
+int PosixDisk::SetTimeOf(FileHandle file, const FileTime& time) {
+  if (!time.known) return 0;
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;  // the access time stays
   times[1].tv_sec = static_cast<time_t>(time.seconds);
   times[1].tv_nsec = static_cast<long>(time.nanoseconds);
-  ::utimensat(AT_FDCWD, name.c_str(), times, 0);
+  return ::futimens(file, times) == 0 ? 0 : errno;
 }
 
 FileIdentity PosixDisk::Identify(const std::string& name) {
@@ -537,6 +546,113 @@ void PosixDisk::CopyPermissions(const std::string& from, FileHandle to) {
   CopyExtendedAttributes(from, to);
   // Last, so that the mode is the source's even where an access list set it.
   ::fchmod(to, info.st_mode & 07777);
+}
+
+// ---- Files that another user cannot turn against the job ----
+
+namespace {
+
+constexpr char kAccessListName[] = "system.posix_acl_access";
+// The access list's tags and its write bit, as the kernel stores them.
+constexpr uint16_t kListedUser = 0x02;
+constexpr uint16_t kOwningGroup = 0x04;
+constexpr uint16_t kListedGroup = 0x08;
+constexpr uint16_t kMask = 0x10;
+constexpr uint16_t kMayWrite = 2;
+constexpr size_t kListHeader = 4;
+constexpr size_t kListEntry = 8;
+
+// Neither the user nor the administrator, who may write anything anyway.
+bool AnotherUser(uid_t id) { return id != ::geteuid() && id != 0; }
+
+// Who else may write the folder by its access list; `hasList` false when
+// it has none.
+FolderWriters ListedWriters(const char* folder, bool* hasList) {
+  unsigned char list[4096];
+  ssize_t size = ::getxattr(folder, kAccessListName, list, sizeof list);
+  *hasList = size >= static_cast<ssize_t>(kListHeader);
+  if (!*hasList) return FolderWriters::kUserAlone;
+  struct Entry {
+    uint16_t tag, permissions;
+    uint32_t id;
+  };
+  std::vector<Entry> entries;
+  uint16_t mask = 7;
+  for (auto at = kListHeader; at + kListEntry <= static_cast<size_t>(size); at += kListEntry) {
+    Entry entry;
+    std::memcpy(&entry.tag, list + at, 2);
+    std::memcpy(&entry.permissions, list + at + 2, 2);
+    std::memcpy(&entry.id, list + at + 4, 4);
+    if (entry.tag == kMask) mask = entry.permissions;
+    entries.push_back(entry);
+  }
+  FolderWriters writers = FolderWriters::kUserAlone;
+  for (const Entry& entry : entries) {
+    if (!(entry.permissions & mask & kMayWrite)) continue;
+    if (entry.tag == kListedUser && AnotherUser(entry.id)) return FolderWriters::kOthers;
+    if (entry.tag == kOwningGroup || entry.tag == kListedGroup) writers = FolderWriters::kGroup;
+  }
+  return writers;
+}
+
+}  // namespace
+
+FolderWriters PosixDisk::CurrentFolderWriters() {
+  struct stat info;
+  // A folder that cannot be examined cannot be vouched for.
+  if (::stat(".", &info) != 0) return FolderWriters::kOthers;
+  if (info.st_mode & S_ISVTX) return FolderWriters::kUserAlone;
+  if ((info.st_mode & S_IWOTH) || (AnotherUser(info.st_uid) && (info.st_mode & S_IWUSR))) {
+    return FolderWriters::kOthers;
+  }
+  bool hasList;
+  FolderWriters listed = ListedWriters(".", &hasList);
+  // With an access list the mode's group bits are its mask, not the group's.
+  if (hasList) return listed;
+  return (info.st_mode & S_IWGRP) ? FolderWriters::kGroup : FolderWriters::kUserAlone;
+}
+
+int PosixDisk::OpenForAppending(const std::string& name, FileHandle* file) {
+  int fd = OpenWaiting(name.c_str(), OpenFlags(Links::kFollow) | O_WRONLY | O_APPEND);
+  if (fd < 0) return errno;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  NoteFileOpenedForWriting(fd);
+  *file = fd;
+  return 0;
+}
+
+int PosixDisk::Duplicate(FileHandle file, FileHandle* copy) {
+  int fd = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  *copy = fd;
+  return 0;
+}
+
+bool PosixDisk::NameIsFile(const std::string& name, FileHandle file) {
+  struct stat named, open;
+  return ::lstat(name.c_str(), &named) == 0 && ::fstat(file, &open) == 0 &&
+         S_ISREG(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino &&
+         named.st_nlink == 1;
+}
+
+int PosixDisk::RenameOpen(FileHandle, const std::string& from, const std::string& to) {
+  // The system moves names only: the caller checks just before that the
+  // name is still the open file's.
+  return Rename(from, to);
+}
+
+int PosixDisk::RemoveOpen(FileHandle, const std::string& name) { return Remove(name); }
+
+void PosixDisk::MakePrivate(FileHandle file) {
+  // The user's own again (the owner first: it clears the set-user bits),
+  // with no access list that lets anyone else in.
+  (void)!::fchown(file, ::geteuid(), ::getegid());
+  ::fremovexattr(file, kAccessListName);
+  ::fchmod(file, 0600);
 }
 
 bool CopyRefused(int error) {

@@ -12,7 +12,7 @@ class PosixDisk : public Disk {
   uint16_t ReadAttributes(const std::string& name, Links links) override;
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
   uint16_t ReadAttributesOf(FileHandle file) override;
-  void SetAttributesOf(FileHandle file, uint16_t attributes) override;
+  int SetAttributesOf(FileHandle file, uint16_t attributes) override;
   void GuardAttributes(const std::string& name, Links links) override;
   void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
@@ -35,7 +35,16 @@ class PosixDisk : public Disk {
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& existing, const std::string& newName) override;
   FileTime ReadTime(FileHandle file) override;
-  void SetTime(const std::string& name, const FileTime& time) override;
+  int SetTimeOf(FileHandle file, const FileTime& time) override;
   FileIdentity Identify(const std::string& name) override;
   void CopyPermissions(const std::string& from, FileHandle to) override;
+
+  // ---- Files that another user cannot turn against the job ----
+  FolderWriters CurrentFolderWriters() override;
+  int OpenForAppending(const std::string& name, FileHandle* file) override;
+  int Duplicate(FileHandle file, FileHandle* copy) override;
+  bool NameIsFile(const std::string& name, FileHandle file) override;
+  int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
+  void MakePrivate(FileHandle file) override;
+  int RemoveOpen(FileHandle file, const std::string& name) override;
 };

@@ -92,3 +92,24 @@ void CopyAccess(const std::wstring& from, HANDLE to) {
                   owner, group, nullptr, nullptr);
   LocalFree(descriptor);
 }
+
+void MakeUsersAlone(HANDLE file) {
+  std::vector<BYTE> user = TokenPart(TokenUser);
+  if (UserSid(user)) {
+    SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, UserSid(user), nullptr,
+                    nullptr, nullptr);
+  }
+  OwnerOnlyAccess access;
+  if (!access.Attributes()) return;
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  if (!GetSecurityDescriptorDacl(access.Attributes()->lpSecurityDescriptor, &present, &list,
+                                 &defaulted) ||
+      !present) {
+    return;
+  }
+  SetSecurityInfo(file, SE_FILE_OBJECT,
+                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                  list, nullptr);
+}

@@ -30,3 +30,7 @@ bool OwnedByUser(HANDLE file);
 // with WRITE_DAC), and its owner and group where the user may set them.
 // Whatever cannot be set is passed over.
 void CopyAccess(const std::wstring& from, HANDLE to);
+
+// The open file (open with WRITE_DAC) reachable by the user alone again,
+// and his own where he may take it.
+void MakeUsersAlone(HANDLE file);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/put_back_at_end.h"
 #include "platform/windows/file_security.h"
@@ -62,13 +64,13 @@ bool IsRegularFile(HANDLE handle) {
 
 // The PC's bits set on an open file, the system's own others kept; times
 // of 0 stay as they are.
-void SetAttributesOfHandle(HANDLE handle, DWORD current, uint16_t attributes) {
+bool SetAttributesOfHandle(HANDLE handle, DWORD current, uint16_t attributes) {
   DWORD word = (attributes & kSettableAttributes) |
                (current & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
                            FILE_ATTRIBUTE_TEMPORARY));
   FILE_BASIC_INFO info{};
   info.FileAttributes = word == 0 ? FILE_ATTRIBUTE_NORMAL : word;
-  SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+  return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
 }
 
 // The file whose attributes are put back when the program ends.
@@ -88,8 +90,9 @@ void PutBackGuardedFile(void*) {
 // Writing, and reading the file's attributes and time, which writing alone
 // would not allow; a pipe opened so has the program as no reader.
 constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
-// And changing who may reach it, for the temporary file.
-constexpr DWORD kTemporaryAccess = kWriteAccess | READ_CONTROL | WRITE_DAC;
+// And reading a leftover's bytes, changing who may reach it, and moving it
+// by its handle, for the temporary file.
+constexpr DWORD kTemporaryAccess = kWriteAccess | GENERIC_READ | READ_CONTROL | WRITE_DAC | DELETE;
 
 }  // namespace
 
@@ -151,10 +154,11 @@ uint16_t WindowsDisk::ReadAttributesOf(FileHandle file) {
   return static_cast<uint16_t>(attributes & kPcAttributes);
 }
 
-void WindowsDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
+int WindowsDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
   HANDLE handle = HandleOf(file);
-  if (!handle || !IsRegularFile(handle)) return;
-  SetAttributesOfHandle(handle, AttributesOfHandle(handle), attributes);
+  if (!handle) return EBADF;
+  if (!IsRegularFile(handle)) return 0;
+  return SetAttributesOfHandle(handle, AttributesOfHandle(handle), attributes) ? 0 : LastErrno();
 }
 
 void WindowsDisk::GuardAttributes(const std::string& name, Links links) {
@@ -422,18 +426,15 @@ FileTime WindowsDisk::ReadTime(FileHandle file) {
                             written.dwLowDateTime);
 }
 
-void WindowsDisk::SetTime(const std::string& name, const FileTime& time) {
-  if (!time.known) return;
-  // Writing attributes is allowed on a read-only file, writing data is not.
-  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return;
+int WindowsDisk::SetTimeOf(FileHandle file, const FileTime& time) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  if (!time.known) return 0;
   uint64_t units = SystemFromFileTime(time);
   FILETIME written;
   written.dwLowDateTime = static_cast<DWORD>(units);
   written.dwHighDateTime = static_cast<DWORD>(units >> 32);
-  SetFileTime(handle, nullptr, nullptr, &written);
-  CloseHandle(handle);
+  return SetFileTime(handle, nullptr, nullptr, &written) ? 0 : LastErrno();
 }
 
 FileIdentity WindowsDisk::Identify(const std::string& name) {
@@ -453,6 +454,114 @@ FileIdentity WindowsDisk::Identify(const std::string& name) {
 void WindowsDisk::CopyPermissions(const std::string& from, FileHandle to) {
   HANDLE handle = HandleOf(to);
   if (handle) CopyAccess(WideFromUtf8(from), handle);
+}
+
+// ---- Files that another user cannot turn against the job ----
+
+// Windows 10's removal of a name at once, its handles kept (the headers
+// give these only to programs for Windows 10 alone).
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDeleteAtOnce = 0x1 | 0x2;  // delete, with POSIX semantics
+
+// The temporary file is moved by its handle: whoever may write the folder
+// can move it elsewhere or take its name, but never put another file in
+// its place.
+FolderWriters WindowsDisk::CurrentFolderWriters() { return FolderWriters::kUserAlone; }
+
+int WindowsDisk::OpenForAppending(const std::string& name, FileHandle* file) {
+  unsigned long systemError;
+  int error = OpenHandle(
+      name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+      OPEN_EXISTING, Links::kFollow, file, &systemError);
+  if (error == 0) NoteFileOpenedForWriting(HandleOf(*file));
+  return error;
+}
+
+int WindowsDisk::Duplicate(FileHandle file, FileHandle* copy) {
+  HANDLE handle = HandleOf(file);
+  HANDLE second = nullptr;
+  if (!handle) return EBADF;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &second, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return LastErrno();
+  }
+  *copy = Keep(second);
+  return 0;
+}
+
+bool WindowsDisk::NameIsFile(const std::string& name, FileHandle file) {
+  HANDLE open = HandleOf(file);
+  if (!open) return false;
+  HANDLE named = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a;
+  BY_HANDLE_FILE_INFORMATION b;
+  bool same = GetFileInformationByHandle(named, &a) && GetFileInformationByHandle(open, &b) &&
+              !(a.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+              a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+              a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow &&
+              a.nNumberOfLinks == 1;
+  CloseHandle(named);
+  return same;
+}
+
+int WindowsDisk::RenameOpen(FileHandle file, const std::string&, const std::string& to) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  std::wstring target = WideFromUtf8(to);
+  DWORD length = GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return LastErrno();
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(target.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return LastErrno();
+  full.resize(length);
+  // The system refuses to replace a read-only file; the caller gives the
+  // new file its attributes afterwards, and a refused move leaves the old
+  // one as it was.
+  DWORD targetAttributes = GetFileAttributesW(target.c_str());
+  bool readOnlyTarget = targetAttributes != INVALID_FILE_ATTRIBUTES &&
+                        (targetAttributes & FILE_ATTRIBUTE_READONLY) &&
+                        !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (readOnlyTarget)
+    SetFileAttributesW(target.c_str(), targetAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  // The record ends in the name, whose length it holds in bytes.
+  std::vector<unsigned char> record(sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(full.size() * sizeof(wchar_t));
+  std::copy(full.begin(), full.end(), info->FileName);
+  if (SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(record.size()))) {
+    FlushFileBuffers(handle);
+    return 0;
+  }
+  int error = LastErrno();
+  if (readOnlyTarget) SetFileAttributesW(target.c_str(), targetAttributes);
+  return error;
+}
+
+int WindowsDisk::RemoveOpen(FileHandle file, const std::string& name) {
+  HANDLE handle = HandleOf(file);
+  if (!handle) return EBADF;
+  // The name goes at once where the system can do so; else the file is
+  // moved to a name of its own and goes when it is closed.
+  DWORD deleteNow = kDeleteAtOnce;
+  if (SetFileInformationByHandle(handle, kDispositionInfoEx, &deleteNow, sizeof deleteNow)) {
+    return 0;
+  }
+  const std::string aside = name + "." + std::to_string(GetCurrentProcessId()) + ".gone";
+  if (int error = RenameOpen(file, name, aside)) return error;
+  FILE_DISPOSITION_INFO onClose{};
+  onClose.DeleteFile = TRUE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &onClose, sizeof onClose)
+             ? 0
+             : LastErrno();
+}
+
+void WindowsDisk::MakePrivate(FileHandle file) {
+  if (HANDLE handle = HandleOf(file)) MakeUsersAlone(handle);
 }
 
 // The refusals that a copy inside a system gives (another volume, ranges

@@ -125,14 +125,63 @@ TEST_F(WindowsDiskTest, CreateEmptiesAnExistingFile) {
 
 TEST_F(WindowsDiskTest, TimeStampIsSetAndReadTo100Nanoseconds) {
   std::string path = File("a.dat");
-  disk.SetAttributes(path, kReadOnly, Links::kFollow);  // its time is set all the same
-  const FileTime time{true, 1000000000, 123456700};
-  disk.SetTime(path, time);
   FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kWriteOnly, Links::kFollow, &file), 0);
+  // Its time is set all the same once it is read-only.
+  EXPECT_EQ(disk.SetAttributesOf(file, kReadOnly), 0);
+  const FileTime time{true, 1000000000, 123456700};
+  EXPECT_EQ(disk.SetTimeOf(file, time), 0);
+  disk.Close(file);
   ASSERT_EQ(disk.Open(path, OpenMode::kReadOnly, Links::kFollow, &file), 0);
   EXPECT_EQ(disk.ReadTime(file), time);
   disk.Close(file);
   disk.SetAttributes(path, kArchive, Links::kFollow);
+}
+
+// Wine moves an open file by the name it was opened with, not by the file.
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// The open file itself takes the new name, replacing a read-only file; the
+// names are checked against the open file.
+TEST_F(WindowsDiskTest, AnOpenFileIsMovedByItsHandle) {
+  std::string target = File("target.dat", "old");
+  disk.SetAttributes(target, kReadOnly, Links::kFollow);
+  FileHandle file;
+  ASSERT_EQ(disk.CreatePrivate(dir / "new.tmp", &file), 0);
+  size_t done;
+  ASSERT_EQ(disk.Write(file, "piece", 5, &done), 0);
+  EXPECT_TRUE(disk.NameIsFile(dir / "new.tmp", file));
+  EXPECT_FALSE(disk.NameIsFile(target, file));
+  EXPECT_EQ(disk.RenameOpen(file, dir / "new.tmp", target), 0);
+  EXPECT_TRUE(disk.NameIsFile(target, file));
+  EXPECT_FALSE(FileExists(dir / "new.tmp"));
+  disk.Close(file);
+  EXPECT_EQ(ReadFile(target), "piece");
+}
+
+// Whatever its old name names by then.
+TEST_F(WindowsDiskTest, AnOpenFileMovedAwayIsStillTheOneMoved) {
+  if (UnderWine()) GTEST_SKIP() << "Wine moves an open file by the name it was opened with";
+  std::string other = File("other.tmp", "theirs");
+  std::string target = File("target.dat", "old");
+  FileHandle file;
+  ASSERT_EQ(disk.CreatePrivate(dir / "new.tmp", &file), 0);
+  size_t done;
+  ASSERT_EQ(disk.Write(file, "piece", 5, &done), 0);
+  // Someone moves it away and puts his own file under its name.
+  ASSERT_TRUE(MoveFileExW(WideFromUtf8(dir / "new.tmp").c_str(),
+                          WideFromUtf8(dir / "moved.tmp").c_str(), 0));
+  ASSERT_TRUE(MoveFileExW(WideFromUtf8(other).c_str(), WideFromUtf8(dir / "new.tmp").c_str(), 0));
+  EXPECT_FALSE(disk.NameIsFile(dir / "new.tmp", file));
+  EXPECT_EQ(disk.RenameOpen(file, dir / "new.tmp", target), 0);
+  EXPECT_TRUE(disk.NameIsFile(target, file));
+  disk.Close(file);
+  EXPECT_EQ(ReadFile(target), "piece");
+  EXPECT_EQ(ReadFile(dir / "new.tmp"), "theirs");
+  EXPECT_FALSE(FileExists(dir / "moved.tmp"));
 }
 
 TEST_F(WindowsDiskTest, AttributesOfAnOpenFile) {
