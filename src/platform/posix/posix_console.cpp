@@ -79,6 +79,12 @@ int TerminalRows(int fd) {
   return 25;
 }
 
+// The terminal's family, by the name TERM gives it.
+TerminalFamily TerminalFamilyOfEnvironment() {
+  const char* term = std::getenv("TERM");
+  return TerminalFamilyNamed(term != nullptr ? term : "");
+}
+
 }  // namespace
 
 PosixConsole* PosixConsole::Open() {
@@ -93,7 +99,7 @@ PosixConsole::PosixConsole(int terminalFd)
       terminalFd_(terminalFd),
       inputFd_(terminalFd >= 0 ? terminalFd : STDIN_FILENO),
       onTerminal_(terminalFd >= 0),
-      decoder_(!onTerminal_) {
+      decoder_(!onTerminal_, TerminalFamilyOfEnvironment()) {
   // Colours are off for whoever sets NO_COLOR to anything.
   const char* noColor = std::getenv("NO_COLOR");
   noColor_ = noColor != nullptr && *noColor != '\0';
