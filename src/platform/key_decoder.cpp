@@ -17,8 +17,8 @@ struct SequenceKey {
   Modifiers held;
 };
 
-SequenceKey Key(PcKey key, bool shift = false, bool ctrl = false) {
-  return SequenceKey{true, key, Modifiers{shift, ctrl, false}};
+SequenceKey Key(PcKey key, bool shift = false) {
+  return SequenceKey{true, key, Modifiers{shift, false, false}};
 }
 
 // F1 to F10, which follow one another.
@@ -73,6 +73,23 @@ bool XtermModifiers(int parameter, Modifiers* held) {
   held->alt = held->alt || (bits & 2) != 0;
   held->ctrl = held->ctrl || (bits & 4) != 0;
   return true;
+}
+
+// `found` with the xterm modifier that is the last parameter, where there
+// are parameters (ESC [ 1 ; 5 D, or ESC [ 5 D and ESC O 5 D from an older
+// xterm); none for a modifier the PC lacks.
+SequenceKey WithLastModifier(SequenceKey found, const Parameters& parameters) {
+  if (found.found && parameters.count > 0 && !XtermModifiers(parameters.last, &found.held)) {
+    return {};
+  }
+  return found;
+}
+
+// Appends the codes of `found`, with Alt where an Esc came before it.
+void AppendFound(SequenceKey found, bool alt, std::deque<uint8_t>& codes) {
+  if (!found.found) return;
+  found.held.alt = found.held.alt || alt;
+  AppendPcKey(found.key, found.held, codes);
 }
 
 // The key of a final letter that CSI and SS3 forms share.
@@ -171,6 +188,18 @@ SequenceKey TildeKey(const Parameters& parameters, uint8_t final, TerminalFamily
     return {};
   }
   return found;
+}
+
+// The key of a whole CSI sequence, by its parameters and final byte.
+SequenceKey CsiKey(const Parameters& parameters, uint8_t final, TerminalFamily family) {
+  if (final == '~' || (IsRxvtModifier(final) && parameters.count > 0)) {
+    return TildeKey(parameters, final, family);
+  }
+  if (final == 'Z') return Key(PcKey::kTab, true);  // Shift+Tab
+  if (family == TerminalFamily::kRxvt && parameters.count == 0 && final >= 'a' && final <= 'd') {
+    return RxvtArrow(static_cast<char>(final), false);
+  }
+  return WithLastModifier(LetterKey(static_cast<char>(final)), parameters);
 }
 
 }  // namespace
@@ -298,12 +327,7 @@ size_t KeyDecoder::DecodeSs3(size_t start, bool alt, bool settling, std::deque<u
   SequenceKey found = LetterKey(final);
   if (!found.found) found = KeypadKey(final);
   if (!found.found && family_ == TerminalFamily::kRxvt) found = RxvtArrow(final, true);
-  // An older xterm puts the modifier alone here: ESC O 5 D.
-  if (found.found && parameters.count > 0 && !XtermModifiers(parameters.last, &found.held)) {
-    found.found = false;
-  }
-  found.held.alt = found.held.alt || alt;
-  if (found.found) AppendPcKey(found.key, found.held, codes);
+  AppendFound(WithLastModifier(found, parameters), alt, codes);
   return end + 1;
 }
 
@@ -311,9 +335,7 @@ size_t KeyDecoder::DecodeLinuxFunctionKey(size_t start, bool alt, bool settling,
                                           std::deque<uint8_t>& codes) {
   if (pending_.size() < start + 4) return settling ? pending_.size() : 0;
   char key = pending_[start + 3];
-  if (key >= 'A' && key <= 'E') {
-    AppendPcKey(FunctionKey(key - 'A' + 1), Modifiers{false, false, alt}, codes);
-  }
+  if (key >= 'A' && key <= 'E') AppendFound(Key(FunctionKey(key - 'A' + 1)), alt, codes);
   return start + 4;
 }
 
@@ -344,24 +366,6 @@ size_t KeyDecoder::DecodeCsi(size_t start, bool alt, bool settling, std::deque<u
   const auto final = static_cast<uint8_t>(pending_[i]);
   // A byte that cannot end the sequence ends it, and is left: no key.
   if (final != '$' && (final < 0x40 || final > 0x7E)) return i;
-  SequenceKey found;
-  if (!report && !intermediate) {
-    if (final == '~' || (IsRxvtModifier(final) && parameters.count > 0)) {
-      found = TildeKey(parameters, final, family_);
-    } else if (final == 'Z') {
-      found = Key(PcKey::kTab, true);  // Shift+Tab
-    } else if (family_ == TerminalFamily::kRxvt && parameters.count == 0) {
-      found = RxvtArrow(static_cast<char>(final), false);
-    }
-    if (!found.found && final >= 'A' && final <= 'Z') {
-      found = LetterKey(static_cast<char>(final));
-      // ESC [ 1 ; 5 D, or ESC [ 5 D from an older xterm.
-      if (found.found && parameters.count > 0 && !XtermModifiers(parameters.last, &found.held)) {
-        found.found = false;
-      }
-    }
-  }
-  found.held.alt = found.held.alt || alt;
-  if (found.found) AppendPcKey(found.key, found.held, codes);
+  if (!report && !intermediate) AppendFound(CsiKey(parameters, final, family_), alt, codes);
   return i + 1;
 }

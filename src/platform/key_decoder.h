@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_codes.h"
 #include "platform/pc_keyboard.h"
 #include "platform/terminal_family.h"
 

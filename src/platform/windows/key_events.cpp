@@ -102,10 +102,9 @@ void AppendKey(const KEY_EVENT_RECORD& event, std::deque<uint8_t>& codes) {
   // layout; a key of that layout that typed none (a dead key) gives none,
   // while Esc, Enter and the like are their own codes also where the
   // console leaves the character out (Wine's on a terminal gives Esc so).
-  const uint16_t word = PcKeyWord(key, held);
-  if ((word & 0xFF) == 0) AppendPcKey(key, held, codes);
-  else if (character != 0) AppendCharacter(character, codes);
-  else if (byVirtualKey) AppendPcKey(key, held, codes);
+  const bool givesCharacter = (PcKeyWord(key, held) & 0xFF) != 0;
+  if (givesCharacter && character != 0) AppendCharacter(character, codes);
+  else if (!givesCharacter || byVirtualKey) AppendPcKey(key, held, codes);
 }
 
 }  // namespace
