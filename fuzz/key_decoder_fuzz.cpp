@@ -1,7 +1,8 @@
 // The key decoder on arbitrary bytes, split at arbitrary points: it never
 // gives more codes than the bytes it has taken, every extended code 0 is
 // followed by its scan code, how the bytes arrive changes nothing once the
-// input settles, and in line mode an Esc that ends a line is Esc.
+// input settles, and in line mode an Esc that ends a line is Esc; in each
+// terminal family.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -16,9 +17,9 @@ namespace {
 
 // Codes from feeding the bytes in pieces of the given lengths (cycled),
 // checking after every piece that no code came without its bytes.
-std::deque<uint8_t> Decode(bool lineMode, std::string_view bytes,
+std::deque<uint8_t> Decode(bool lineMode, TerminalFamily family, std::string_view bytes,
                            const std::vector<size_t>& pieces) {
-  KeyDecoder decoder(lineMode);
+  KeyDecoder decoder(lineMode, family);
   std::deque<uint8_t> codes;
   size_t fed = 0;
   for (size_t n = 0; fed < bytes.size(); ++n) {
@@ -46,8 +47,8 @@ void CheckExtendedKeys(const std::deque<uint8_t>& codes) {
 
 // In line mode an Esc that ends a line is Esc, whatever came before, once
 // the bytes before it are decoded.
-void CheckEscAtTheEndOfALine(std::string_view bytes) {
-  KeyDecoder decoder(true);
+void CheckEscAtTheEndOfALine(TerminalFamily family, std::string_view bytes) {
+  KeyDecoder decoder(true, family);
   std::deque<uint8_t> codes;
   decoder.Feed(bytes, codes);
   if (decoder.Pending()) return;
@@ -60,12 +61,16 @@ void CheckEscAtTheEndOfALine(std::string_view bytes) {
 
 }  // namespace
 
-// The input: a first byte whose low bit chooses line mode and whose next
-// four bits count the piece lengths that follow; then those lengths (1 to
-// 16 bytes each); then the bytes the terminal sends.
+// The input: a first byte whose low bit chooses line mode, whose next four
+// bits count the piece lengths that follow and whose two bits above those
+// choose the terminal family; then those lengths (1 to 16 bytes each); then
+// the bytes the terminal sends.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
   const bool lineMode = data[0] & 1;
+  static constexpr TerminalFamily kFamilies[4] = {TerminalFamily::kXterm, TerminalFamily::kRxvt,
+                                                  TerminalFamily::kLinux, TerminalFamily::kXterm};
+  const TerminalFamily family = kFamilies[(data[0] >> 5) & 3];
   size_t pieceCount = (data[0] >> 1) & 15;
   if (pieceCount > size - 1) pieceCount = size - 1;
   std::vector<size_t> pieces;
@@ -73,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data + 1 + pieceCount),
                          size - 1 - pieceCount);
 
-  std::deque<uint8_t> whole = Decode(lineMode, bytes, {});
-  std::deque<uint8_t> oneByOne = Decode(lineMode, bytes, {1});
-  std::deque<uint8_t> inPieces = Decode(lineMode, bytes, pieces);
+  std::deque<uint8_t> whole = Decode(lineMode, family, bytes, {});
+  std::deque<uint8_t> oneByOne = Decode(lineMode, family, bytes, {1});
+  std::deque<uint8_t> inPieces = Decode(lineMode, family, bytes, pieces);
   CheckExtendedKeys(whole);
-  if (lineMode) CheckEscAtTheEndOfALine(bytes);
+  if (lineMode) CheckEscAtTheEndOfALine(family, bytes);
   if (oneByOne != whole) PropertyFailed("byte by byte gives other codes than all at once");
   if (inPieces != whole) PropertyFailed("pieces give other codes than all at once");
   return 0;

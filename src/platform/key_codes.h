@@ -1,23 +1,16 @@
 // The PC's key codes: a character of code page 437, or 0 followed by the
-// scan code of an extended key.
+// extended code of a key (pc_keyboard has them all).
 #pragma once
 
 #include <cstdint>
 
-// Scan codes of the extended keys, as they follow a 0 code.
+// The extended codes the line editor acts on, as they follow a 0 code: the
+// scan codes of those keys.
 enum class ScanCode : uint8_t {
-  kF1 = 59,
-  kF10 = 68,
   kHome = 71,
-  kUp = 72,
-  kPageUp = 73,
   kLeft = 75,
   kRight = 77,
   kEnd = 79,
-  kDown = 80,
-  kPageDown = 81,
   kInsert = 82,
   kDelete = 83,
-  kF11 = 133,
-  kF12 = 134,
 };

@@ -1,5 +1,6 @@
 // Turns the bytes a terminal sends into the PC's key codes: a character of
-// code page 437, or 0 followed by a scan code for an extended key.
+// code page 437, or 0 followed by the extended code of a key, with the
+// modifiers held as the PC's enhanced keyboard gives them.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_codes.h"
+#include "platform/pc_keyboard.h"
+#include "platform/terminal_family.h"
 
 class KeyDecoder {
  public:
@@ -17,8 +19,10 @@ class KeyDecoder {
   // carriage return, is Enter; an Esc before a line end is Esc; and a
   // character that no key gives (a byte that is not UTF-8, a character code
   // page 437 lacks, NUL) arrives as kNoSuchCharacter, so that the answer it
-  // was part of is not taken without it.
-  explicit KeyDecoder(bool lineMode = false) : lineMode_(lineMode) {}
+  // was part of is not taken without it. `family` tells how the terminal
+  // sends its modified keys.
+  explicit KeyDecoder(bool lineMode = false, TerminalFamily family = TerminalFamily::kXterm)
+      : lineMode_(lineMode), family_(family) {}
 
   // Decodes what it can and keeps the bytes of an unfinished sequence.
   void Feed(std::string_view bytes, std::deque<uint8_t>& codes);
@@ -36,16 +40,24 @@ class KeyDecoder {
   // A UTF-8 character, as its code page 437 byte.
   size_t DecodeCharacter(bool settling, std::deque<uint8_t>& codes);
   size_t DecodeEscape(bool settling, std::deque<uint8_t>& codes);
-  // ESC O and a letter.
-  size_t DecodeSs3(bool settling, std::deque<uint8_t>& codes);
+  // The sequences below begin with the Esc at `start` (0, or 1 behind the
+  // Esc that stands for Alt) and return where they end: the bytes taken
+  // from the front, or 0 when the sequence is not whole yet.
+  // ESC O, modifiers, and a letter.
+  size_t DecodeSs3(size_t start, bool alt, bool settling, std::deque<uint8_t>& codes);
   // ESC [ and what follows.
-  size_t DecodeCsi(bool settling, std::deque<uint8_t>& codes);
+  size_t DecodeCsi(size_t start, bool alt, bool settling, std::deque<uint8_t>& codes);
   // The Linux console's F1 to F5: ESC [ [ A to E.
-  size_t DecodeLinuxFunctionKey(bool settling, std::deque<uint8_t>& codes);
+  size_t DecodeLinuxFunctionKey(size_t start, bool alt, bool settling, std::deque<uint8_t>& codes);
+  // Alt with the key that types `byte` (below 0x80).
+  void AltCharacter(uint8_t byte, std::deque<uint8_t>& codes) const;
   // A character no key gives; one byte taken.
   size_t Unknown(std::deque<uint8_t>& codes) const;
+  // Whether Alt comes as an Esc in front of a key's whole sequence.
+  bool AltIsAnEscInFront() const { return family_ != TerminalFamily::kXterm; }
 
   bool lineMode_;
+  TerminalFamily family_;
   bool afterCarriageReturn_ = false;
   std::string pending_;
 };

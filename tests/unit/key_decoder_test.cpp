@@ -5,6 +5,7 @@
 #include <deque>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +18,7 @@ struct KeyCase {
   Codes codes;
   bool needsSettle = false;  // the last key is known only once no byte follows
   bool lineMode = false;
+  TerminalFamily family = TerminalFamily::kXterm;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
@@ -29,7 +31,7 @@ TEST_P(KeyDecoderTest, GivesThePcKeyCodes) {
   const KeyCase& c = GetParam();
   {
     // All bytes in one read.
-    KeyDecoder decoder(c.lineMode);
+    KeyDecoder decoder(c.lineMode, c.family);
     std::deque<uint8_t> codes;
     decoder.Feed(c.bytes, codes);
     if (!c.needsSettle) {
@@ -42,7 +44,7 @@ TEST_P(KeyDecoderTest, GivesThePcKeyCodes) {
   }
   {
     // One byte per read, as a slow line delivers them.
-    KeyDecoder decoder(c.lineMode);
+    KeyDecoder decoder(c.lineMode, c.family);
     std::deque<uint8_t> codes;
     for (char byte : c.bytes) decoder.Feed(std::string(1, byte), codes);
     decoder.Settle(codes);
@@ -89,10 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LoneEsc", Esc(""), {27}, true}, KeyCase{"EscThenKey", Esc(Esc("[A")), {27, 0, 72}},
         KeyCase{"EscEsc", Esc(Esc("")), {27, 27}, true},
         // Sequences of no key are consumed whole
-        KeyCase{"UnknownTilde", Esc("[99~q"), {'q'}}, KeyCase{"BackTab", Esc("[Zq"), {'q'}},
+        KeyCase{"UnknownTilde", Esc("[99~q"), {'q'}}, KeyCase{"MetaLeft", Esc("[1;9Dq"), {'q'}},
         KeyCase{"DeviceAttributes", Esc("[?1;2cq"), {'q'}},
         KeyCase{"UnknownSs3", Esc("Oxq"), {'q'}}, KeyCase{"LinuxUnknown", Esc("[[Zq"), {'q'}},
-        KeyCase{"AltDigit", Esc("1q"), {'q'}},
+        KeyCase{"AltNul", Esc(std::string(1, '\0')) + "q", {'q'}},
+        KeyCase{"ReportNotAKey", Esc("[>1;5Aq"), {'q'}},
         KeyCase{"Keys", Esc("[A") + "x" + Esc("[3~") + "\x7f", {0, 72, 'x', 0, 83, 8}},
         // Typed UTF-8 as code page 437
         KeyCase{"Utf8Accents", "\xC3\xA9\xC3\xB1\xC3\xA1", {130, 164, 160}},
@@ -119,9 +122,133 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LineEscAtTheEnd", Esc(""), {27}, true, true},
         KeyCase{"LineTextThenEsc", "ab" + Esc("\n"), {'a', 'b', 27, 13}, false, true},
         KeyCase{"LineEscStillStartsAKey", Esc("[A\n"), {0, 72, 13}, false, true},
-        // At a terminal, Esc and Enter together are Alt+Enter: no key
-        KeyCase{"AltEnter", Esc("\r") + "q", {'q'}}),
+        // At a terminal, Esc and Enter together are Alt+Enter
+        KeyCase{"AltEnter", Esc("\r") + "q", {0, 28, 'q'}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A modified key as the PC's enhanced keyboard gives it: Alt over Ctrl
+// over Shift, and no key where the PC has no code.
+KeyCase Xterm(const char* name, const std::string& bytes, Codes codes) {
+  return KeyCase{name, bytes, std::move(codes)};
+}
+KeyCase Rxvt(const char* name, const std::string& bytes, Codes codes, bool needsSettle = false) {
+  return KeyCase{name, bytes, std::move(codes), needsSettle, false, TerminalFamily::kRxvt};
+}
+KeyCase Linux(const char* name, const std::string& bytes, Codes codes) {
+  return KeyCase{name, bytes, std::move(codes), false, false, TerminalFamily::kLinux};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XtermModified, KeyDecoderTest,
+    ::testing::Values(
+        // CSI n ; m ~
+        Xterm("CtrlDel", Esc("[3;5~"), {0, 147}), Xterm("ShiftDel", Esc("[3;2~"), {0, 83}),
+        Xterm("AltDel", Esc("[3;3~"), {0, 163}), Xterm("CtrlAltDel", Esc("[3;7~"), {0, 163}),
+        Xterm("CtrlIns", Esc("[2;5~"), {0, 146}), Xterm("AltIns", Esc("[2;3~"), {0, 162}),
+        Xterm("CtrlPgUp", Esc("[5;5~"), {0, 132}), Xterm("CtrlPgDn", Esc("[6;5~"), {0, 118}),
+        Xterm("AltPgUp", Esc("[5;3~"), {0, 153}), Xterm("AltPgDn", Esc("[6;3~"), {0, 161}),
+        Xterm("ShiftF5", Esc("[15;2~"), {0, 88}), Xterm("ShiftF7", Esc("[18;2~"), {0, 90}),
+        Xterm("CtrlF7", Esc("[18;5~"), {0, 100}), Xterm("AltF7", Esc("[18;3~"), {0, 110}),
+        Xterm("CtrlShiftF7", Esc("[18;6~"), {0, 100}), Xterm("AltShiftF7", Esc("[18;4~"), {0, 110}),
+        Xterm("ShiftF10", Esc("[21;2~"), {0, 93}), Xterm("CtrlF10", Esc("[21;5~"), {0, 103}),
+        Xterm("AltF10", Esc("[21;3~"), {0, 113}), Xterm("ShiftF11", Esc("[23;2~"), {0, 135}),
+        Xterm("CtrlF11", Esc("[23;5~"), {0, 137}), Xterm("AltF11", Esc("[23;3~"), {0, 139}),
+        Xterm("ShiftF12", Esc("[24;2~"), {0, 136}), Xterm("CtrlF12", Esc("[24;5~"), {0, 138}),
+        Xterm("AltF12", Esc("[24;3~"), {0, 140}), Xterm("NoF13", Esc("[25~q"), {'q'}),
+        // CSI 1 ; m X
+        Xterm("CtrlLeft", Esc("[1;5D"), {0, 115}), Xterm("CtrlRight", Esc("[1;5C"), {0, 116}),
+        Xterm("CtrlUp", Esc("[1;5A"), {0, 141}), Xterm("CtrlDown", Esc("[1;5B"), {0, 145}),
+        Xterm("CtrlHome", Esc("[1;5H"), {0, 119}), Xterm("CtrlEnd", Esc("[1;5F"), {0, 117}),
+        Xterm("AltHome", Esc("[1;3H"), {0, 151}), Xterm("AltUp", Esc("[1;3A"), {0, 152}),
+        Xterm("AltLeft", Esc("[1;3D"), {0, 155}), Xterm("AltRight", Esc("[1;3C"), {0, 157}),
+        Xterm("AltEnd", Esc("[1;3F"), {0, 159}), Xterm("AltDown", Esc("[1;3B"), {0, 160}),
+        Xterm("ShiftLeft", Esc("[1;2D"), {0, 75}), Xterm("CtrlShiftLeft", Esc("[1;6D"), {0, 115}),
+        Xterm("ShiftF1", Esc("[1;2P"), {0, 84}), Xterm("CtrlF4", Esc("[1;5S"), {0, 97}),
+        Xterm("AltF2", Esc("[1;3Q"), {0, 105}), Xterm("OlderCtrlLeft", Esc("[5D"), {0, 115}),
+        Xterm("KeypadMiddle", Esc("[E"), {0, 76}),
+        Xterm("CtrlKeypadMiddle", Esc("[1;5E"), {0, 143}),
+        Xterm("ShiftTab", Esc("[Zq"), {0, 15, 'q'}),
+        // SS3 with a modifier
+        Xterm("Ss3ShiftF1", Esc("O2P"), {0, 84}), Xterm("Ss3CtrlF3", Esc("O5R"), {0, 96}),
+        Xterm("Ss3CtrlLeft", Esc("O1;5D"), {0, 115}),
+        // The keypad in application mode
+        Xterm("KeypadEnter", Esc("OM"), {13}), Xterm("KeypadStar", Esc("Oj"), {'*'}),
+        Xterm("KeypadSlash", Esc("Oo"), {'/'}), Xterm("KeypadMinus", Esc("Om"), {'-'}),
+        // Alt with a character: the key that types it, by its Alt code
+        Xterm("Alt1", Esc("1"), {0, 120}), Xterm("Alt0", Esc("0"), {0, 129}),
+        Xterm("AltMinus", Esc("-"), {0, 130}), Xterm("AltEquals", Esc("="), {0, 131}),
+        Xterm("AltExclamation", Esc("!"), {0, 120}), Xterm("AltPlus", Esc("+"), {0, 131}),
+        Xterm("AltRightBracket", Esc("]"), {0, 27}), Xterm("AltSemicolon", Esc(";"), {0, 39}),
+        Xterm("AltQuote", Esc("'"), {0, 40}), Xterm("AltBackquote", Esc("`"), {0, 41}),
+        Xterm("AltBackslash", Esc("\\"), {0, 43}), Xterm("AltComma", Esc(","), {0, 51}),
+        Xterm("AltPeriod", Esc("."), {0, 52}), Xterm("AltSlash", Esc("/"), {0, 53}),
+        KeyCase{"AltLeftBracket", Esc("["), {0, 26}, true},
+        Xterm("AltBackspace", Esc("\x7f"), {0, 14}), Xterm("AltBackspaceCtrlH", Esc("\b"), {0, 14}),
+        Xterm("AltTab", Esc("\t"), {0, 165}), Xterm("AltSpace", Esc(" "), {' '}),
+        Xterm("AltCtrlA", Esc("\x01"), {0, 30})),
+    [](const auto& test) { return std::string(test.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    RxvtModified, KeyDecoderTest,
+    ::testing::Values(
+        // Shift+F1 to F10 come as F11 to F20; F11 and F12 share 23 and 24
+        Rxvt("ShiftF1", Esc("[23~"), {0, 84}), Rxvt("ShiftF2", Esc("[24~"), {0, 85}),
+        Rxvt("ShiftF3", Esc("[25~"), {0, 86}), Rxvt("ShiftF5", Esc("[28~"), {0, 88}),
+        Rxvt("ShiftF7", Esc("[31~"), {0, 90}), Rxvt("ShiftF10", Esc("[34~"), {0, 93}),
+        Rxvt("ShiftF11", Esc("[23$"), {0, 135}), Rxvt("ShiftF12", Esc("[24$"), {0, 136}),
+        Rxvt("CtrlShiftF1", Esc("[23^"), {0, 94}), Rxvt("CtrlShiftF11", Esc("[23@"), {0, 137}),
+        Rxvt("CtrlF1", Esc("[11^"), {0, 94}), Rxvt("CtrlF4", Esc("[14^"), {0, 97}),
+        Rxvt("CtrlF7", Esc("[18^"), {0, 100}), Rxvt("CtrlShiftF7", Esc("[31^"), {0, 100}),
+        // ^ for Ctrl, $ for Shift, @ for both
+        Rxvt("CtrlDel", Esc("[3^"), {0, 147}), Rxvt("ShiftDel", Esc("[3$"), {0, 83}),
+        Rxvt("CtrlShiftDel", Esc("[3@"), {0, 147}), Rxvt("CtrlIns", Esc("[2^"), {0, 146}),
+        Rxvt("CtrlHome", Esc("[7^"), {0, 119}), Rxvt("CtrlEnd", Esc("[8^"), {0, 117}),
+        Rxvt("ShiftHome", Esc("[7$"), {0, 71}), Rxvt("CtrlPgUp", Esc("[5^"), {0, 132}),
+        Rxvt("CtrlPgDn", Esc("[6^"), {0, 118}),
+        // Ctrl+arrows as ESC O a to d, Shift+arrows as ESC [ a to d
+        Rxvt("CtrlUp", Esc("Oa"), {0, 141}), Rxvt("CtrlDown", Esc("Ob"), {0, 145}),
+        Rxvt("CtrlRight", Esc("Oc"), {0, 116}), Rxvt("CtrlLeft", Esc("Od"), {0, 115}),
+        Rxvt("ShiftUp", Esc("[a"), {0, 72}), Rxvt("ShiftLeft", Esc("[d"), {0, 75}),
+        // Alt as an Esc in front of the key's sequence
+        Rxvt("AltF7", Esc(Esc("[18~")), {0, 110}), Rxvt("AltDel", Esc(Esc("[3~")), {0, 163}),
+        Rxvt("AltLeft", Esc(Esc("[D")), {0, 155}), Rxvt("AltCtrlLeft", Esc(Esc("Od")), {0, 155}),
+        Rxvt("AltShiftF1", Esc(Esc("[23~")), {0, 104}), Rxvt("AltA", Esc("a"), {0, 30}),
+        Rxvt("EscThenAltX", Esc(Esc("x")), {27, 0, 45}),
+        Rxvt("EscEsc", Esc(Esc("")), {27, 27}, true),
+        // Unmodified keys as before
+        Rxvt("F1", Esc("[11~"), {0, 59}), Rxvt("Home", Esc("[7~"), {0, 71}),
+        Rxvt("Up", Esc("[A"), {0, 72}), Rxvt("ShiftTab", Esc("[Z"), {0, 15})),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The Linux console gives no modifier with the cursor keys.
+INSTANTIATE_TEST_SUITE_P(
+    LinuxModified, KeyDecoderTest,
+    ::testing::Values(
+        Linux("F1", Esc("[[A"), {0, 59}), Linux("F5", Esc("[[E"), {0, 63}),
+        Linux("ShiftF1", Esc("[23~"), {0, 84}), Linux("ShiftF2", Esc("[24~"), {0, 85}),
+        Linux("ShiftF3", Esc("[25~"), {0, 86}), Linux("ShiftF10", Esc("[34~"), {0, 93}),
+        Linux("Home", Esc("[1~"), {0, 71}), Linux("End", Esc("[4~"), {0, 79}),
+        Linux("Left", Esc("[D"), {0, 75}), Linux("AltF1", Esc(Esc("[[A")), {0, 104}),
+        Linux("AltDel", Esc(Esc("[3~")), {0, 163}), Linux("Alt1", Esc("1"), {0, 120})),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(TerminalFamily, IsTheOneTermNames) {
+  const struct {
+    const char* term;
+    TerminalFamily family;
+  } cases[] = {
+      {"xterm-256color", TerminalFamily::kXterm},
+      {"screen", TerminalFamily::kXterm},
+      {"tmux-256color", TerminalFamily::kXterm},
+      {"", TerminalFamily::kXterm},
+      {"rxvt", TerminalFamily::kRxvt},
+      {"rxvt-unicode-256color", TerminalFamily::kRxvt},
+      {"linux", TerminalFamily::kLinux},
+      {"linux-16color", TerminalFamily::kLinux},
+      {"linuxish", TerminalFamily::kXterm},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalFamilyNamed(c.term), c.family) << c.term;
+}
 
 TEST(KeyDecoder, AnUnfinishedSequenceWaitsForItsRest) {
   KeyDecoder decoder;

@@ -108,6 +108,12 @@ int TerminalRows(int fd) {
   return 25;
 }
 
+// The terminal's family, by the name TERM gives it.
+TerminalFamily TerminalFamilyOfEnvironment() {
+  const char* term = std::getenv("TERM");
+  return TerminalFamilyNamed(term != nullptr ? term : "");
+}
+
 }  // namespace
 
 PosixConsole* PosixConsole::Open() {
@@ -124,8 +130,8 @@ PosixConsole::PosixConsole(int terminalFd, bool drawn)
       inputFd_(terminalFd >= 0 ? terminalFd : STDIN_FILENO),
       onTerminal_(terminalFd >= 0),
       drawn_(drawn),
-      decoder_(!onTerminal_) {
-  // Colours are off for whoever sets NO_COLOR to anything.
+      decoder_(!onTerminal_, TerminalFamilyOfEnvironment()) {
+  // Colours are off for whoever sets NO_COLOR, unless it is empty.
   const char* noColor = std::getenv("NO_COLOR");
   noColor_ = noColor != nullptr && *noColor != '\0';
   lightBackground_ = BackgroundIsLight();

@@ -1,5 +1,6 @@
 // The console's key events as the PC's key codes: the character in code
-// page 437, or 0 followed by the scan code for a key that gives none.
+// page 437, or 0 followed by the extended code the PC gives for the key with
+// the modifiers held.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +11,7 @@
 enum class KeyEventMeaning { kKeys, kBreak };
 
 // Appends the codes of one key event (as many times as it repeats); key
-// releases, modifier keys alone and characters code page 437 lacks give
-// none. Ctrl-C, which arrives as a key while the input is unprocessed, is
-// the break.
+// releases, modifier keys alone, combinations the PC has no code for and
+// characters code page 437 lacks give none. Ctrl-C, which arrives as a key
+// while the input is unprocessed, is the break.
 KeyEventMeaning TranslateKeyEvent(const KEY_EVENT_RECORD& event, std::deque<uint8_t>& codes);

@@ -51,7 +51,7 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output, const CONSOLE_SCREEN
       // The colours of the character under the cursor, without blinking.
       background_(info.wAttributes & kBackgroundBits),
       dirtyRows_(static_cast<size_t>(model_.Rows()) + 1, false) {
-  // Colours are off for whoever sets NO_COLOR to anything.
+  // Colours are off for whoever sets NO_COLOR, unless it is empty.
   wchar_t value[2];
   noColor_ = GetEnvironmentVariableW(L"NO_COLOR", value, 2) > 0;
   GetConsoleMode(input_, &savedInputMode_);

@@ -121,6 +121,32 @@ TEST_F(WindowsConsoleOnTerminal, JobTypedWithTheEditorsKeys) {
   EXPECT_TRUE(ReadFile(dir / "part.dat") == expected);
 }
 
+// Modified keys as the PC gives them, from the console's key events:
+// Ctrl+Del (147) does not answer the destination question as Del (83 "S")
+// would, nor Alt+F7 (110) as F7 (65 "A"); Ctrl+Left (115 "s") overwrites.
+TEST_F(WindowsConsoleOnTerminal, ModifiedKeysAtTheDestinationQuestion) {
+  const std::string old = PatternBytes(300, 2);
+  WriteFile(dir / "b.dat", old);
+  terminal->RunCommand(std::string(ZUPLAN_BINARY) + " big.dat b.dat 0 10");
+  ASSERT_TRUE(terminal->WaitFor("(S/A)?", 20000)) << terminal->Screen();
+  terminal->SendBytes("\x1b[3;5~");   // Ctrl+Del, as xterm sends it
+  terminal->SendBytes("\x1b[18;3~");  // Alt+F7
+  terminal->SendBytes("\x1b[1;5D");   // Ctrl+Left
+  EXPECT_EQ(terminal->WaitForExit(), 0) << terminal->Screen();
+  EXPECT_TRUE(ReadFile(dir / "b.dat") == source.substr(0, 10));
+}
+
+TEST_F(WindowsConsoleOnTerminal, CtrlDelDoesNotOverwrite) {
+  const std::string old = PatternBytes(300, 2);
+  WriteFile(dir / "b.dat", old);
+  terminal->RunCommand(std::string(ZUPLAN_BINARY) + " big.dat b.dat 0 10");
+  ASSERT_TRUE(terminal->WaitFor("(S/A)?", 20000)) << terminal->Screen();
+  terminal->SendBytes("\x1b[3;5~");
+  terminal->Type("a");
+  EXPECT_EQ(terminal->WaitForExit(), 0) << terminal->Screen();
+  EXPECT_TRUE(ReadFile(dir / "b.dat") == old + source.substr(0, 10));
+}
+
 TEST_F(WindowsConsoleOnTerminal, EscAbandonsTheProgram) {
   StartDialogue();
   terminal->Type("big.dat");
