@@ -246,7 +246,7 @@ void PosixConsole::WriteOutAll(const std::string& bytes) {
   int error;
   if (WriteFully(terminalFd_, bytes, &error)) return;
   outputBroken_ = true;
-  FailAtRunTime(error, FailedOperation::kWrite, onTerminal_ ? "terminal" : "standard output");
+  FailWritingStream(error, onTerminal_ ? "terminal" : "standard output");
 }
 
 void PosixConsole::Flush() {
@@ -386,8 +386,7 @@ void PosixConsole::Finish(bool afterError) {
   // A screen nobody gets is a failed write; while a run-time error is being
   // reported, that report stands.
   if (!WriteFully(fd, FinalScreenText(model_), &error) && !afterError) {
-    FailAtRunTime(error, FailedOperation::kWrite,
-                  fd == STDERR_FILENO ? "standard error" : "standard output");
+    FailWritingStream(error, fd == STDERR_FILENO ? "standard error" : "standard output");
   }
 }
 
