@@ -14,10 +14,12 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the program's build needs, and the tests besides.
 BUILD_PACKAGES := cmake g++ make
-# The tests build the package (dpkg-dev, file) and check the manual page
-# (groff-base).
-PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev file
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+# The tests build the package (dpkg-dev, debhelper), check the manual page
+# (groff-base) and the completion with bash-completion loaded too.
+PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev debhelper \
+	bash-completion
+# What debian/control's Build-Depends names, and dpkg-buildpackage.
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper
 LINTIAN_PACKAGES := lintian
 # And what the benchmark needs besides (dd is in coreutils).
 BENCH_PACKAGES := python3 time coreutils
@@ -37,8 +39,10 @@ all: build
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
+# The program and its default language file alone; `make test` builds the
+# tests.
 build: build-deps $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zuplan default_language_file
 
 build-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(BUILD_PACKAGES)"
@@ -56,16 +60,17 @@ install: build
 package-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
 
-# build/zuplan_VERSION_ARCH.deb
-package: package-deps build
-	cd $(BUILD_DIR) && cpack
+# build/zuplan_VERSION_ARCH.deb, built by dpkg-buildpackage from debian/ in
+# a copy of the tree inside the build folder.
+package: package-deps
+	tools/build_package.sh $(BUILD_DIR) $(JOBS)
 
 lintian-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(LINTIAN_PACKAGES)"
 
-# Fails on lintian's errors; its warnings are shown and pass.
+# Fails on lintian's errors and warnings.
 lint-package: package lintian-deps
-	lintian --fail-on error --info $(BUILD_DIR)/zuplan_*.deb
+	lintian --fail-on error,warning --info $(BUILD_DIR)/zuplan_*.deb
 
 # Installs what is missing of PACKAGES (root), or prints the line to run.
 deps:

@@ -37,8 +37,9 @@ file(COPY_FILE ${SOURCE_DIR}/languages/english.LNG ${ROOT}/usr/share/zuplan/zupl
 file(WRITE ${WORK}/a.dat "0123456789")
 file(GLOB_RECURSE before LIST_DIRECTORIES true ${ROOT}/*)
 
-# No terminal: a new session, standard input empty.
-set(runner setsid -w)
+# No terminal: a new session, standard input empty; no settings folder of
+# the user's, so that the installation's file is the one found.
+set(runner env XDG_CONFIG_HOME=${SCRATCH}/no-settings setsid -w)
 if(uid STREQUAL "0")
   execute_process(COMMAND chown -R 65534:65534 ${WORK})
   list(APPEND runner setpriv --reuid=65534 --regid=65534 --clear-groups)

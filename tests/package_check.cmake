@@ -1,4 +1,5 @@
-# Builds the Debian package into a scratch folder, reads its control
+# Builds the Debian package into a scratch folder as `make package` does
+# (dpkg-buildpackage from debian/, on a copy of the tree), reads its control
 # fields and contents, unpacks it with dpkg-deb -x and runs the packaged
 # program: its help comes from the packaged language file.
 set(SCRATCH ${BUILD_DIR}/tests/package-check)
@@ -8,12 +9,15 @@ macro(fail message)
 endmacro()
 
 file(REMOVE_RECURSE ${SCRATCH})
-execute_process(COMMAND cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${SCRATCH}
+execute_process(COMMAND ${SOURCE_DIR}/tools/build_package.sh ${SCRATCH} 2
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(GLOB packages ${SCRATCH}/zuplan_${VERSION}_*.deb)
 list(LENGTH packages count)
-if(NOT result EQUAL 0 OR NOT count EQUAL 1)
-  fail("cpack (${result}) made ${packages}:\n${out}")
+file(GLOB made RELATIVE ${SCRATCH} ${SCRATCH}/*)
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT result EQUAL 0 OR NOT count EQUAL 1 OR NOT made STREQUAL "zuplan_${VERSION}_${arch}.deb")
+  fail("the package build (${result}) made ${made}:\n${out}")
 endif()
 
 function(field name expected)
@@ -53,7 +57,8 @@ execute_process(COMMAND dpkg-deb -x ${packages} ${ROOT} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   fail("dpkg-deb -x failed: ${result}")
 endif()
-execute_process(COMMAND env LC_ALL=C.UTF-8 ${ROOT}/usr/bin/zuplan --help
+execute_process(COMMAND env LC_ALL=C.UTF-8 XDG_CONFIG_HOME=${SCRATCH}/no-settings
+                        ${ROOT}/usr/bin/zuplan --help
                 RESULT_VARIABLE code OUTPUT_VARIABLE help)
 string(FIND "${help}" "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]\n" at)
 if(NOT code EQUAL 0 OR at EQUAL -1)
@@ -76,5 +81,10 @@ endif()
 execute_process(COMMAND gzip -dc ${ROOT}/usr/share/doc/zuplan/changelog.gz OUTPUT_VARIABLE changelog)
 if(NOT changelog MATCHES "^zuplan \\(${VERSION}\\) ")
   fail("the changelog's last entry is not version ${VERSION}:\n${changelog}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${ROOT}/usr/share/doc/zuplan/copyright
+                        ${SOURCE_DIR}/debian/copyright RESULT_VARIABLE different)
+if(NOT different EQUAL 0)
+  fail("the packaged copyright is not debian/copyright")
 endif()
 file(REMOVE_RECURSE ${SCRATCH})

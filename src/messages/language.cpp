@@ -11,6 +11,7 @@
 #include "platform/disk.h"
 #include "platform/own_program.h"
 #include "platform/program_end.h"
+#include "platform/settings_folder.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ FileHandle languageFile = -1;
 // Far more than any translation needs.
 constexpr int64_t kLargestLanguageFile = 1 << 20;
 
-// Where the language file is looked for; nothing when the executable cannot
-// be found.
-std::vector<std::string> Places() {
+// Where the language file is looked for; nowhere when the executable
+// cannot be found.
+LanguageFileSearch Search() {
   std::string executable;
   if (ExecutablePath(&executable) != 0) return {};
-  return LanguageFilePlaces(executable);
+  uint16_t shared = TheDisk().ReadAttributes(SharedLanguageFolder(executable), Links::kFollow);
+  return SearchForLanguageFile(executable, UserSettingsFolder(), (shared & kDirectory) != 0);
 }
 
 // Only a regular file within bounds can be a language file: anything else
@@ -40,8 +42,8 @@ bool OpenForReading(const std::string& name, FileHandle* file) {
   return false;
 }
 
-// The first of the places that holds a file, open for reading; -1 when
-// none does.
+// The first of the places that holds a file that can be read, open for
+// reading; -1 when none does. One that is refused is passed over.
 FileHandle OpenFirstFound(const std::vector<std::string>& places, std::string* found) {
   for (const std::string& name : places) {
     FileHandle file;
@@ -82,18 +84,39 @@ std::string LanguageFileName(std::string_view executablePath) {
   return name + "LNG";
 }
 
-std::vector<std::string> LanguageFilePlaces(std::string_view executablePath) {
-  std::string beside = LanguageFileName(executablePath);
-  size_t slash = beside.find_last_of(PathSeparators());
-  if (slash == std::string::npos) return {beside};
+std::string SharedLanguageFolder(std::string_view executablePath) {
+  std::string path(executablePath);
+  size_t slash = path.find_last_of(PathSeparators());
+  if (slash == std::string::npos) return "";
   // The path is the real one, links resolved: its folder's parent is found
   // by taking off the folder's own name.
-  std::string folder = beside.substr(0, slash);
+  std::string folder = path.substr(0, slash);
   size_t parentEnd = folder.find_last_of(PathSeparators());
   std::string parent = parentEnd == std::string::npos ? "" : folder.substr(0, parentEnd);
-  const std::string separator(1, beside[slash]);
-  return {beside, parent + separator + "share" + separator + "zuplan" + separator +
-                      beside.substr(slash + 1)};
+  const std::string separator(1, path[slash]);
+  return parent + separator + "share" + separator + "zuplan";
+}
+
+LanguageFileSearch SearchForLanguageFile(std::string_view executablePath,
+                                         std::string_view userSettingsFolder, bool installed) {
+  // The executable's own separator, or the system's first.
+  size_t slash = executablePath.find_last_of(PathSeparators());
+  const std::string separator(
+      1, slash == std::string_view::npos ? PathSeparators().front() : executablePath[slash]);
+  LanguageFileSearch search;
+  if (!installed) {
+    search.defaultPlace = LanguageFileName(executablePath);
+    search.places.push_back(search.defaultPlace);
+  }
+  // The user's own file holds the letters too: it is chosen by the user,
+  // never by the locale, so that a script's answers keep their meaning.
+  if (!userSettingsFolder.empty()) {
+    search.places.push_back(std::string(userSettingsFolder) + separator + "zuplan" + separator +
+                            "zuplan.LNG");
+  }
+  if (installed)
+    search.places.push_back(SharedLanguageFolder(executablePath) + separator + "zuplan.LNG");
+  return search;
 }
 
 int WriteLanguageFile(const std::string& name) {
@@ -128,23 +151,26 @@ int WriteLanguageFile(const std::string& name) {
 }
 
 void LoadLanguage() {
-  std::vector<std::string> places = Places();
+  LanguageFileSearch search = Search();
   std::string found;
-  languageFile = OpenFirstFound(places, &found);
+  languageFile = OpenFirstFound(search.places, &found);
   if (languageFile < 0) {
-    // The default is written beside the program only. Where it cannot be,
-    // the built-in texts serve, without a word: the file is a convenience.
+    // The default is written beside a portable program only: a file beside
+    // an installed one would belong to no package and hide every later
+    // file. Where it is not written, the built-in texts serve, without a
+    // word: the file is a convenience.
     Catalogue = BuiltinCatalogue();
-    if (places.empty() || WriteLanguageFile(places.front()) != 0) return;
-    if (!OpenForReading(places.front(), &languageFile)) return;
-    found = places.front();
+    const std::string& place = search.defaultPlace;
+    if (place.empty() || WriteLanguageFile(place) != 0) return;
+    if (!OpenForReading(place, &languageFile)) return;
+    found = place;
   }
   Catalogue = CatalogueFromLanguageFile(ReadFromStart(languageFile, found));
 }
 
 std::string FoundLanguageFileContent() {
   std::string found;
-  FileHandle file = OpenFirstFound(Places(), &found);
+  FileHandle file = OpenFirstFound(Search().places, &found);
   if (file < 0) return DefaultLanguageFile();
   std::string content = ReadFromStart(file, found);
   TheDisk().Close(file);

@@ -1,5 +1,6 @@
-// The language file beside the executable, or where an installation puts
-// it: the catalogue's texts and letters, and the help screen.
+// The language file beside a portable executable, the user's own, or where
+// an installation puts it: the catalogue's texts and letters, and the help
+// screen.
 #pragma once
 
 #include <string>
@@ -7,9 +8,9 @@
 #include <vector>
 
 // Fills the catalogue from the first language file found. When there is
-// none, the file is written beside the executable with its built-in content
-// and read; where it cannot be written, the built-in texts stay. The file
-// stays open.
+// none, a portable program writes the file beside itself with its built-in
+// content and reads it; an installed one, or where the file cannot be
+// written, keeps the built-in texts. The file stays open.
 void LoadLanguage();
 // Section 1 under the title; exit code 0.
 [[noreturn]] void ShowHelp();
@@ -22,10 +23,25 @@ std::string FoundLanguageFileContent();
 // "LNG", or with ".LNG" added when its file name has no such extension.
 std::string LanguageFileName(std::string_view executablePath);
 
-// Where the language file is looked for, in order: beside the executable,
-// then in share/zuplan/ beside the executable's folder (/usr/bin/zuplan
-// reads /usr/share/zuplan/zuplan.LNG). The path is the executable's real one.
-std::vector<std::string> LanguageFilePlaces(std::string_view executablePath);
+// Where the language file is looked for, in order, and where the default
+// is written when none is found there.
+struct LanguageFileSearch {
+  std::vector<std::string> places;
+  // Empty for an installed program, which writes nothing beside itself.
+  std::string defaultPlace;
+};
+
+// An installation's shared folder for an executable at its real path:
+// share/zuplan/ beside the executable's folder (/usr/bin/zuplan has
+// /usr/share/zuplan). A program without that folder beside it is portable.
+std::string SharedLanguageFolder(std::string_view executablePath);
+
+// A portable program reads the file beside itself, then the user's own
+// (zuplan/zuplan.LNG in the user's settings folder, when there is one), and
+// writes its default beside itself; an installed program reads the user's
+// own, then the shared one, and writes nothing.
+LanguageFileSearch SearchForLanguageFile(std::string_view executablePath,
+                                         std::string_view userSettingsFolder, bool installed);
 
 // Puts a file with the built-in content under `name` unless a file of that
 // name exists by then: written whole under a name of its own first, so that

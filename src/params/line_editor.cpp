@@ -125,10 +125,48 @@ void ExtendedKey(Field& field, uint8_t scan) {
   }
 }
 
+// Acts on a key other than Enter and Esc; false when the field does not
+// take it. The terminal edited a typed line, and showed every key of it as
+// it was typed: a key the editor would act on makes another text than the
+// one the user sees.
+bool TakeKey(Field& field, uint8_t key, bool typedLine) {
+  if (key == kExtended) {
+    uint8_t scan = ReadKeyCode();
+    if (typedLine) return false;
+    ExtendedKey(field, scan);
+    return true;
+  }
+  if (key == kBackspace) {
+    if (typedLine) return false;
+    Backspace(field);
+    return true;
+  }
+  if (key < kFirstTextByte || key > kLastTextByte) return false;  // a blank, a control code, 255
+  return field.mode == Mode::kInsert ? InsertByte(field, key) : OverwriteByte(field, key);
+}
+
+// Takes keys up to Enter; false when a line typed at the terminal held a
+// key the field cannot take, and the rest of that line is dropped.
+bool TakeKeys(Field& field) {
+  const bool typedLine = LinesAreTyped();
+  for (;;) {
+    uint8_t key = ReadKeyCode();
+    if (key == kEnter) return true;
+    if (key == kEscape) AbortByUser();
+    if (TakeKey(field, key, typedLine)) continue;
+    // Nobody sees the field when a script gives the keys: an answer it
+    // cannot take whole would name another file, or another number.
+    if (!KeysAreTyped()) AbortByUser();
+    if (typedLine) {
+      DropRestOfLine();
+      return false;
+    }
+  }
+}
+
 }  // namespace
 
 void EditLine(std::string& text, uint8_t width, size_t capacity) {
-  text.clear();
   ShowInsertShape();
   int startColumn = CursorColumn();
   // The field, and the column a full text leaves the cursor on, stay on the row.
@@ -136,25 +174,11 @@ void EditLine(std::string& text, uint8_t width, size_t capacity) {
   int narrowed = std::min({static_cast<int>(width), fits, static_cast<int>(capacity)});
   Field field{text, narrowed, startColumn, CursorRow(), Mode::kInsert};
 
-  WriteBlanks(field.width);
-  Home(field);
-
-  for (;;) {
-    uint8_t key = ReadKeyCode();
-    if (key == kEnter) return;
-    if (key == kEscape) AbortByUser();
-    bool taken = true;
-    if (key == kExtended) {
-      ExtendedKey(field, ReadKeyCode());
-    } else if (key == kBackspace) {
-      Backspace(field);
-    } else if (key >= kFirstTextByte && key <= kLastTextByte) {
-      taken = field.mode == Mode::kInsert ? InsertByte(field, key) : OverwriteByte(field, key);
-    } else {
-      taken = false;  // a blank, a control code, 255
-    }
-    // Nobody sees the field when a script gives the keys: an answer it
-    // cannot take whole would name another file, or another number.
-    if (!taken && !KeysAreTyped()) AbortByUser();
-  }
+  // A typed line the field cannot take is asked for again.
+  do {
+    text.clear();
+    Home(field);
+    WriteBlanks(field.width);
+    Home(field);
+  } while (!TakeKeys(field));
 }

@@ -15,5 +15,8 @@ inline constexpr size_t kTextCapacity = 255;
 // wider than what is left of the row, or than the capacity, is narrowed.
 // When a script gives the keys, a key the field cannot take (one too many,
 // a blank, a control code, a character code page 437 lacks) abandons the
-// program too.
+// program too. Where answers are typed as lines (a terminal that cannot be
+// drawn on), such a line is dropped and the field asked for again, as is a
+// line with a key the terminal shows but the editor would act on (Left,
+// Backspace).
 void EditLine(std::string& text, uint8_t width, size_t capacity = kTextCapacity);

@@ -93,12 +93,16 @@ bool Console::NextCode(uint8_t* code) {
   }
 }
 
-uint8_t Console::ReadKeyCode() {
+uint8_t Console::ReadCode(bool forField) {
+  fieldKeysWanted_ = forField;
   uint8_t code;
   // The end of input ends the program as Ctrl-Break does.
   if (!NextCode(&code)) InputEnded();
+  fieldKeysWanted_ = false;
   return code;
 }
+
+uint8_t Console::ReadKeyCode() { return ReadCode(true); }
 
 void Console::SkipRestOfLine() {
   uint8_t code;
@@ -108,10 +112,16 @@ void Console::SkipRestOfLine() {
   }
 }
 
+void Console::DropRestOfLine() {
+  fieldKeysWanted_ = true;
+  SkipRestOfLine();
+  fieldKeysWanted_ = false;
+}
+
 uint8_t Console::ReadAnswerKey() {
   // The job's questions come after the dialogue's fields.
   AwaitAnswerTo("the question");
-  uint8_t key = ReadKeyCode();
+  uint8_t key = ReadCode(false);
   AwaitAnswerTo({});
   if (KeysAreTyped()) return key;
   // A script answers with lines: the line end and anything typed after the
@@ -183,6 +193,7 @@ int CursorRow() { return activeConsole->CursorRow(); }
 void WriteText(std::string_view bytes) { activeConsole->WriteText(bytes); }
 void WriteLineEnd() { activeConsole->WriteLineEnd(); }
 uint8_t ReadKeyCode() { return activeConsole->ReadKeyCode(); }
+void DropRestOfLine() { activeConsole->DropRestOfLine(); }
 uint8_t ReadAnswerKey() { return activeConsole->ReadAnswerKey(); }
 void AwaitAnswerTo(std::string_view what) { activeConsole->AwaitAnswerTo(what); }
 bool KeyWaiting() { return activeConsole->KeyWaiting(); }
@@ -192,6 +203,7 @@ void SetCursorShape(uint8_t startLine, uint8_t endLine) {
 }
 void ShowProgress(int64_t done, int64_t total) { activeConsole->ShowProgress(done, total); }
 bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
+bool LinesAreTyped() { return activeConsole->LinesAreTyped(); }
 
 void ActOnBreak() {
   // A helper's read cut short leaves the break to the job's own thread.

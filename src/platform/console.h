@@ -21,8 +21,12 @@ class Console {
   int CursorRow() const { return model_.Row(); }
   void WriteText(std::string_view bytes);
   void WriteLineEnd();
-  // Waits for a key; an extended key gives 0 and then its scan code.
+  // Waits for a key of a field's answer; an extended key gives 0 and then
+  // its scan code. Where answers are typed as lines, the keys of the line
+  // follow one another up to its Enter.
   uint8_t ReadKeyCode();
+  // Drops the rest of a field's answer, up to its Enter.
+  void DropRestOfLine();
   // Waits for the answer to a question. Typed, it is one key, as
   // ReadKeyCode gives it. Given as lines, it is the first character of a
   // line (an extended key as its scan code, an empty line as Enter), and the
@@ -58,6 +62,10 @@ class Console {
   // Whether a person types the keys and sees what they do (a terminal), or
   // a script gives them unseen.
   virtual bool KeysAreTyped() const { return true; }
+  // Whether a person types each field's answer as a line, with the
+  // terminal's own line editing: a terminal that cannot be drawn on. The
+  // questions and the copy still take single keys.
+  virtual bool LinesAreTyped() const { return false; }
 
  protected:
   explicit Console(int rows) : model_(rows) {}
@@ -69,6 +77,9 @@ class Console {
   // blocks until some arrive or a signal interrupts. False at end of input.
   virtual bool FetchKeys(bool wait, std::deque<uint8_t>& codes) = 0;
   virtual void ShowCursorShape(uint8_t startLine, uint8_t endLine) = 0;
+  // Whether the keys wanted are a field's answer, not a question's or the
+  // copy's.
+  bool FieldKeysWanted() const { return fieldKeysWanted_; }
   // Whether the input may give keys beyond those fetched.
   virtual bool InputMayGiveKeys() const { return true; }
   // Whether a progress row can be seen: a terminal.
@@ -100,11 +111,14 @@ class Console {
   friend void ActOnBreak();
   // The next code, waiting for it; false at the end of input.
   bool NextCode(uint8_t* code);
+  // The next code, for a field or not; the end of input ends the program.
+  uint8_t ReadCode(bool forField);
   // Takes the codes up to the end of the line or of the input.
   void SkipRestOfLine();
   void PaceProgress(int64_t done, int64_t total);
 
   std::deque<uint8_t> codes_;
+  bool fieldKeysWanted_ = false;
   std::string awaited_;
   struct ProgressRow {
     int32_t blocksToClock = 1;  // till the clock is read again
@@ -132,6 +146,7 @@ int CursorRow();
 void WriteText(std::string_view bytes);
 void WriteLineEnd();
 uint8_t ReadKeyCode();
+void DropRestOfLine();
 uint8_t ReadAnswerKey();
 void AwaitAnswerTo(std::string_view what);
 bool KeyWaiting();
@@ -139,6 +154,7 @@ bool KeyCanStillArrive();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 void ShowProgress(int64_t done, int64_t total);
 bool KeysAreTyped();
+bool LinesAreTyped();
 
 // A file operation that waited was interrupted, or a copy that looks at
 // no key comes to its next step: a Ctrl-Break pressed ends the program here

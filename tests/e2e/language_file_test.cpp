@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,119 @@ TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
   }
   EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
+}
+
+// Sets an environment variable for the runs of one test; puts back what
+// was there when it goes.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    had_ = old != nullptr;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// The program as an installation lays it out: bin/zuplan with
+// share/zuplan/ beside bin/; the shared file only when given.
+std::string InstallProgram(const TempDir& dir, const char* sharedFile) {
+  mkdir((dir / "bin").c_str(), 0755);
+  mkdir((dir / "share").c_str(), 0755);
+  mkdir((dir / "share/zuplan").c_str(), 0755);
+  if (sharedFile != nullptr) WriteFile(dir / "share/zuplan/zuplan.LNG", sharedFile);
+  return CopyProgram(ZUPLAN_BINARY, dir / "bin");
+}
+
+// An installed program whose shared file is missing neither writes one
+// beside itself (it would belong to no package, stay after removal and hide
+// every later file) nor says a word: the built-in texts serve.
+TEST(LanguageFile, InstalledProgramWithoutAFileWritesNothingBesideItself) {
+  TempDir dir;
+  ScopedVariable settings("XDG_CONFIG_HOME", (dir / "config").c_str());
+  std::string program = InstallProgram(dir, nullptr);
+  WriteFile(dir / "a.dat", "0123456789");
+  RunResult copied = RunProgram(program, {"a.dat", "b.dat", "2", "0"}, dir.path());
+  EXPECT_EQ(copied.exitCode, 0) << copied.out << copied.err;
+  EXPECT_EQ(copied.err, "");
+  EXPECT_TRUE(Contains(copied.out, "Se han copiado 8 bytes.")) << copied.out;
+  RunResult help = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_TRUE(Contains(help.out, "O simplemente, ejecútalo sin parámetros.")) << help.out;
+  EXPECT_EQ(Entries(dir / "bin"), std::vector<std::string>{"zuplan"});
+  EXPECT_EQ(Entries(dir / "share/zuplan"), std::vector<std::string>{});
+  EXPECT_FALSE(FileExists(dir / "config"));
+}
+
+// Each user may have a file of their own, read before the installation's,
+// from $XDG_CONFIG_HOME (when it is an absolute path) or else ~/.config.
+TEST(LanguageFile, TheUsersOwnFileComesBeforeTheInstallations) {
+  TempDir dir;
+  std::string program = InstallProgram(dir, DefaultLanguageFixture().c_str());
+  mkdir((dir / "home").c_str(), 0755);
+  mkdir((dir / "home/.config").c_str(), 0755);
+  mkdir((dir / "home/.config/zuplan").c_str(), 0755);
+  WriteFile(dir / "home/.config/zuplan/zuplan.LNG", kEnglishLanguageFile);
+  ScopedVariable home("HOME", (dir / "home").c_str());
+  for (const char* settings : {static_cast<const char*>(nullptr), "", "home/.config"}) {
+    ScopedVariable variable("XDG_CONFIG_HOME", settings);
+    RunResult help = RunProgram(program, {"/?"}, dir.path());
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_TRUE(Contains(help.out, "zuplan SOURCE DEST POS COUNT")) << help.out;
+  }
+  mkdir((dir / "settings").c_str(), 0755);
+  mkdir((dir / "settings/zuplan").c_str(), 0755);
+  WriteFile(dir / "settings/zuplan/zuplan.LNG", "[1]\r\nMine alone.\r\n;\r\n");
+  ScopedVariable settings("XDG_CONFIG_HOME", (dir / "settings").c_str());
+  RunResult help = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_TRUE(Contains(help.out, "Mine alone.")) << help.out;
+  // Its letters are the answers: Y, not S, replaces the source.
+  WriteFile(dir / "a.dat", "0123456789");
+  ScopedVariable english("XDG_CONFIG_HOME", (dir / "home/.config").c_str());
+  RunResult replaced = RunProgram(program, {"a.dat", "a.dat", "2", "0"}, dir.path(), "S\nY\n");
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.out;
+  EXPECT_EQ(ReadFile(dir / "a.dat"), "23456789");
+  // A user's file that is refused (here a FIFO, never waited for) gives
+  // way to the installation's.
+  mkdir((dir / "fifo").c_str(), 0755);
+  mkdir((dir / "fifo/zuplan").c_str(), 0755);
+  ASSERT_EQ(mkfifo((dir / "fifo/zuplan/zuplan.LNG").c_str(), 0644), 0);
+  ScopedVariable refused("XDG_CONFIG_HOME", (dir / "fifo").c_str());
+  RunResult installations = RunProgram(program, {"/?"}, dir.path(), "", 20);
+  EXPECT_EQ(installations.exitCode, 0) << "killed after 20 s: -1; " << installations.err;
+  EXPECT_TRUE(Contains(installations.out, "O simplemente, ejecútalo sin parámetros."))
+      << installations.out;
+  EXPECT_EQ(Entries(dir / "bin"), std::vector<std::string>{"zuplan"});
+}
+
+// A portable program's own file comes first; without one, the user's is
+// read and nothing is written.
+TEST(LanguageFile, PortableProgramReadsItsOwnFileThenTheUsers) {
+  TempDir dir;
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  mkdir((dir / "settings").c_str(), 0755);
+  mkdir((dir / "settings/zuplan").c_str(), 0755);
+  WriteFile(dir / "settings/zuplan/zuplan.LNG", kEnglishLanguageFile);
+  ScopedVariable settings("XDG_CONFIG_HOME", (dir / "settings").c_str());
+  RunResult users = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_TRUE(Contains(users.out, "zuplan SOURCE DEST POS COUNT")) << users.out;
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"settings", "zuplan"}));
+  WriteFile(dir / "zuplan.LNG", DefaultLanguageFixture());
+  RunResult own = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_TRUE(Contains(own.out, "O simplemente, ejecútalo sin parámetros.")) << own.out;
 }
 
 // Runs the program copied into `dir` where it can write nothing: as nobody

@@ -37,6 +37,10 @@ class MemoryConsole : public Console {
   bool KeysAreTyped() const override { return keysAreTyped_; }
   // Keys as a script gives them, with nobody to see the screen.
   void GiveKeysAsScript() { keysAreTyped_ = false; }
+  bool LinesAreTyped() const override { return linesAreTyped_; }
+  // Each field's answer typed as a line, as on a terminal that cannot be
+  // drawn on.
+  void GiveKeysAsTypedLines() { linesAreTyped_ = true; }
   // No key comes after those already added, as with standard input at its
   // end.
   void EndInput() { inputEnded_ = true; }
@@ -79,6 +83,7 @@ class MemoryConsole : public Console {
   BellCounter bellCounter_{bells_};
   bool finished_ = false;
   bool keysAreTyped_ = true;
+  bool linesAreTyped_ = false;
   bool inputEnded_ = false;
   bool showsProgress_ = false;
   int64_t clockMs_ = 100000;

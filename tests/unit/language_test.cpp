@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "support/files.h"
 #include "support/language_fixture.h"
 #include "support/program_trap.h"
+#include "support/user_settings.h"
 
 namespace {
 
@@ -19,9 +21,20 @@ class LanguageTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    std::string executable;
     ASSERT_EQ(ExecutablePath(&executable), 0);
     name = LanguageFileName(executable);
+    // The user's settings folder is one of the test's own, beside the
+    // program, in the system's own path syntax.
+    size_t slash = executable.find_last_of(PathSeparators());
+    ASSERT_NE(slash, std::string::npos);
+    separator = std::string(1, executable[slash]);
+    std::string folder = executable.substr(0, slash) + separator + "user-settings";
+    settings = std::make_unique<ScopedUserSettings>(folder);
+    userOwn = folder + separator + "zuplan" + separator + "zuplan.LNG";
+  }
+  void TearDown() override {
+    settings.reset();
+    ProgramTest::TearDown();
   }
 
   bool ScreenIsEmpty() const {
@@ -31,7 +44,11 @@ class LanguageTest : public ProgramTest {
     return true;
   }
 
-  std::string name;
+  std::string executable;
+  std::string name;  // beside the program
+  std::string separator;
+  std::string userOwn;  // in the user's settings folder
+  std::unique_ptr<ScopedUserSettings> settings;
 };
 
 TEST_F(LanguageTest, MissingFileIsWrittenWithTheBuiltInContentAndRead) {
@@ -182,26 +199,77 @@ TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
 }
 
-TEST(LanguageFilePlaces, BesideTheProgramThenInShareBesideItsFolder) {
-  using Places = std::vector<std::string>;
-  EXPECT_EQ(LanguageFilePlaces("/usr/bin/zuplan"),
-            (Places{"/usr/bin/zuplan.LNG", "/usr/share/zuplan/zuplan.LNG"}));
-  EXPECT_EQ(LanguageFilePlaces("/opt/z/bin/ZUPLAN.EXE"),
-            (Places{"/opt/z/bin/ZUPLAN.LNG", "/opt/z/share/zuplan/ZUPLAN.LNG"}));
-  EXPECT_EQ(LanguageFilePlaces("/usr/zuplan"),
-            (Places{"/usr/zuplan.LNG", "/share/zuplan/zuplan.LNG"}));
-  EXPECT_EQ(LanguageFilePlaces("/zuplan"), (Places{"/zuplan.LNG", "/share/zuplan/zuplan.LNG"}));
+struct SearchCase {
+  const char* name;
+  const char* executable;
+  const char* userSettings;
+  bool installed;
+  std::vector<std::string> places;
+  const char* defaultPlace;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
+
+class LanguageFileSearchTest : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(LanguageFileSearchTest, PlacesInOrderAndWhereTheDefaultGoes) {
+  const SearchCase& c = GetParam();
+  LanguageFileSearch search = SearchForLanguageFile(c.executable, c.userSettings, c.installed);
+  EXPECT_EQ(search.places, c.places);
+  EXPECT_EQ(search.defaultPlace, c.defaultPlace);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageFileSearchTest,
+    ::testing::Values(
+        SearchCase{"Installed",
+                   "/usr/bin/zuplan",
+                   "/home/ana/.config",
+                   true,
+                   {"/home/ana/.config/zuplan/zuplan.LNG", "/usr/share/zuplan/zuplan.LNG"},
+                   ""},
+        SearchCase{"InstalledWithoutUserSettings",
+                   "/usr/local/bin/zuplan",
+                   "",
+                   true,
+                   {"/usr/local/share/zuplan/zuplan.LNG"},
+                   ""},
+        // The installation's file and the user's have one name, whatever the
+        // program's own.
+        SearchCase{"InstalledUnderAnotherName",
+                   "/opt/z/bin/ZUPLAN.EXE",
+                   "/u",
+                   true,
+                   {"/u/zuplan/zuplan.LNG", "/opt/z/share/zuplan/zuplan.LNG"},
+                   ""},
+        SearchCase{"Portable",
+                   "/home/ana/tools/ZUPLAN.EXE",
+                   "/home/ana/.config",
+                   false,
+                   {"/home/ana/tools/ZUPLAN.LNG", "/home/ana/.config/zuplan/zuplan.LNG"},
+                   "/home/ana/tools/ZUPLAN.LNG"},
+        SearchCase{
+            "PortableWithoutUserSettings", "/zuplan", "", false, {"/zuplan.LNG"}, "/zuplan.LNG"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(SharedLanguageFolder, ShareBesideTheProgramsFolder) {
+  EXPECT_EQ(SharedLanguageFolder("/usr/bin/zuplan"), "/usr/share/zuplan");
+  EXPECT_EQ(SharedLanguageFolder("/usr/zuplan"), "/share/zuplan");
+  EXPECT_EQ(SharedLanguageFolder("/zuplan"), "/share/zuplan");
+}
+
+// The program under test as if installed: share/zuplan/ lies beside its
+// folder.
 class InstalledLanguageTest : public LanguageTest {
  protected:
   void SetUp() override {
     LanguageTest::SetUp();
-    std::string executable;
-    ASSERT_EQ(ExecutablePath(&executable), 0);
-    shared = LanguageFilePlaces(executable).back();
+    sharedFolder = SharedLanguageFolder(executable);
+    disk.AddDirectory(sharedFolder);
+    shared = sharedFolder + separator + "zuplan.LNG";
   }
 
+  std::string sharedFolder;
   std::string shared;
 };
 
@@ -209,28 +277,76 @@ TEST_F(InstalledLanguageTest, TheFileInShareIsReadAndNothingIsWritten) {
   disk.AddFile(shared, kEnglishLanguageFile, kArchive | kReadOnly);
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
   EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
-  EXPECT_EQ(disk.Names(), std::vector<std::string>{shared});
+  EXPECT_EQ(disk.Names(), (std::vector<std::string>{sharedFolder, shared}));
   EXPECT_EQ(disk.OpenHandles(), 1);
   Ending help = RunToEnd([] { ShowHelp(); });
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(console.Row(5), "zuplan SOURCE DEST POS COUNT");
 }
 
-TEST_F(InstalledLanguageTest, TheFileBesideTheProgramComesFirst) {
-  disk.AddFile(shared, kEnglishLanguageFile);
+TEST_F(InstalledLanguageTest, TheUsersOwnFileComesFirstAndTheOneBesideIsNeverRead) {
+  disk.AddFile(shared, DefaultLanguageFixture());
   disk.AddFile(name, DefaultLanguageFixture());
+  disk.AddFile(userOwn, kEnglishLanguageFile);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  EXPECT_EQ(std::string(Catalogue.KeyLetter.begin() + 1, Catalogue.KeyLetter.end()), "YQOEW");
+  disk.Remove(userOwn);
+  disk.AddFile(name, kEnglishLanguageFile);
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
   EXPECT_EQ(Catalogue.InterfaceText[1], "Zuplanero");
 }
 
+// A file beside an installed program would belong to no package and would
+// hide every later one: without any file the built-in texts serve.
+TEST_F(InstalledLanguageTest, WithoutAnyFileNothingIsWrittenAndTheBuiltInTextsServe) {
+  Catalogue.InterfaceText[1] = "stale";
+  Ending end = RunToEnd([] { LoadLanguage(); });
+  ASSERT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(ScreenIsEmpty());
+  EXPECT_EQ(Catalogue.InterfaceText[1], BuiltinCatalogue().InterfaceText[1]);
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{sharedFolder});
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(help.code, 0) << help.report;
+  EXPECT_EQ(console.Row(7), DefaultLanguageFixtureLines()[3]);
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{sharedFolder});
+}
+
+// A candidate that is there but refused (no regular file, too large) is
+// passed over for the next.
+TEST_F(InstalledLanguageTest, AUserFileThatIsRefusedGivesWayToTheSharedOne) {
+  disk.AddFile(shared, kEnglishLanguageFile);
+  disk.AddFile(userOwn, DefaultLanguageFixture()).special = true;
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  std::string huge = DefaultLanguageFixture();
+  huge.resize((1 << 20) + 1, 'x');
+  disk.Remove(userOwn);
+  disk.AddFile(userOwn, huge);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+}
+
 TEST_F(InstalledLanguageTest, TheFoundContentIsReadWithoutWritingAnything) {
   EXPECT_EQ(FoundLanguageFileContent(), DefaultLanguageFixture());
-  EXPECT_TRUE(disk.Names().empty());
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{sharedFolder});
   disk.AddFile(shared, kEnglishLanguageFile);
   EXPECT_EQ(FoundLanguageFileContent(), kEnglishLanguageFile);
-  disk.AddFile(name, "[1]\r\nbeside\r\n");
-  EXPECT_EQ(FoundLanguageFileContent(), "[1]\r\nbeside\r\n");
+  disk.AddFile(userOwn, "[1]\r\nmine\r\n");
+  EXPECT_EQ(FoundLanguageFileContent(), "[1]\r\nmine\r\n");
   EXPECT_EQ(disk.OpenHandles(), 0);
+}
+
+// A portable program: its own file first, then the user's; the default is
+// written beside it only when neither is there.
+TEST_F(LanguageTest, PortableReadsTheFileBesideItThenTheUsersOwn) {
+  disk.AddFile(userOwn, kEnglishLanguageFile);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{userOwn});  // nothing written beside
+  disk.AddFile(name, DefaultLanguageFixture());
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Zuplanero");
 }
 
 TEST_F(LanguageTest, HelpShowsSection1OnRows5To21) {

@@ -38,6 +38,20 @@ TEST_P(ScriptedAnswerTest, IsTakenWholeOrAbandonsTheProgram) {
   }
 }
 
+// Typed as a line at a terminal that cannot be drawn on, where the user
+// sees the whole line: one the field cannot take is asked for again.
+TEST_P(ScriptedAnswerTest, TypedAsALineIsTakenWholeOrAskedAgain) {
+  const ScriptedCase& c = GetParam();
+  console.GiveKeysAsTypedLines();
+  console.AddKeys(c.keys + "ok\r");
+  std::string text;
+  MoveCursor(10, 5);
+  ASSERT_FALSE(RunToEnd([&] { EditLine(text, 5); }).ended);
+  EXPECT_EQ(text, c.taken ? c.keys.substr(0, c.keys.size() - 1) : "ok");
+  EXPECT_EQ(console.Row(5), std::string(9, ' ') + text);
+  EXPECT_EQ(CursorColumn(), 10 + static_cast<int>(text.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Script, ScriptedAnswerTest,
                          ::testing::Values(ScriptedCase{"FitsTheField", "abcde\r", true},
                                            ScriptedCase{"OneTooMany", "abcdef\r", false},
@@ -59,6 +73,18 @@ TEST_F(ProgramTest, TypedKeysTheFieldCannotTakeAreDropped) {
   Ending end = RunToEnd([&] { EditLine(text, 5); });
   EXPECT_FALSE(end.ended);
   EXPECT_EQ(text, "abcde");
+}
+
+// The terminal showed a typed line's editing keys as they came: acted on,
+// they would make another text than the one the user sees.
+TEST_F(ProgramTest, ATypedLineWithKeysTheEditorActsOnIsAskedAgain) {
+  console.GiveKeysAsTypedLines();
+  console.AddKeys({'a', 'b', 0, 75, 'c', 13, 'a', 'b', 8, 13, 0, 83, 13, 'o', 'k', 13});
+  std::string text;
+  ASSERT_FALSE(RunToEnd([&] { EditLine(text, 5); }).ended);
+  EXPECT_EQ(text, "ok");
+  console.AddKeys({'a', 27, 13});
+  EXPECT_EQ(RunToEnd([&] { EditLine(text, 5); }).code, 1);
 }
 
 }  // namespace

@@ -73,6 +73,35 @@ int OpenKeyboardTerminal() {
   return -1;
 }
 
+// Whether the terminal named in TERM can be drawn on: unset, empty or dumb,
+// it only prints text line after line.
+bool TerminalCanBeDrawnOn() {
+  const char* name = std::getenv("TERM");
+  return name != nullptr && *name != '\0' && std::string_view(name) != "dumb";
+}
+
+// Whether COLORFGBG, as rxvt and Konsole set it ("15;0", "0;default;15"),
+// says the background is light: its last field white or light grey.
+bool BackgroundIsLight() {
+  const char* value = std::getenv("COLORFGBG");
+  if (value == nullptr) return false;
+  std::string_view fields(value);
+  size_t last = fields.rfind(';');
+  if (last == std::string_view::npos) return false;
+  std::string_view background = fields.substr(last + 1);
+  return background == "7" || background == "15";
+}
+
+// Whether typed bytes hold an Esc that does not end the line: the start of
+// a key's sequence, which the terminal showed as typed (^[[Z).
+bool HoldsEscapeSequence(std::string_view bytes) {
+  for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;
+       at = bytes.find('\x1b', at + 1)) {
+    if (at + 1 < bytes.size() && bytes[at + 1] != '\n') return true;
+  }
+  return false;
+}
+
 // As many rows as the terminal has; the PC's 25 without one.
 int TerminalRows(int fd) {
   struct winsize size {};
@@ -85,23 +114,28 @@ int TerminalRows(int fd) {
 PosixConsole* PosixConsole::Open() {
   CatchBreakSignal();
   int terminal = OpenKeyboardTerminal();
-  if (terminal >= 0) StartTerminalSession(terminal);
-  return new PosixConsole(terminal);
+  bool drawn = terminal >= 0 && TerminalCanBeDrawnOn();
+  if (terminal >= 0) StartTerminalSession(terminal, drawn);
+  return new PosixConsole(terminal, drawn);
 }
 
-PosixConsole::PosixConsole(int terminalFd)
+PosixConsole::PosixConsole(int terminalFd, bool drawn)
     : Console(TerminalRows(terminalFd)),
       terminalFd_(terminalFd),
       inputFd_(terminalFd >= 0 ? terminalFd : STDIN_FILENO),
       onTerminal_(terminalFd >= 0),
+      drawn_(drawn),
       decoder_(!onTerminal_) {
   // Colours are off for whoever sets NO_COLOR to anything.
   const char* noColor = std::getenv("NO_COLOR");
   noColor_ = noColor != nullptr && *noColor != '\0';
-  if (onTerminal_) {
+  lightBackground_ = BackgroundIsLight();
+  if (drawn_) {
     ReadTerminalSize();
     model_.SetListener(this);
     out_ += kNoAutoWrap;
+  } else if (onTerminal_) {
+    model_.SetListener(&teletype_);
   }
   arrivalsSignalled_ = WatchKeyArrivals(inputFd_);
 }
@@ -132,15 +166,22 @@ void PosixConsole::SendColor(uint8_t color) {
   if (color == terminalColor_) return;
   // The background always stays the terminal's; 7 is its own foreground,
   // and 15 (white) is that foreground in bold, which reads on dark and
-  // light themes alike. With NO_COLOR every colour is the foreground.
+  // light themes alike. On a light background the bright colours 9 to 14
+  // are their normal hue in bold: bright green and yellow hardly read on
+  // white. With NO_COLOR every colour is the foreground.
   int foreground = color & 15;
   out_ += "\x1b[0";
   if (color > 15) out_ += ";5";
   if (foreground == 15) {
     out_ += ";1";
   } else if (foreground != 7 && !noColor_) {
+    bool bright = (color & 8) != 0;
+    if (bright && foreground != 8 && lightBackground_) {
+      out_ += ";1";
+      bright = false;
+    }
     out_ += ';';
-    AppendNumber(out_, ((color & 8) ? 90 : 30) + kAnsiOfPc[color & 7]);
+    AppendNumber(out_, (bright ? 90 : 30) + kAnsiOfPc[color & 7]);
   }
   out_ += 'm';
   terminalColor_ = color;
@@ -235,7 +276,7 @@ void PosixConsole::BeginOperation() {
   LookForForeground();
   // In the background the screen is the shell's; the repaint comes once the
   // program is in the foreground again.
-  if (!WaitingForForeground() && TakeRepaintNotice()) {
+  if (drawn_ && !WaitingForForeground() && TakeRepaintNotice()) {
     Repaint();
     ForgetProgressRow();
     Flush();
@@ -251,7 +292,7 @@ void PosixConsole::WriteOutAll(const std::string& bytes) {
 
 void PosixConsole::Flush() {
   if (!onTerminal_ || outputBroken_) return;
-  MoveTerminalCursor(model_.Column(), model_.Row());
+  if (drawn_) MoveTerminalCursor(model_.Column(), model_.Row());
   if (out_.empty()) return;
   std::string bytes;
   bytes.swap(out_);
@@ -259,7 +300,7 @@ void PosixConsole::Flush() {
 }
 
 void PosixConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
-  if (!onTerminal_) return;
+  if (!drawn_) return;
   (void)endLine;
   // A cursor that starts low in the cell is the underline, else the block.
   cursorShape_ = startLine >= 8 ? "\x1b[3 q" : "\x1b[1 q";
@@ -267,16 +308,36 @@ void PosixConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
   Flush();
 }
 
-void PosixConsole::EnterKeyModeOnce() {
+void PosixConsole::EnterInputMode() {
   // Keys one by one, unseen, only from the first key needed on; until then
   // the terminal keeps the modes its user, or a pager, gave it.
-  if (!onTerminal_ || keyModeTried_) return;
-  keyModeTried_ = true;
-  EnterKeyMode();
+  if (!onTerminal_) return;
+  if (drawn_) {
+    if (!keyModeTried_) EnterKeyMode();
+    keyModeTried_ = true;
+    return;
+  }
+  // In the middle of a typed line the terminal shows where the user is.
+  if (lineUnderWay_) return;
+  const bool line = FieldKeysWanted();
+  // The mode first: a key pressed as soon as the prompt shows is taken in it.
+  if (!keyModeTried_ || line != lineModeOn_) {
+    keyModeTried_ = true;
+    lineModeOn_ = line;
+    if (line) EnterLineMode();
+    else EnterKeyMode();
+  }
+  teletype_.ReachCursor();
+  if (line) {
+    teletype_.LineTypedFromCursor();
+    lineUnderWay_ = true;
+  }
+  Flush();
 }
 
 bool PosixConsole::NoInputCanHaveCome() const {
-  return arrivalsSignalled_ && !endOfInput_ && !decoder_.Pending() && !KeysMayHaveArrived();
+  const KeyDecoder& decoder = lineModeOn_ ? lineDecoder_ : decoder_;
+  return arrivalsSignalled_ && !endOfInput_ && !decoder.Pending() && !KeysMayHaveArrived();
 }
 
 PosixConsole::InputWait PosixConsole::EndOfInput() {
@@ -290,13 +351,23 @@ PosixConsole::InputWait PosixConsole::ReadInput(std::deque<uint8_t>& codes) {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return InputWait::kInterrupted;
   if (n <= 0) return EndOfInput();
   if (arrivalsSignalled_) NoteKeyArrival();
-  decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), codes);
+  // The line mode reads a line at most at a time: its end comes last, and
+  // the terminal has shown it.
+  std::string_view typed(bytes, static_cast<size_t>(n));
+  if (lineUnderWay_ && typed.back() == '\n') {
+    lineUnderWay_ = false;
+    teletype_.TypedLineEnded();
+  }
+  // A sequence the decoder knows no key for gives none: the line would be
+  // taken without what the terminal showed of it.
+  if (lineModeOn_ && HoldsEscapeSequence(typed)) codes.push_back(KeyDecoder::kNoSuchCharacter);
+  InputDecoder().Feed(typed, codes);
   return InputWait::kRead;
 }
 
 PosixConsole::InputWait PosixConsole::WaitForInput(bool wait, std::deque<uint8_t>& codes) {
   if (arrivalsSignalled_) ForgetKeyArrivals();
-  int timeout = decoder_.Pending() ? kEscapeWaitMs : (wait ? -1 : 0);
+  int timeout = InputDecoder().Pending() ? kEscapeWaitMs : (wait ? -1 : 0);
   // A negative descriptor is passed over: without a terminal, no notice.
   struct pollfd watched[2] = {{inputFd_, POLLIN, 0}, {RepaintNoticeFd(), POLLIN, 0}};
   const pollfd& input = watched[0];
@@ -307,7 +378,7 @@ PosixConsole::InputWait PosixConsole::WaitForInput(bool wait, std::deque<uint8_t
     return errno == EINTR ? InputWait::kInterrupted : EndOfInput();
   }
   if (ready == 0) {
-    if (decoder_.Pending()) decoder_.Settle(codes);
+    if (InputDecoder().Pending()) InputDecoder().Settle(codes);
     return InputWait::kRead;
   }
   if (notice.revents != 0) {
@@ -334,7 +405,7 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
     if (wait && ::poll(&notice, 1, kForegroundLookMs) > 0) ClearRepaintNoticeFd();
     return true;
   }
-  EnterKeyModeOnce();
+  EnterInputMode();
   // The test between two blocks of a copy: no system call while no input
   // has come.
   if (!wait && NoInputCanHaveCome()) return true;
@@ -343,11 +414,11 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
     InputWait got = WaitForInput(wait, codes);
     if (got == InputWait::kInterrupted) return true;
     // A key's sequence begun is waited out first.
-    if (got == InputWait::kRead && !decoder_.Pending() && (codes.size() > before || !wait)) {
+    if (got == InputWait::kRead && !InputDecoder().Pending() && (codes.size() > before || !wait)) {
       return true;
     }
   }
-  decoder_.Settle(codes);
+  InputDecoder().Settle(codes);
   return false;
 }
 
@@ -371,7 +442,8 @@ void PosixConsole::Finish(bool afterError) {
   }
   if (onTerminal_) {
     if (!outputBroken_) {
-      MoveTerminalCursor(model_.Column(), model_.Row());
+      if (drawn_) MoveTerminalCursor(model_.Column(), model_.Row());
+      else teletype_.EndOnFreshLine();
       int error;
       (void)WriteFully(terminalFd_, out_, &error);  // the modes go back all the same
       out_.clear();

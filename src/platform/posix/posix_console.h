@@ -1,15 +1,18 @@
 // The console on a POSIX system. When standard input is a terminal, the keys
 // come from it and the screen is drawn live on it, with explicit cursor
-// control so that it always agrees with the model; otherwise standard input
-// gives the keys as lines and nothing is drawn. When the program ends, the
-// final screen is written out as text to standard output, unless that is
-// the terminal drawn on.
+// control so that it always agrees with the model; a terminal that cannot
+// be drawn on (TERM unset, empty or dumb) is given the screen as lines of
+// text instead, and types a field's answer as a line. Otherwise standard
+// input gives the keys as lines and nothing is drawn. When the program
+// ends, the final screen is written out as text to standard output, unless
+// that is the terminal.
 #pragma once
 
 #include <string>
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/teletype.h"
 
 class PosixConsole : public Console, private ScreenListener {
  public:
@@ -19,6 +22,7 @@ class PosixConsole : public Console, private ScreenListener {
 
   void Finish(bool afterError) override;
   bool KeysAreTyped() const override { return onTerminal_; }
+  bool LinesAreTyped() const override { return onTerminal_ && !drawn_; }
 
  protected:
   void BeginOperation() override;
@@ -26,14 +30,15 @@ class PosixConsole : public Console, private ScreenListener {
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
   // A terminal can always give keys; other input only until its end.
   bool InputMayGiveKeys() const override { return onTerminal_ || !endOfInput_; }
-  bool ShowsProgress() const override { return onTerminal_; }
+  bool ShowsProgress() const override { return drawn_; }
   int64_t CoarseMilliseconds() override;
   void DrawProgressRow(int row, std::string_view text) override;
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
 
  private:
-  // `terminalFd` is drawn on and read from; -1 for none.
-  explicit PosixConsole(int terminalFd);
+  // `terminalFd` is read from and drawn on, or printed on when not `drawn`;
+  // -1 for none.
+  PosixConsole(int terminalFd, bool drawn);
 
   void CellChanged(int column, int row) override;
   void ScrolledUp() override;
@@ -52,7 +57,10 @@ class PosixConsole : public Console, private ScreenListener {
   // settled what was kept; a signal or a repaint notice the caller looks at
   // first; or the end of the input.
   enum class InputWait { kRead, kInterrupted, kEnded };
-  void EnterKeyModeOnce();
+  // The terminal's mode for the keys wanted: the key mode, or the line
+  // mode for a field's answer where lines are typed.
+  void EnterInputMode();
+  KeyDecoder& InputDecoder() { return lineModeOn_ ? lineDecoder_ : decoder_; }
   // Arrivals are signalled and none has come since the last look.
   bool NoInputCanHaveCome() const;
   InputWait WaitForInput(bool wait, std::deque<uint8_t>& codes);
@@ -62,15 +70,23 @@ class PosixConsole : public Console, private ScreenListener {
   int terminalFd_;
   int inputFd_;
   bool onTerminal_;
+  bool drawn_;
   bool keyModeTried_ = false;
+  bool lineModeOn_ = false;
+  // A typed line has begun and its end has not been read.
+  bool lineUnderWay_ = false;
   bool noColor_ = false;
+  // The terminal's background is light, as COLORFGBG tells.
+  bool lightBackground_ = false;
   bool finished_ = false;
   bool outputBroken_ = false;
   bool endOfInput_ = false;
   // Arrivals on the input are signalled: no key has come while none is.
   bool arrivalsSignalled_ = false;
   KeyDecoder decoder_;
+  KeyDecoder lineDecoder_{true};
   std::string out_;
+  Teletype teletype_{model_, out_};
   std::string cursorShape_;  // the last shape sent, for a repaint
   // The part of the model the terminal shows: up to its width (at most the
   // model's 80 columns) and its number of rows.

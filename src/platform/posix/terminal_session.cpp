@@ -18,8 +18,12 @@ namespace {
 int terminalFd = -1;
 struct termios savedModes;
 struct termios programModes;
+// A terminal that cannot be drawn on takes a field's answer as a line.
+struct termios lineModes;
 volatile std::sig_atomic_t drawing = 0;
+// The program's modes, the key mode or the line mode, are in force.
 volatile std::sig_atomic_t inKeyMode = 0;
+volatile std::sig_atomic_t inLineMode = 0;
 volatile std::sig_atomic_t repaintWanted = 0;
 // Stopped by Ctrl-Z, and not yet given back what the stop took: the key
 // mode and the drawing, which come back once the program is in the
@@ -54,6 +58,32 @@ void SetSignalBlocked(int signal, bool blocked, sigset_t* old = nullptr) {
 }
 
 void OnBreak(int) { RequestBreak(); }
+
+const struct termios* ProgramModes() { return inLineMode ? &lineModes : &programModes; }
+
+// The modes of the program's own, `lines` or keys, from the terminal's.
+bool EnterProgramModes(bool lines) {
+  if (inKeyMode && (inLineMode != 0) == lines) return true;
+  if (!inKeyMode) {
+    if (terminalFd < 0 || tcgetattr(terminalFd, &savedModes) != 0) return false;
+    programModes = savedModes;
+    programModes.c_iflag &=
+        ~tcflag_t{IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON};
+    programModes.c_oflag &= ~tcflag_t{OPOST};
+    // ISIG stays: Ctrl-C, Ctrl-Z.
+    programModes.c_lflag &= ~tcflag_t{ECHO | ECHONL | ICANON | IEXTEN};
+    programModes.c_cc[VMIN] = 1;
+    programModes.c_cc[VTIME] = 0;
+    // The terminal's own line editing, seen, and Enter ending the line.
+    lineModes = savedModes;
+    lineModes.c_iflag |= ICRNL;
+    lineModes.c_lflag |= ICANON | ECHO | ISIG;
+  }
+  inLineMode = lines ? 1 : 0;
+  if (tcsetattr(terminalFd, TCSADRAIN, ProgramModes()) != 0) return false;
+  inKeyMode = 1;
+  return true;
+}
 
 void WantRepaint() {
   repaintWanted = 1;
@@ -104,9 +134,9 @@ bool SetModesInForeground(const struct termios& modes) {
 bool ModesStillTheProgramsOwn() {
   struct termios now;
   if (tcgetattr(terminalFd, &now) != 0) return false;
-  return now.c_iflag == programModes.c_iflag && now.c_oflag == programModes.c_oflag &&
-         now.c_cflag == programModes.c_cflag && now.c_lflag == programModes.c_lflag &&
-         std::memcmp(now.c_cc, programModes.c_cc, sizeof now.c_cc) == 0;
+  const struct termios& own = *ProgramModes();
+  return now.c_iflag == own.c_iflag && now.c_oflag == own.c_oflag && now.c_cflag == own.c_cflag &&
+         now.c_lflag == own.c_lflag && std::memcmp(now.c_cc, own.c_cc, sizeof now.c_cc) == 0;
 }
 
 // The modes the terminal had before the key mode. A shell that has taken
@@ -152,7 +182,7 @@ void OnFatalSignal(int signal) {
 void GoOnIfForeground() {
   if (!suspended || !InForeground()) return;
   if (resumeKeyMode) {
-    if (!SetModesInForeground(programModes)) return;
+    if (!SetModesInForeground(*ProgramModes())) return;
     inKeyMode = 1;
   }
   suspended = 0;
@@ -211,7 +241,7 @@ void OnResize(int) {
 
 }  // namespace
 
-void StartTerminalSession(int fd) {
+void StartTerminalSession(int fd, bool drawn) {
   terminalFd = fd;
   if (pipe2(noticePipe, O_CLOEXEC | O_NONBLOCK) != 0) noticePipe[0] = noticePipe[1] = -1;
   // The signals that end the program are caught by CatchBreakSignal, with
@@ -220,25 +250,16 @@ void StartTerminalSession(int fd) {
   // A call that a stop cut short (the modes set while in the background)
   // goes on once continued.
   SetHandler(SIGCONT, OnContinue, SA_RESTART, {SIGTSTP});
+  // Text printed line by line has nothing to repaint.
+  if (!drawn) return;
   // File reads and writes go on undisturbed; a key wait wakes all the same.
   SetHandler(SIGWINCH, OnResize, SA_RESTART);
   drawing = 1;
 }
 
-bool EnterKeyMode() {
-  if (inKeyMode) return true;
-  if (terminalFd < 0 || tcgetattr(terminalFd, &savedModes) != 0) return false;
-  programModes = savedModes;
-  programModes.c_iflag &=
-      ~tcflag_t{IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON};
-  programModes.c_oflag &= ~tcflag_t{OPOST};
-  programModes.c_lflag &= ~tcflag_t{ECHO | ECHONL | ICANON | IEXTEN};  // ISIG stays: Ctrl-C, Ctrl-Z
-  programModes.c_cc[VMIN] = 1;
-  programModes.c_cc[VTIME] = 0;
-  if (tcsetattr(terminalFd, TCSADRAIN, &programModes) != 0) return false;
-  inKeyMode = 1;
-  return true;
-}
+bool EnterKeyMode() { return EnterProgramModes(false); }
+
+bool EnterLineMode() { return EnterProgramModes(true); }
 
 void LeaveProgramMode() {
   GiveTerminalBack();

@@ -5,18 +5,22 @@
 // the modes it set.
 #pragma once
 
-// The program draws on `fd` from now on. Signals that end or stop the
-// program first give the terminal back its colours, cursor shape and
-// wrapping, and its modes when the key mode is on.
-void StartTerminalSession(int fd);
+// The program draws on `fd` from now on, or only prints lines on it
+// (`drawn` false: a terminal that cannot be drawn on). Signals that end or
+// stop the program first give the terminal back its colours, cursor shape
+// and wrapping, when drawn, and its modes when the key or line mode is on.
+void StartTerminalSession(int fd, bool drawn);
 
 // Saves the terminal's modes and switches to the key mode: no line editing,
 // no echo, no output processing. False when that fails; true at once when
 // the key mode is on already.
 bool EnterKeyMode();
+// As EnterKeyMode, for the line mode: the terminal's own modes, with its
+// line editing and echo on.
+bool EnterLineMode();
 
-// Puts the saved modes back (when the key mode is on) and resets colours,
-// cursor shape and wrapping. Safe to call more than once, and from a signal
+// Puts the saved modes back (when the key or line mode is on) and resets
+// colours, cursor shape and wrapping (when drawn). Safe to call more than once, and from a signal
 // handler.
 void LeaveProgramMode();
 

@@ -1,0 +1,69 @@
+// Where the user's own settings lie on POSIX: the XDG base directory for
+// configuration.
+#include "platform/settings_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// Sets or (nullptr) unsets an environment variable while the object lives.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+struct SettingsCase {
+  const char* name;
+  const char* configHome;  // nullptr: not set
+  const char* home;
+  const char* folder;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsFolderTest : public ::testing::TestWithParam<SettingsCase> {};
+
+// A relative path names no folder: it would be one beside wherever the
+// program happens to run.
+TEST_P(SettingsFolderTest, FromAnAbsolutePathAlone) {
+  const SettingsCase& c = GetParam();
+  ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome);
+  ScopedVariable home("HOME", c.home);
+  EXPECT_EQ(UserSettingsFolder(), c.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFolderTest,
+    ::testing::Values(
+        SettingsCase{"ConfigHome", "/srv/ana/settings", "/home/ana", "/srv/ana/settings"},
+        SettingsCase{"SeparatorsAtTheEnd", "/srv/ana/settings//", "/home/ana", "/srv/ana/settings"},
+        SettingsCase{"HomeIsTheRoot", nullptr, "/", "/.config"},
+        SettingsCase{"HomeWithoutConfigHome", nullptr, "/home/ana", "/home/ana/.config"},
+        SettingsCase{"EmptyConfigHome", "", "/home/ana", "/home/ana/.config"},
+        SettingsCase{"RelativeConfigHome", "settings", "/home/ana", "/home/ana/.config"},
+        SettingsCase{"RelativeHome", nullptr, "ana", ""},
+        SettingsCase{"Neither", nullptr, nullptr, ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
