@@ -14,21 +14,30 @@
 
 namespace {
 
-// Written apart from the program's: code points decoded whole, then judged.
+// The code point that starts at `at` and its length in bytes; false for
+// bytes that are not UTF-8 (a bad lead or continuation, an overlong form,
+// a surrogate, beyond U+10FFFF). Written apart from the program's.
+bool DecodePoint(std::string_view text, size_t at, uint32_t* point, size_t* length) {
+  const auto lead = static_cast<uint8_t>(text[at]);
+  *length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (*length == 0 || at + *length > text.size()) return false;
+  *point = *length == 1 ? lead : lead & (0x7Fu >> *length);
+  for (size_t i = 1; i < *length; ++i) {
+    const auto next = static_cast<uint8_t>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    *point = (*point << 6) | (next & 0x3Fu);
+  }
+  static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  return *point >= kLeast[*length] && *point <= 0x10FFFF && (*point < 0xD800 || *point > 0xDFFF);
+}
+
+// Valid UTF-8 without a control, DEL, a C1 control or a line or paragraph
+// separator.
 bool ShowableText(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) return false;
-    uint32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
-    for (size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<uint8_t>(text[at + i]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3Fu);
-    }
-    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < kLeast[length] || point > 0x10FFFF) return false;  // overlong, too large
-    if (point >= 0xD800 && point <= 0xDFFF) return false;          // a surrogate
+    uint32_t point;
+    size_t length;
+    if (!DecodePoint(text, at, &point, &length)) return false;
     if (point < 0x20 || (point >= 0x7F && point <= 0x9F)) return false;
     if (point == 0x2028 || point == 0x2029) return false;
     at += length;
@@ -36,9 +45,36 @@ bool ShowableText(std::string_view text) {
   return true;
 }
 
+// The escapes of a $'...' from `at`, just after its $', up to and past its
+// closing quote; false for a form the quoting never writes.
+bool ReadEscapes(std::string_view word, size_t* at, std::string* bytes) {
+  static constexpr std::string_view kLetters = "abtnvfr";  // bytes 7 to 13
+  while (*at < word.size() && word[*at] != '\'') {
+    if (word[*at] != '\\' || *at + 1 >= word.size()) return false;
+    const char e = word[*at + 1];
+    if (size_t letter = kLetters.find(e); letter != std::string_view::npos) {
+      *bytes += static_cast<char>(7 + letter);
+      *at += 2;
+      continue;
+    }
+    if (*at + 3 >= word.size()) return false;
+    int value = 0;
+    for (size_t i = 1; i <= 3; ++i) {
+      const char digit = word[*at + i];
+      if (digit < '0' || digit > '7') return false;
+      value = value * 8 + (digit - '0');
+    }
+    if (value > 255) return false;
+    *bytes += static_cast<char>(value);
+    *at += 4;
+  }
+  if (*at >= word.size()) return false;
+  ++*at;
+  return true;
+}
+
 // One shell word as a shell reads it: '...' as it stands, $'...' with its
-// escapes, \x as x, anything else as it stands. False for a form the
-// quoting never writes.
+// escapes, \x as x, anything else as it stands.
 bool ReadBack(std::string_view word, std::string* bytes) {
   bytes->clear();
   for (size_t at = 0; at < word.size();) {
@@ -49,28 +85,7 @@ bool ReadBack(std::string_view word, std::string* bytes) {
       at = end + 1;
     } else if (word.compare(at, 2, "$'") == 0) {
       at += 2;
-      while (at < word.size() && word[at] != '\'') {
-        if (word[at] != '\\' || at + 1 >= word.size()) return false;
-        const char e = word[at + 1];
-        const std::string_view letters = "abtnvfr";
-        if (size_t letter = letters.find(e); letter != std::string_view::npos) {
-          *bytes += static_cast<char>(7 + letter);
-          at += 2;
-        } else if (at + 3 < word.size() && e >= '0' && e <= '3') {
-          int value = 0;
-          for (size_t i = 1; i <= 3; ++i) {
-            const char digit = word[at + i];
-            if (digit < '0' || digit > '7') return false;
-            value = value * 8 + (digit - '0');
-          }
-          *bytes += static_cast<char>(value);
-          at += 4;
-        } else {
-          return false;
-        }
-      }
-      if (at >= word.size()) return false;
-      ++at;
+      if (!ReadEscapes(word, &at, bytes)) return false;
     } else if (word[at] == '\\') {
       if (at + 1 >= word.size()) return false;
       *bytes += word[at + 1];

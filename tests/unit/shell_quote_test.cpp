@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ShellQuoteTest, ::testing::ValuesIn(kCases));
 TEST(ShellQuoteRoundTrip, BashReadsBackTheSameBytes) {
   if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
   std::vector<std::string> names;
+  names.reserve(kCases.size() + size_t{2} * 255);
   for (const QuoteCase& c : kCases) names.push_back(c.name);
   for (int byte = 1; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
