@@ -122,7 +122,8 @@ test-threads: deps
 # kept in the build directory, never in the seeds.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := parse_number_fuzz command_line_fuzz key_decoder_fuzz language_file_fuzz
+FUZZ_TARGETS := parse_number_fuzz command_line_fuzz key_decoder_fuzz language_file_fuzz \
+	shell_quote_fuzz
 FUZZ_PACKAGES := cmake make clang libclang-rt-14-dev
 
 fuzz-deps:

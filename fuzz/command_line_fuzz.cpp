@@ -4,6 +4,7 @@
 // nor a switch.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,20 @@ void CheckReturnedJob(const std::vector<std::string>& parameters) {
   }
 }
 
+// Error 1's line: one line that names the refused parameter first, then its
+// value quoted (or "missing") and why.
+bool NamesARefusedParameter(const std::string& report) {
+  if (report.find('\n') != std::string::npos) return false;
+  for (const char* start : {"zuplan: POS_ORIGEN ", "zuplan: CUANTO ", "zuplan: BYTE_CODIF "}) {
+    const std::string prefix = start;
+    if (report.rfind(prefix, 0) != 0 || report.size() <= prefix.size()) continue;
+    const char next = report[prefix.size()];
+    return next == '\'' || next == '$' || next == '\\' ||
+           report.compare(prefix.size(), 9, "missing: ") == 0;
+  }
+  return false;
+}
+
 // A blank belongs to no parameter. In front of every one it leaves the
 // numbers as they were, but gives neither the help nor a switch.
 void CheckBlankedParameters(const MessageCatalogue& catalogue,
@@ -138,7 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Job job = TheJob;
   if (end.ended) {
     if (end.code != 0 && end.code != 1) PropertyFailed("an ending other than 0 or 1");
-    if (!end.report.empty()) PropertyFailed("a run-time error report");
+    if (end.code == 0 && !end.report.empty()) PropertyFailed("a report beside the help");
+    if (end.code == 1 && !end.report.empty() && !NamesARefusedParameter(end.report)) {
+      PropertyFailed("error 1 with a line that names no parameter: " + end.report);
+    }
   } else {
     CheckReturnedJob(parameters);
   }

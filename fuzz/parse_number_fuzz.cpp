@@ -1,5 +1,6 @@
 // ParseNumber on arbitrary text agrees with a plain reference: the same
-// validity, the same value, and 0 whenever the text is not a number.
+// validity, the same value, and 0 whenever the text is not a number; a
+// number too large is told only for a text of digits alone.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +57,26 @@ bool Reference(std::string_view text, int32_t* value) {
   return true;
 }
 
+// The form that tells why agrees with the plain one, and tells "too large"
+// only for a text of digits alone, of the right base.
+void CheckFault(std::string_view text, bool valid, int32_t expected) {
+  int32_t value;
+  NumberFault fault;
+  if (ParseNumber(text, &value, &fault) != valid || value != expected) {
+    PropertyFailed("the two forms of ParseNumber differ");
+  }
+  if (valid != (fault == NumberFault::kNone)) PropertyFailed("a fault for a number, or none");
+  if (fault != NumberFault::kOutsideDecimalRange && fault != NumberFault::kMoreThan32Bits) return;
+  std::string_view digits = text.substr(text.find_first_not_of(' '));
+  if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
+  const bool hexadecimal = digits[0] == '$';
+  if (hexadecimal != (fault == NumberFault::kMoreThan32Bits)) PropertyFailed("the wrong base");
+  if (hexadecimal) digits.remove_prefix(1);
+  for (char c : digits) {
+    if (hexadecimal ? HexDigit(c) < 0 : (c < '0' || c > '9')) PropertyFailed("too large?");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (valid != expectedValid) PropertyFailed("validity differs from the reference");
   if (value != expected) PropertyFailed("value differs from the reference");
   if (!valid && value != 0) PropertyFailed("an invalid text gives a value other than 0");
+  CheckFault(text, valid, expected);
   return 0;
 }

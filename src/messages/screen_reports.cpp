@@ -55,3 +55,8 @@ void FailWith(Error error, std::string_view name, std::string_view reason) {
   ShowErrorReport(error);
   EndProgram(ExitCode(error), DiagnosticLine(name, reason));
 }
+
+void FailWithNote(Error error, std::string_view note) {
+  ShowErrorReport(error);
+  EndProgram(ExitCode(error), DiagnosticNote(note));
+}

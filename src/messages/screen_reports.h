@@ -23,3 +23,5 @@ void ShowTitle();
 // The same for error 2 to 7, with one line on standard error besides: the
 // file concerned and why ("zuplan: NAME: reason").
 [[noreturn]] void FailWith(Error error, std::string_view name, std::string_view reason);
+// The same with a line in the program's own words ("zuplan: note").
+[[noreturn]] void FailWithNote(Error error, std::string_view note);

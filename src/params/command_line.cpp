@@ -10,6 +10,7 @@
 #include "messages/screen_reports.h"
 #include "params/dialogue.h"
 #include "params/parse_number.h"
+#include "params/refused_parameter.h"
 #include "platform/cp437.h"
 #include "platform/parameters.h"
 
@@ -63,24 +64,29 @@ void ParseCommandLine() {
   if (FoundIn(AsTyped(ParamStr(1)), "-? /?")) ShowHelp();
 
   // Three parameters are neither a job nor a start of the dialogue.
-  if (ParamCount() == 3) FailWith(Error::kNumberFormat);
+  if (ParamCount() == 3) {
+    RefuseMissing("CUANTO", "a job takes four or five parameters, the dialogue at most two");
+  }
 
   int positional = 0;
   if (ParamCount() >= 4) {
     TheJob.ORIGEN = ParamStr(1);
     TheJob.DESTINO = ParamStr(2);
     int32_t number;
-    if (!ParseNumber(ParamStr(3), &number)) FailWith(Error::kNumberFormat);
-    TheJob.POS_ORIGEN = number;
-    if (!ParseNumber(ParamStr(4), &number)) FailWith(Error::kNumberFormat);
-    TheJob.CUANTO = number;
+    NumberFault fault;
     // Values the job cannot use are a wrong format as well.
-    if (TheJob.POS_ORIGEN < 0 || TheJob.CUANTO == INT32_MIN) FailWith(Error::kNumberFormat);
+    if (!ParseNumber(ParamStr(3), &number, &fault)) RefuseNumber("POS_ORIGEN", ParamStr(3), fault);
+    if (number < 0) RefuseOutsideRange("POS_ORIGEN", ParamStr(3), 0, INT32_MAX);
+    TheJob.POS_ORIGEN = number;
+    if (!ParseNumber(ParamStr(4), &number, &fault)) RefuseNumber("CUANTO", ParamStr(4), fault);
+    if (number == INT32_MIN) RefuseOutsideRange("CUANTO", ParamStr(4), INT32_MIN + 1, INT32_MAX);
+    TheJob.CUANTO = number;
     positional = 4;
     bool coded = ParseNumber(ParamStr(5), &number);
     TheJob.BYTE_CODIF = number;
     if (coded) {
-      if (number < -1 || number > 255) FailWith(Error::kNumberFormat);
+      // -1, no coding, is taken as well.
+      if (number < -1 || number > 255) RefuseOutsideRange("BYTE_CODIF", ParamStr(5), 0, 255);
       positional = 5;
     }
   }

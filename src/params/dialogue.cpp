@@ -7,6 +7,7 @@
 #include "messages/screen_reports.h"
 #include "params/line_editor.h"
 #include "params/parse_number.h"
+#include "params/refused_parameter.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 
@@ -24,14 +25,17 @@ void NextQuestion() {
 
 }  // namespace
 
-void ReadNumber(int32_t& value, uint8_t fieldWidth, int32_t min, int32_t max) {
+void ReadNumber(std::string_view parameter, int32_t& value, uint8_t fieldWidth, int32_t min,
+                int32_t max) {
+  AwaitAnswerTo(parameter);
   int startColumn = CursorColumn();
   std::string text;
   for (;;) {
     MoveCursor(startColumn, CursorRow());
     EditLine(text, fieldWidth);
     int32_t number;
-    bool valid = ParseNumber(text, &number);
+    NumberFault fault;
+    bool valid = ParseNumber(text, &number, &fault);
     if (text.empty()) {
       value = min - 1;
       return;
@@ -42,18 +46,23 @@ void ReadNumber(int32_t& value, uint8_t fieldWidth, int32_t min, int32_t max) {
     }
     // A script's next line answers the next field, not this one again:
     // every answer after it would land one field off.
-    if (!KeysAreTyped()) FailWith(Error::kNumberFormat);
+    if (KeysAreTyped()) continue;
+    // Typed on a code page 437 screen; told as the script wrote it.
+    if (!valid) RefuseNumber(parameter, cp437::ToUtf8(text), fault);
+    RefuseOutsideRange(parameter, cp437::ToUtf8(text), min, max);
   }
 }
 
 namespace {
 
 void AskNames() {
+  AwaitAnswerTo("ORIGEN");
   WriteText(Catalogue.Text(Interface::kSourcePrompt));
   EditLine(TheJob.ORIGEN, kSourceWidth);
   if (TheJob.ORIGEN.empty()) AbortByUser();
   NextQuestion();
 
+  AwaitAnswerTo("DESTINO");
   WriteText(Catalogue.Text(Interface::kDestinationPrompt));
   EditLine(TheJob.DESTINO, kDestinationWidth);
   if (TheJob.DESTINO.empty()) TheJob.DESTINO = TheJob.ORIGEN;
@@ -69,19 +78,19 @@ void AskNames() {
 void AskNumbers() {
   int32_t number;
   WriteText(Catalogue.Text(Interface::kPositionPrompt));
-  ReadNumber(number, kNumberWidth, 0, INT32_MAX);
+  ReadNumber("POS_ORIGEN", number, kNumberWidth, 0, INT32_MAX);
   if (number == -1) AbortByUser();
   TheJob.POS_ORIGEN = number;
   NextQuestion();
 
   WriteText(Catalogue.Text(Interface::kCountPrompt));
-  ReadNumber(number, kNumberWidth, INT32_MIN + 1, INT32_MAX);
+  ReadNumber("CUANTO", number, kNumberWidth, INT32_MIN + 1, INT32_MAX);
   if (number == INT32_MIN) AbortByUser();
   TheJob.CUANTO = number;
   NextQuestion();
 
   WriteText(Catalogue.Text(Interface::kCodingPrompt));
-  ReadNumber(number, kCodingWidth, 0, 255);
+  ReadNumber("BYTE_CODIF", number, kCodingWidth, 0, 255);
   TheJob.BYTE_CODIF = number;
 }
 
@@ -90,4 +99,5 @@ void AskNumbers() {
 void AskParameters() {
   AskNames();
   AskNumbers();
+  AwaitAnswerTo({});
 }

@@ -11,14 +11,19 @@ int DigitValue(char c, bool hexadecimal) {
   return -1;
 }
 
-// The digits' value; false for a character that is no digit, or a value
-// that 32 bits cannot hold.
+bool AllDigits(std::string_view digits, bool hexadecimal) {
+  for (char c : digits) {
+    if (DigitValue(c, hexadecimal) < 0) return false;
+  }
+  return true;
+}
+
+// The digits' value; false for a value that 32 bits cannot hold.
 bool ReadMagnitude(std::string_view digits, bool hexadecimal, uint64_t* magnitude) {
   *magnitude = 0;
   for (char c : digits) {
-    int digit = DigitValue(c, hexadecimal);
-    if (digit < 0) return false;
-    *magnitude = *magnitude * (hexadecimal ? 16 : 10) + static_cast<uint64_t>(digit);
+    *magnitude =
+        *magnitude * (hexadecimal ? 16 : 10) + static_cast<uint64_t>(DigitValue(c, hexadecimal));
     // Leading zeros cost nothing; stop as soon as 32 bits cannot hold it.
     if (*magnitude > 0xFFFFFFFFull) return false;
   }
@@ -43,8 +48,9 @@ int32_t HexadecimalValue(uint64_t magnitude, bool negative) {
 
 }  // namespace
 
-bool ParseNumber(std::string_view text, int32_t* value) {
+bool ParseNumber(std::string_view text, int32_t* value, NumberFault* fault) {
   *value = 0;
+  *fault = NumberFault::kMalformed;
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -54,11 +60,19 @@ bool ParseNumber(std::string_view text, int32_t* value) {
   }
   bool hexadecimal = i < text.size() && text[i] == '$';
   if (hexadecimal) ++i;
-  if (i == text.size()) return false;  // no digit
+  std::string_view digits = text.substr(i);
+  if (digits.empty() || !AllDigits(digits, hexadecimal)) return false;
 
+  *fault = hexadecimal ? NumberFault::kMoreThan32Bits : NumberFault::kOutsideDecimalRange;
   uint64_t magnitude;
-  if (!ReadMagnitude(text.substr(i), hexadecimal, &magnitude)) return false;
-  if (!hexadecimal) return DecimalValue(magnitude, negative, value);
-  *value = HexadecimalValue(magnitude, negative);
+  if (!ReadMagnitude(digits, hexadecimal, &magnitude)) return false;
+  if (!hexadecimal && !DecimalValue(magnitude, negative, value)) return false;
+  if (hexadecimal) *value = HexadecimalValue(magnitude, negative);
+  *fault = NumberFault::kNone;
   return true;
+}
+
+bool ParseNumber(std::string_view text, int32_t* value) {
+  NumberFault fault;
+  return ParseNumber(text, value, &fault);
 }

@@ -39,13 +39,18 @@ void Console::CheckBreak() {
   if (BreakRequested() && !BreaksHeldBack()) TakeBreak();
 }
 
-void Console::TakeBreak() {
+void Console::TakeBreak(std::string_view diagnostic) {
   ClearBreakRequest();
   HideProgress();
   codes_.clear();
   for (char byte : std::string_view("^C\r\n")) model_.Put(static_cast<uint8_t>(byte));
   Flush();
-  EndProgram(kExitBreak);
+  EndProgram(kExitBreak, diagnostic);
+}
+
+void Console::InputEnded() {
+  if (KeysAreTyped() || awaited_.empty()) TakeBreak();
+  TakeBreak(DiagnosticNote("standard input ended before the answer to " + awaited_));
 }
 
 void Console::ClearScreen() {
@@ -92,7 +97,7 @@ uint8_t Console::ReadCode(bool forField) {
   fieldKeysWanted_ = forField;
   uint8_t code;
   // The end of input ends the program as Ctrl-Break does.
-  if (!NextCode(&code)) TakeBreak();
+  if (!NextCode(&code)) InputEnded();
   fieldKeysWanted_ = false;
   return code;
 }
@@ -114,7 +119,10 @@ void Console::DropRestOfLine() {
 }
 
 uint8_t Console::ReadAnswerKey() {
+  // The job's questions come after the dialogue's fields.
+  AwaitAnswerTo("the question");
   uint8_t key = ReadCode(false);
+  AwaitAnswerTo({});
   if (KeysAreTyped()) return key;
   // A script answers with lines: the line end and anything typed after the
   // answer must not wait as a key pressed during the copy.
@@ -187,6 +195,7 @@ void WriteLineEnd() { activeConsole->WriteLineEnd(); }
 uint8_t ReadKeyCode() { return activeConsole->ReadKeyCode(); }
 void DropRestOfLine() { activeConsole->DropRestOfLine(); }
 uint8_t ReadAnswerKey() { return activeConsole->ReadAnswerKey(); }
+void AwaitAnswerTo(std::string_view what) { activeConsole->AwaitAnswerTo(what); }
 bool KeyWaiting() { return activeConsole->KeyWaiting(); }
 bool KeyCanStillArrive() { return activeConsole->KeyCanStillArrive(); }
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {

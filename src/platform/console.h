@@ -32,6 +32,9 @@ class Console {
   // line (an extended key as its scan code, an empty line as Enter), and the
   // rest of the line goes with it.
   uint8_t ReadAnswerKey();
+  // Names the answer the next keys give ("CUANTO"), for the line that tells
+  // where a script's input ended before it; empty for none.
+  void AwaitAnswerTo(std::string_view what) { awaited_ = what; }
   // Whether a code is waiting, without waiting for one.
   bool KeyWaiting();
   // Whether a key can still come: false once the input has ended and no
@@ -97,8 +100,12 @@ class Console {
   ScreenModel model_;
 
  private:
-  // Ctrl-Break: "^C", a line end, exit code 255.
-  [[noreturn]] void TakeBreak();
+  // Ctrl-Break: "^C", a line end, exit code 255; `diagnostic`, when given,
+  // goes to standard error.
+  [[noreturn]] void TakeBreak(std::string_view diagnostic = {});
+  // The input ended while a key was waited for: as Ctrl-Break, and a script
+  // is told which answer it did not give.
+  [[noreturn]] void InputEnded();
   // Takes a Ctrl-Break that was pressed, unless breaks are held back.
   void CheckBreak();
   friend void ActOnBreak();
@@ -112,6 +119,7 @@ class Console {
 
   std::deque<uint8_t> codes_;
   bool fieldKeysWanted_ = false;
+  std::string awaited_;
   struct ProgressRow {
     int32_t blocksToClock = 1;  // till the clock is read again
     int32_t stride = 1;         // blocks from one reading of the clock to the next
@@ -140,6 +148,7 @@ void WriteLineEnd();
 uint8_t ReadKeyCode();
 void DropRestOfLine();
 uint8_t ReadAnswerKey();
+void AwaitAnswerTo(std::string_view what);
 bool KeyWaiting();
 bool KeyCanStillArrive();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);

@@ -8,6 +8,7 @@
 
 #include "platform/helper_thread.h"
 #include "platform/put_back_at_end.h"
+#include "platform/shell_quote.h"
 
 namespace {
 
@@ -48,15 +49,10 @@ void EndProgram(int code, std::string_view diagnostic) {
 }
 
 std::string DiagnosticLine(std::string_view name, std::string_view reason) {
-  std::string line = "zuplan: ";
-  line += name;
-  line += ": ";
-  line += reason;
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  }
-  return line;
+  return "zuplan: " + ShellQuoted(name) + ": " + ShownPlainly(reason);
 }
+
+std::string DiagnosticNote(std::string_view text) { return "zuplan: " + ShownPlainly(text); }
 
 std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
 
@@ -87,19 +83,40 @@ int RunTimeErrorNumber(int systemError, FailedOperation operation) {
   return kAccessDenied;
 }
 
-void FailAtRunTime(int systemError, FailedOperation operation, std::string_view name) {
+namespace {
+
+// The run-time error's number, and why in words: the system's, or what a
+// short read or write left undone.
+int RunTimeReason(int systemError, FailedOperation operation, std::string* reason) {
   int number = RunTimeErrorNumber(systemError, operation);
-  std::string reason;
   if (systemError != 0) {
-    reason = SystemErrorText(systemError);
+    *reason = SystemErrorText(systemError);
   } else {
-    reason = operation == FailedOperation::kRead ? "fewer bytes read than the piece needs"
-                                                 : "fewer bytes written than asked";
+    *reason = operation == FailedOperation::kRead ? "fewer bytes read than the piece needs"
+                                                  : "fewer bytes written than asked";
   }
-  reason += " (run-time error " + std::to_string(number) + ")";
+  *reason += " (run-time error " + std::to_string(number) + ")";
+  return number;
+}
+
+[[noreturn]] void EndAtRunTime(int number, const std::string& line) {
   StopHelper();
   PutBackNow();
   if (finishFunction) finishFunction(true);
-  exitFunction(number, DiagnosticLine(name, reason));
+  exitFunction(number, line);
   std::abort();
+}
+
+}  // namespace
+
+void FailAtRunTime(int systemError, FailedOperation operation, std::string_view name) {
+  std::string reason;
+  int number = RunTimeReason(systemError, operation, &reason);
+  EndAtRunTime(number, DiagnosticLine(name, reason));
+}
+
+void FailWritingStream(int systemError, std::string_view stream) {
+  std::string reason;
+  int number = RunTimeReason(systemError, FailedOperation::kWrite, &reason);
+  EndAtRunTime(number, DiagnosticNote(std::string(stream) + ": " + reason));
 }

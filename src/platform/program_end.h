@@ -33,9 +33,13 @@ void SetHelperStop(StopFunction stop);
 // given, then goes to standard error, so that it follows the screen.
 [[noreturn]] void EndProgram(int code, std::string_view diagnostic = {});
 
-// "zuplan: NAME: reason", one line whatever the name holds: a control
-// character shows as "?".
+// "zuplan: NAME: reason", one line whatever the name holds: the name as a
+// shell would need it typed (ShellQuoted), the reason with every byte that
+// cannot be shown as "?".
 std::string DiagnosticLine(std::string_view name, std::string_view reason);
+// "zuplan: text", the text in the program's own words, shown as the reason
+// is.
+std::string DiagnosticNote(std::string_view text);
 
 // The system's description of one of its error numbers.
 std::string SystemErrorText(int systemError);
@@ -66,3 +70,6 @@ int SystemOwnRunTimeNumber(int systemError);
 // "zuplan: NAME: reason (run-time error N)" on standard error, exit code N;
 // NAME is the file that failed.
 [[noreturn]] void FailAtRunTime(int systemError, FailedOperation operation, std::string_view name);
+// The same for a write to one of the program's own streams, named in words
+// ("standard output"), not quoted as a file's name is.
+[[noreturn]] void FailWritingStream(int systemError, std::string_view stream);

@@ -72,7 +72,7 @@ TEST_F(SmallDisk, ReplacingJobThatDoesNotFitLeavesTheSourceWhole) {
   WriteFile(small() + "/a.dat", source);
   SetModificationTime(small() + "/a.dat", 1500000000, 13579);
   RunResult run = RunProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "0"}, small(), "S");
-  ExpectWriteError(run, "ZUPLAN.$$$");
+  ExpectWriteError(run, "'ZUPLAN.$$$'");
   EXPECT_TRUE(ReadFile(small() + "/a.dat") == source);
   EXPECT_EQ(ModificationTime(small() + "/a.dat").tv_nsec, 13579);
 }

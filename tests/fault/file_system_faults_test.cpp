@@ -109,7 +109,7 @@ TEST_F(FileSystemFault, ReplacingASourceOnAnotherFileSystemIsError7WithThePieceK
       RunProgram(ZUPLAN_BINARY, {"other/big.dat", "other/big.dat", "10", "0"}, dir.path(), "S");
   EXPECT_EQ(run.exitCode, 7) << run.out << run.err;
   EXPECT_EQ(run.err,
-            "zuplan: ZUPLAN.$$$: cannot be renamed to other/big.dat: "
+            "zuplan: 'ZUPLAN.$$$': cannot be renamed to other/big.dat: "
             "Invalid cross-device link\n");
   EXPECT_EQ(run.out.find(kCompletion), std::string::npos) << run.out;
   EXPECT_EQ(ReadFile(other + "/big.dat"), source);

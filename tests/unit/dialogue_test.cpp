@@ -197,7 +197,7 @@ TEST_F(ReadNumberTest, AsksAgainInTheSamePlaceUntilInRange) {
   WriteText("N: ");
   console.AddKeys(Answers({"12", "x", "7"}));
   int32_t value = 0;
-  ASSERT_FALSE(RunToEnd([&] { ReadNumber(value, 4, 1, 9); }).ended);
+  ASSERT_FALSE(RunToEnd([&] { ReadNumber("N", value, 4, 1, 9); }).ended);
   EXPECT_EQ(value, 7);
   EXPECT_EQ(console.Row(3), "N: 7");
   EXPECT_EQ(console.Bells(), 0);
@@ -206,7 +206,7 @@ TEST_F(ReadNumberTest, AsksAgainInTheSamePlaceUntilInRange) {
 TEST_F(ReadNumberTest, EmptyAnswerGivesOneBelowTheRange) {
   console.AddKeys(Answers({""}));
   int32_t value = 0;
-  ASSERT_FALSE(RunToEnd([&] { ReadNumber(value, 4, -5, 9); }).ended);
+  ASSERT_FALSE(RunToEnd([&] { ReadNumber("N", value, 4, -5, 9); }).ended);
   EXPECT_EQ(value, -6);
 }
 

@@ -10,6 +10,7 @@
 
 #include "messages/catalogue.h"
 #include "platform/own_program.h"
+#include "platform/shell_quote.h"
 #include "support/files.h"
 #include "support/language_fixture.h"
 #include "support/program_trap.h"
@@ -194,7 +195,10 @@ TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
   Ending end = RunToEnd([] { LoadLanguage(); });
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.code, 100);
-  EXPECT_EQ(end.report, "zuplan: " + name + ": Input/output error (run-time error 100)");
+  // The path is the build's own; on Windows its drive and backslashes want
+  // quoting.
+  EXPECT_EQ(end.report,
+            "zuplan: " + ShellQuoted(name) + ": Input/output error (run-time error 100)");
   EXPECT_TRUE(ScreenIsEmpty());
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
 }

@@ -54,4 +54,35 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"--1", false, 0}, NumberCase{"+-1", false, 0}, NumberCase{"$-1", false, 0},
         NumberCase{"\t1", false, 0}));
 
+struct FaultCase {
+  std::string text;
+  NumberFault fault;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << Quoted(c.text); }
+
+class NumberFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(NumberFaultTest, TellsWhyATextIsNoNumber) {
+  const FaultCase& c = GetParam();
+  int32_t value = 12345;
+  NumberFault fault = NumberFault::kNone;
+  EXPECT_EQ(ParseNumber(c.text, &value, &fault), c.fault == NumberFault::kNone);
+  EXPECT_EQ(fault, c.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NumberFaultTest,
+    ::testing::Values(
+        FaultCase{"5", NumberFault::kNone}, FaultCase{"-$80000000", NumberFault::kNone},
+        FaultCase{"", NumberFault::kMalformed}, FaultCase{"-", NumberFault::kMalformed},
+        FaultCase{"abc", NumberFault::kMalformed}, FaultCase{"42 ", NumberFault::kMalformed},
+        FaultCase{"$1G", NumberFault::kMalformed},
+        FaultCase{"99999999999999999999x", NumberFault::kMalformed},
+        FaultCase{"2147483648", NumberFault::kOutsideDecimalRange},
+        FaultCase{"-2147483649", NumberFault::kOutsideDecimalRange},
+        FaultCase{"99999999999999999999", NumberFault::kOutsideDecimalRange},
+        FaultCase{"$100000000", NumberFault::kMoreThan32Bits},
+        FaultCase{"-$000FFFFFFFFF", NumberFault::kMoreThan32Bits}));
+
 }  // namespace

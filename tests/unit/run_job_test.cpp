@@ -570,7 +570,7 @@ TEST_F(RunJobTest, ALinkPlantedAsTheTemporaryIsNeverFollowed) {
   SetJob("a.dat", "a.dat", 0, 0);
   Ending end = Run();
   ExpectError(end, 4);
-  EXPECT_EQ(end.report, "zuplan: ZUPLAN.$$$: " + SystemErrorText(ELOOP));
+  EXPECT_EQ(end.report, "zuplan: 'ZUPLAN.$$$': " + SystemErrorText(ELOOP));
   EXPECT_EQ(disk.Get("victim").data, "precious");
   EXPECT_EQ(disk.Get("victim").attributes, kArchive | kHidden);
   EXPECT_EQ(disk.Get("a.dat").data, source);
@@ -629,7 +629,9 @@ TEST_P(SourceIsTemporaryTest, IsError7BeforeAnyFileIsTouched) {
   SetJob(GetParam(), GetParam(), 0, 10);
   Ending end = Run();
   ExpectError(end, 7);
-  EXPECT_EQ(end.report, "zuplan: " + GetParam() + ": the source is the temporary file itself");
+  // The temporary name holds characters a shell would take for its own.
+  const std::string shown = GetParam() == kTemporaryName ? "'ZUPLAN.$$$'" : GetParam();
+  EXPECT_EQ(end.report, "zuplan: " + shown + ": the source is the temporary file itself");
   EXPECT_EQ(disk.Get(kTemporaryName).data, source);
   EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive | kReadOnly);
   EXPECT_EQ(disk.Get(kTemporaryName).time, time);
@@ -841,15 +843,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "zuplan: b.dat: Input/output error"},
         FailureCase{"ReplacingTruncate", true,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6, false, 300, true,
-                    "zuplan: ZUPLAN.$$$: Input/output error"},
+                    "zuplan: 'ZUPLAN.$$$': Input/output error"},
         FailureCase{"ReplacingSync", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kSync, EIO); }, 6,
-                    false, 300, true, "zuplan: ZUPLAN.$$$: Input/output error"},
+                    false, 300, true, "zuplan: 'ZUPLAN.$$$': Input/output error"},
         FailureCase{"ReplacingCloseDestination", true,
                     [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO, 1); }, 6, false, 300, true,
-                    "zuplan: ZUPLAN.$$$: Input/output error"},
+                    "zuplan: 'ZUPLAN.$$$': Input/output error"},
         FailureCase{"Rename", true, [](MemoryDisk& d) { d.FailOn(DiskOp::kRename, EXDEV); }, 7,
                     false, 300, true,
-                    "zuplan: ZUPLAN.$$$: cannot be renamed to a.dat: Invalid cross-device link"},
+                    "zuplan: 'ZUPLAN.$$$': cannot be renamed to a.dat: Invalid cross-device link"},
         FailureCase{"ShortRead", false, [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 299); }, 100,
                     true, 0, false,
                     "zuplan: a.dat: fewer bytes read than the piece needs (run-time error 100)"},
@@ -862,7 +864,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true, 0, false, "zuplan: b.dat: No space left on device (run-time error 101)"},
         FailureCase{"ReplacingShortWrite", true,
                     [](MemoryDisk& d) { d.CutShort(DiskOp::kWrite, 10); }, 101, true, 10, false,
-                    "zuplan: ZUPLAN.$$$: fewer bytes written than asked (run-time error 101)"},
+                    "zuplan: 'ZUPLAN.$$$': fewer bytes written than asked (run-time error 101)"},
         FailureCase{"ReadOfExactlyThePiece", false,
                     [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 300); }, 0, false, 300, true, ""},
         FailureCase{"NoFailure", false, Nothing, 0, false, 300, true, ""},

@@ -155,7 +155,7 @@ TEST_F(ReportTest, FailWithANameShowsTheSameReportAndTellsStandardErrorAfterTheC
   ExpectCentered(6, "Quieres copiar m\xA0s bytes de los que hay en el fichero origen.", 10, 14);
   EXPECT_EQ(CursorRow(), 7);
   // A control byte of a name never reaches standard error.
-  EXPECT_EQ(end.report, "zuplan: big?.dat: the file holds 10 bytes");
+  EXPECT_EQ(end.report, "zuplan: 'big'$'\\033''.dat': the file holds 10 bytes");
   EXPECT_TRUE(console.Finished());
   EXPECT_FALSE(console.FinishedAfterError());
 }

@@ -88,7 +88,7 @@ void PrintPlainText(std::string_view utf8) {
   while (done < text.size()) {
     ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) FailAtRunTime(n < 0 ? errno : 0, FailedOperation::kWrite, "standard output");
+    if (n <= 0) FailWritingStream(n < 0 ? errno : 0, "standard output");
     done += static_cast<size_t>(n);
   }
 }

@@ -26,6 +26,7 @@ constexpr char kNoAutoWrap[] = "\x1b[?7l";
 
 // A lone Esc is told from the start of a key's sequence by this pause.
 constexpr int kEscapeWaitMs = 30;
+constexpr int kForegroundLookMs = 100;
 
 // ANSI colour of each of the PC's eight base colours.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -253,7 +254,8 @@ int64_t PosixConsole::CoarseMilliseconds() {
 }
 
 void PosixConsole::DrawProgressRow(int row, std::string_view text) {
-  if (!onTerminal_ || outputBroken_ || row > terminalRows_) return;
+  // In the background it would land among the shell's lines.
+  if (!onTerminal_ || outputBroken_ || row > terminalRows_ || WaitingForForeground()) return;
   const int width = terminalColumns_;
   MoveTerminalCursor(1, row);
   SendColor(7);
@@ -276,7 +278,11 @@ void PosixConsole::DrawProgressRow(int row, std::string_view text) {
 }
 
 void PosixConsole::BeginOperation() {
-  if (drawn_ && TakeRepaintNotice()) {
+  if (!onTerminal_) return;
+  LookForForeground();
+  // In the background the screen is the shell's; the repaint comes once the
+  // program is in the foreground again.
+  if (drawn_ && !WaitingForForeground() && TakeRepaintNotice()) {
     Repaint();
     ForgetProgressRow();
     Flush();
@@ -287,7 +293,7 @@ void PosixConsole::WriteOutAll(const std::string& bytes) {
   int error;
   if (WriteFully(terminalFd_, bytes, &error)) return;
   outputBroken_ = true;
-  FailAtRunTime(error, FailedOperation::kWrite, onTerminal_ ? "terminal" : "standard output");
+  FailWritingStream(error, onTerminal_ ? "terminal" : "standard output");
 }
 
 void PosixConsole::Flush() {
@@ -387,10 +393,24 @@ PosixConsole::InputWait PosixConsole::WaitForInput(bool wait, std::deque<uint8_t
     if (input.revents == 0) return InputWait::kInterrupted;
   }
   if (input.revents & POLLNVAL) return EndOfInput();
+  // What was readable may be gone (the shell read it, or line editing came
+  // back on): a read must never wait for a whole line.
+  int available = 0;
+  if (onTerminal_ && (input.revents & (POLLHUP | POLLERR)) == 0 &&
+      ::ioctl(inputFd_, FIONREAD, &available) == 0 && available == 0) {
+    return InputWait::kInterrupted;
+  }
   return ReadInput(codes);
 }
 
 bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
+  // Continued in the background: the keys typed are the shell's. The
+  // caller looks for the foreground again before the next wait.
+  if (onTerminal_ && WaitingForForeground()) {
+    struct pollfd notice = {RepaintNoticeFd(), POLLIN, 0};
+    if (wait && ::poll(&notice, 1, kForegroundLookMs) > 0) ClearRepaintNoticeFd();
+    return true;
+  }
   EnterInputMode();
   // The test between two blocks of a copy: no system call while no input
   // has come.
@@ -444,8 +464,7 @@ void PosixConsole::Finish(bool afterError) {
   // A screen nobody gets is a failed write; while a run-time error is being
   // reported, that report stands.
   if (!WriteFully(fd, FinalScreenText(model_), &error) && !afterError) {
-    FailAtRunTime(error, FailedOperation::kWrite,
-                  fd == STDERR_FILENO ? "standard error" : "standard output");
+    FailWritingStream(error, fd == STDERR_FILENO ? "standard error" : "standard output");
   }
 }
 

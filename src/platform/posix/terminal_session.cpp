@@ -1,11 +1,13 @@
 #include "platform/posix/terminal_session.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/break_flag.h"
@@ -23,6 +25,12 @@ volatile std::sig_atomic_t drawing = 0;
 volatile std::sig_atomic_t inKeyMode = 0;
 volatile std::sig_atomic_t inLineMode = 0;
 volatile std::sig_atomic_t repaintWanted = 0;
+// Stopped by Ctrl-Z, and not yet given back what the stop took: the key
+// mode and the drawing, which come back once the program is in the
+// foreground again.
+volatile std::sig_atomic_t suspended = 0;
+volatile std::sig_atomic_t resumeKeyMode = 0;
+volatile std::sig_atomic_t resumeDrawing = 0;
 // Written to when the screen wants repainting: a wait for a key that began
 // just before ends all the same.
 int noticePipe[2] = {-1, -1};
@@ -32,12 +40,21 @@ int noticePipe[2] = {-1, -1};
 constexpr char kResetSequence[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h";
 
 // Without SA_RESTART a waiting key read sees the signal.
-void SetHandler(int signal, void (*handler)(int), int flags = 0) {
+void SetHandler(int signal, void (*handler)(int), int flags = 0,
+                std::initializer_list<int> blocked = {}) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  for (int other : blocked) sigaddset(&action.sa_mask, other);
   action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
+}
+
+void SetSignalBlocked(int signal, bool blocked, sigset_t* old = nullptr) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, old);
 }
 
 void OnBreak(int) { RequestBreak(); }
@@ -74,6 +91,83 @@ void WantRepaint() {
   if (noticePipe[1] >= 0) (void)!write(noticePipe[1], &byte, 1);
 }
 
+bool InForeground() { return terminalFd >= 0 && tcgetpgrp(terminalFd) == getpgrp(); }
+
+void OnRefusedTerminalChange(int) {}
+
+// A change of the terminal from the background must never stop the
+// program (a shell that has taken the terminal back would not continue it)
+// and never undo the modes that shell set. While SIGTTOU is caught, the
+// system refuses such a change with EINTR instead; in the foreground it
+// goes through. A blocked or ignored SIGTTOU would let it through
+// everywhere, so it is caught here, not blocked.
+class TerminalChangeFromHere {
+ public:
+  TerminalChangeFromHere() {
+    struct sigaction catching {};
+    catching.sa_handler = OnRefusedTerminalChange;
+    sigemptyset(&catching.sa_mask);
+    catching.sa_flags = 0;
+    sigaction(SIGTTOU, &catching, &saved_);
+    SetSignalBlocked(SIGTTOU, false, &savedMask_);
+  }
+  ~TerminalChangeFromHere() {
+    sigaction(SIGTTOU, &saved_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+  }
+  TerminalChangeFromHere(const TerminalChangeFromHere&) = delete;
+  TerminalChangeFromHere& operator=(const TerminalChangeFromHere&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+  sigset_t savedMask_{};
+};
+
+// The modes are set only while the program's group has the terminal.
+bool SetModesInForeground(const struct termios& modes) {
+  if (!InForeground()) return false;
+  TerminalChangeFromHere guard;
+  return tcsetattr(terminalFd, TCSADRAIN, &modes) == 0;
+}
+
+// Nobody has changed the modes since the program set its own.
+bool ModesStillTheProgramsOwn() {
+  struct termios now;
+  if (tcgetattr(terminalFd, &now) != 0) return false;
+  const struct termios& own = *ProgramModes();
+  return now.c_iflag == own.c_iflag && now.c_oflag == own.c_oflag && now.c_cflag == own.c_cflag &&
+         now.c_lflag == own.c_lflag && std::memcmp(now.c_cc, own.c_cc, sizeof now.c_cc) == 0;
+}
+
+// The modes the terminal had before the key mode. A shell that has taken
+// the terminal back set modes of its own, which stay; one that keeps none
+// (dash) finds the program's modes still there, and those go.
+void PutSavedModesBack() {
+  {
+    TerminalChangeFromHere guard;
+    if (InForeground() && tcsetattr(terminalFd, TCSADRAIN, &savedModes) == 0) return;
+  }
+  if (!ModesStillTheProgramsOwn()) return;
+  // From the background: allowed while SIGTTOU is blocked.
+  sigset_t old;
+  SetSignalBlocked(SIGTTOU, true, &old);
+  tcsetattr(terminalFd, TCSANOW, &savedModes);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Colours, cursor and wrapping back to the terminal's own, and its modes.
+void GiveTerminalBack() {
+  if (drawing || (suspended && resumeDrawing)) {
+    drawing = 0;
+    TerminalChangeFromHere guard;
+    (void)!write(terminalFd, kResetSequence, sizeof kResetSequence - 1);
+  }
+  if (inKeyMode) {
+    inKeyMode = 0;
+    PutSavedModesBack();
+  }
+}
+
 void OnFatalSignal(int signal) {
   PutBackNow();
   LeaveProgramMode();
@@ -81,24 +175,60 @@ void OnFatalSignal(int signal) {
   raise(signal);
 }
 
-void OnStop(int) {
-  int savedErrno = errno;
-  bool wasDrawing = drawing != 0;
-  bool hadKeyMode = inKeyMode != 0;
-  LeaveProgramMode();
-  SetHandler(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  // Going on after the stop.
-  SetHandler(SIGTSTP, OnStop);
-  if (hadKeyMode && tcsetattr(terminalFd, TCSADRAIN, ProgramModes()) == 0) inKeyMode = 1;
-  if (wasDrawing) {
+// After a stop: once the program's group has the terminal again, the key
+// mode comes back and the screen is repainted. In the background (bg)
+// nothing is touched; a fg then sends no SIGCONT to the running program,
+// which looks for the foreground itself (LookForForeground).
+void GoOnIfForeground() {
+  if (!suspended || !InForeground()) return;
+  if (resumeKeyMode) {
+    if (!SetModesInForeground(*ProgramModes())) return;
+    inKeyMode = 1;
+  }
+  suspended = 0;
+  resumeKeyMode = 0;
+  if (resumeDrawing) {
     drawing = 1;
     WantRepaint();
   }
+}
+
+bool ContinuePending() {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+void OnStop(int);
+
+// SIGCONT waits while the stop's handler runs, so that the two never
+// interleave.
+void CatchStop() { SetHandler(SIGTSTP, OnStop, 0, {SIGCONT}); }
+
+void OnStop(int) {
+  int savedErrno = errno;
+  // A second stop before the first was made good keeps what that one owes.
+  if (!suspended) {
+    resumeDrawing = drawing;
+    resumeKeyMode = inKeyMode;
+    suspended = 1;
+  }
+  GiveTerminalBack();
+  // A fg that came while this ran has continued the group already: stopping
+  // now would leave nobody to continue the program.
+  if (!ContinuePending()) {
+    SetHandler(SIGTSTP, SIG_DFL);
+    SetSignalBlocked(SIGTSTP, false);
+    raise(SIGTSTP);
+    // Going on after the stop.
+    CatchStop();
+  }
+  GoOnIfForeground();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  int savedErrno = errno;
+  GoOnIfForeground();
   errno = savedErrno;
 }
 
@@ -116,7 +246,10 @@ void StartTerminalSession(int fd, bool drawn) {
   if (pipe2(noticePipe, O_CLOEXEC | O_NONBLOCK) != 0) noticePipe[0] = noticePipe[1] = -1;
   // The signals that end the program are caught by CatchBreakSignal, with
   // or without a terminal.
-  SetHandler(SIGTSTP, OnStop);
+  CatchStop();
+  // A call that a stop cut short (the modes set while in the background)
+  // goes on once continued.
+  SetHandler(SIGCONT, OnContinue, SA_RESTART, {SIGTSTP});
   // Text printed line by line has nothing to repaint.
   if (!drawn) return;
   // File reads and writes go on undisturbed; a key wait wakes all the same.
@@ -129,14 +262,25 @@ bool EnterKeyMode() { return EnterProgramModes(false); }
 bool EnterLineMode() { return EnterProgramModes(true); }
 
 void LeaveProgramMode() {
-  if (drawing) {
-    drawing = 0;
-    (void)!write(terminalFd, kResetSequence, sizeof kResetSequence - 1);
-  }
-  if (inKeyMode) {
-    inKeyMode = 0;
-    tcsetattr(terminalFd, TCSADRAIN, &savedModes);
-  }
+  GiveTerminalBack();
+  // Nothing comes back after this, whatever continues the program.
+  suspended = 0;
+  resumeKeyMode = 0;
+  resumeDrawing = 0;
+}
+
+bool WaitingForForeground() { return suspended != 0; }
+
+void LookForForeground() {
+  if (!suspended) return;
+  // The stop's and the continue's handlers wait meanwhile.
+  sigset_t stopSignals, old;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTSTP);
+  sigaddset(&stopSignals, SIGCONT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, &old);
+  GoOnIfForeground();
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void CatchBreakSignal() {

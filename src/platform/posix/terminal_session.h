@@ -29,6 +29,16 @@ void LeaveProgramMode();
 // modes when they were changed. Used with or without a terminal.
 void CatchBreakSignal();
 
+// After a Ctrl-Z stop the key mode and the drawing come back only once the
+// program's group is the terminal's foreground group again: at once when fg
+// continues it, later when bg continued it. Until then the shell's modes
+// stay as the shell set them, and WaitingForForeground is true;
+// LookForForeground, called while it is, gives them back as soon as the
+// program is in the foreground (a shell's fg sends a program that already
+// runs no signal).
+bool WaitingForForeground();
+void LookForForeground();
+
 // True once after the program went on from a Ctrl-Z stop, or after the
 // terminal changed its size: the screen wants repainting.
 bool TakeRepaintNotice();

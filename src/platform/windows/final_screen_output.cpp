@@ -45,7 +45,7 @@ void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool af
     written = WriteWhole(handle, text);
   }
   if (!written && !afterError) {
-    FailAtRunTime(LastErrno(), FailedOperation::kWrite,
-                  StandardOutputHoldsData() ? "standard error" : "standard output");
+    FailWritingStream(LastErrno(),
+                      StandardOutputHoldsData() ? "standard error" : "standard output");
   }
 }

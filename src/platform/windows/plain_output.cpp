@@ -34,7 +34,7 @@ void PrintPlainText(std::string_view utf8) {
   if (GetConsoleMode(output, &mode)) {
     std::wstring wide = WideFromUtf8(utf8);
     if (!WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr)) {
-      FailAtRunTime(LastErrno(), FailedOperation::kWrite, "standard output");
+      FailWritingStream(LastErrno(), "standard output");
     }
     return;
   }
@@ -42,7 +42,7 @@ void PrintPlainText(std::string_view utf8) {
   for (size_t written = 0; written < text.size(); written += done) {
     DWORD asked = static_cast<DWORD>(std::min<size_t>(text.size() - written, 1u << 20));
     if (!WriteFile(output, text.data() + written, asked, &done, nullptr) || done == 0) {
-      FailAtRunTime(LastErrno(), FailedOperation::kWrite, "standard output");
+      FailWritingStream(LastErrno(), "standard output");
     }
   }
 }

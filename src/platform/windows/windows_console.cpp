@@ -84,7 +84,7 @@ void WindowsConsole::Bell() { bellPending_ = true; }
 void WindowsConsole::CheckOutput(BOOL succeeded) {
   if (succeeded || outputBroken_ || finished_) return;  // the end goes on regardless
   outputBroken_ = true;
-  FailAtRunTime(LastErrno(), FailedOperation::kWrite, "console");
+  FailWritingStream(LastErrno(), "console");
 }
 
 void WindowsConsole::ClearWindow() {
