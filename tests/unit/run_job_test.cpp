@@ -962,7 +962,7 @@ TEST_P(FolderTest, OthersWhoMayWriteTheFolderRefuseTheReplacingJob) {
   }
   ExpectError(end, 4);
   EXPECT_EQ(end.report,
-            "zuplan: ZUPLAN.$$$: other users may write the current folder, which is not sticky; "
+            "zuplan: 'ZUPLAN.$$$': other users may write the current folder, which is not sticky; "
             "run the job from a folder of your own on the source's file system");
   EXPECT_EQ(disk.Get("a.dat").data, source);
   EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kHidden);
@@ -993,7 +993,7 @@ TEST_F(RunJobTest, ATemporaryFileSwappedBeforeTheRenameIsError7) {
   Ending end = Run();
   ExpectError(end, 7);
   EXPECT_EQ(end.report,
-            "zuplan: ZUPLAN.$$$: is no longer the file this job wrote; the source is as it was");
+            "zuplan: 'ZUPLAN.$$$': is no longer the file this job wrote; the source is as it was");
   EXPECT_FALSE(ScreenShows("Se han copiado"));
   EXPECT_EQ(disk.Get("a.dat").data, source);
   EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kReadOnly);
@@ -1071,7 +1071,7 @@ TEST_F(RunJobTest, ATemporaryNameTakenAfterTheLeftoverGoesIsError4) {
   SetJob("a.dat", "a.dat", 0, 10);
   Ending end = Run();
   ExpectError(end, 4);
-  EXPECT_EQ(end.report, "zuplan: ZUPLAN.$$$: " + SystemErrorText(EEXIST));
+  EXPECT_EQ(end.report, "zuplan: 'ZUPLAN.$$$': " + SystemErrorText(EEXIST));
   EXPECT_EQ(disk.Get(kTemporaryName).data, "theirs");
   EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive | kSystem);
   EXPECT_EQ(disk.Get("a.dat").data, source);
