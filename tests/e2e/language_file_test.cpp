@@ -10,6 +10,7 @@
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/language_fixture.h"
+#include "support/scoped_variable.h"
 
 namespace {
 
@@ -57,30 +58,6 @@ TEST(LanguageFile, RunsStartedTogetherAllReadTheWholeFile) {
   EXPECT_EQ(ReadFile(dir / "zuplan.LNG"), DefaultLanguageFixture());
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"zuplan", "zuplan.LNG"}));
 }
-
-// Sets an environment variable for the runs of one test; puts back what
-// was there when it goes.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old != nullptr) old_ = old;
-    had_ = old != nullptr;
-    if (value != nullptr) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
 
 // The program as an installation lays it out: bin/zuplan with
 // share/zuplan/ beside bin/; the shared file only when given.

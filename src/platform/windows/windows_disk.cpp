@@ -94,6 +94,31 @@ constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
 // by its handle, for the temporary file.
 constexpr DWORD kTemporaryAccess = kWriteAccess | GENERIC_READ | READ_CONTROL | WRITE_DAC | DELETE;
 
+// A file about to be replaced by a move, and its attributes as they were.
+struct ReplacedTarget {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  bool wasReadOnly = false;
+};
+
+// The system refuses to replace a read-only file; the caller gives the new
+// file its attributes afterwards, and a refused move leaves the old one as
+// it was.
+ReplacedTarget MakeReplaceable(const std::wstring& target) {
+  ReplacedTarget replaced;
+  replaced.attributes = GetFileAttributesW(target.c_str());
+  replaced.wasReadOnly = replaced.attributes != INVALID_FILE_ATTRIBUTES &&
+                         (replaced.attributes & FILE_ATTRIBUTE_READONLY) &&
+                         !(replaced.attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (replaced.wasReadOnly) {
+    SetFileAttributesW(target.c_str(), replaced.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  }
+  return replaced;
+}
+
+void PutBackAfterRefusedMove(const std::wstring& target, const ReplacedTarget& replaced) {
+  if (replaced.wasReadOnly) SetFileAttributesW(target.c_str(), replaced.attributes);
+}
+
 }  // namespace
 
 FileTime FileTimeFromSystem(uint64_t units) {
@@ -393,21 +418,13 @@ int WindowsDisk::Remove(const std::string& name) {
 int WindowsDisk::Rename(const std::string& from, const std::string& to) {
   std::wstring source = WideFromUtf8(from);
   std::wstring target = WideFromUtf8(to);
-  // The system refuses to replace a read-only file; the caller gives the
-  // new file its attributes afterwards, and a refused move leaves the old
-  // one as it was.
-  DWORD targetAttributes = GetFileAttributesW(target.c_str());
-  bool readOnlyTarget = targetAttributes != INVALID_FILE_ATTRIBUTES &&
-                        (targetAttributes & FILE_ATTRIBUTE_READONLY) &&
-                        !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (readOnlyTarget)
-    SetFileAttributesW(target.c_str(), targetAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  const ReplacedTarget replaced = MakeReplaceable(target);
   if (MoveFileExW(source.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }
   int error = LastErrno();
-  if (readOnlyTarget) SetFileAttributesW(target.c_str(), targetAttributes);
+  PutBackAfterRefusedMove(target, replaced);
   return error;
 }
 
@@ -517,15 +534,7 @@ int WindowsDisk::RenameOpen(FileHandle file, const std::string&, const std::stri
   length = GetFullPathNameW(target.c_str(), length, full.data(), nullptr);
   if (length == 0 || length >= full.size()) return LastErrno();
   full.resize(length);
-  // The system refuses to replace a read-only file; the caller gives the
-  // new file its attributes afterwards, and a refused move leaves the old
-  // one as it was.
-  DWORD targetAttributes = GetFileAttributesW(target.c_str());
-  bool readOnlyTarget = targetAttributes != INVALID_FILE_ATTRIBUTES &&
-                        (targetAttributes & FILE_ATTRIBUTE_READONLY) &&
-                        !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (readOnlyTarget)
-    SetFileAttributesW(target.c_str(), targetAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  const ReplacedTarget replaced = MakeReplaceable(target);
   // The record ends in the name, whose length it holds in bytes.
   std::vector<unsigned char> record(sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
@@ -538,7 +547,7 @@ int WindowsDisk::RenameOpen(FileHandle file, const std::string&, const std::stri
     return 0;
   }
   int error = LastErrno();
-  if (readOnlyTarget) SetFileAttributesW(target.c_str(), targetAttributes);
+  PutBackAfterRefusedMove(target, replaced);
   return error;
 }
 
