@@ -13,13 +13,14 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the program's build needs, and the tests besides.
 BUILD_PACKAGES := cmake g++ make
-# The tests build the package (dpkg-dev, file) and check the manual page
-# (groff-base).
-PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev file
+# The tests build the package (dpkg-dev, file), check the manual page
+# (groff-base) and copy onto a file system that clones blocks (xfsprogs).
+PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev file xfsprogs
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 LINTIAN_PACKAGES := lintian
-# And what the benchmark needs besides (dd is in coreutils).
-BENCH_PACKAGES := python3 time coreutils
+# And what the benchmark needs besides (dd is in coreutils; its row on a file
+# system that clones blocks needs xfsprogs).
+BENCH_PACKAGES := python3 time coreutils xfsprogs
 
 # ARGS is passed to the program unchanged: "$" begins a hexadecimal number,
 # and neither make nor the shell may expand it.
