@@ -80,7 +80,7 @@ TEST_P(SparseCopy, KeepsTheHolesWhereItMay) {
   const int64_t size = 64 * kMiB;
   WriteSparse(dir / "sparse.bin", size,
               {{0, PatternBytes(kMiB, 1)},
-               {20 * kMiB + 3 * 4096, PatternBytes(kMiB, 2)},
+               {20 * kMiB + 12288, PatternBytes(kMiB, 2)},
                {size - kMiB, PatternBytes(kMiB, 3)}});
   if (c.oldSize > 0) WriteFile(dir / "part.bin", PatternBytes(static_cast<size_t>(c.oldSize), 4));
   std::vector<std::string> arguments = {"sparse.bin", "part.bin", "0", "0"};
