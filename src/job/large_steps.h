@@ -10,9 +10,9 @@
 #include "job/source_holes.h"
 #include "platform/disk.h"
 
-// Read, coded in place and written as one: 768 KiB, so that the program
-// with its buffer stays within 2.5 MiB of memory.
-inline constexpr size_t kBufferedStep = 24 * BlockSize;
+// Read, coded in place and written as one: 512 KiB. Larger steps gained
+// nothing measurable and brought the program close to 2.5 MiB of memory.
+inline constexpr size_t kBufferedStep = 16 * BlockSize;
 // Copied inside the system as one: 8 MiB.
 inline constexpr size_t kSystemRunSize = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a
