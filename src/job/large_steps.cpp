@@ -9,14 +9,17 @@
 LargeStep ChooseLargeStep(const StepGround& ground) {
   // Coded bytes must pass through this process.
   if (ground.coding || !ground.systemCopies) return LargeStep::kBuffered;
-  // Whole pages that the file system shares between files: nothing moves.
-  if (ground.startsOnPages && ground.sharesBlocks) return LargeStep::kSystemRun;
-  // Over old bytes the system's copy costs more than reading and writing
-  // through one buffer, on a medium and in memory alike.
+  // Whole pages that the file system shares between files: nothing moves;
+  // or a file system in memory, where the system's copy is cheapest from
+  // any start.
+  if ((ground.startsOnPages && ground.sharesBlocks) || ground.heldInMemory) {
+    return LargeStep::kSystemRun;
+  }
+  // Over old bytes on a medium the system's copy costs more than reading
+  // and writing through one buffer.
   if (ground.overwritesInPlace) return LargeStep::kBuffered;
-  // Room that costs nothing to find; or whole pages that the system moves as
-  // they are.
-  if (ground.heldInMemory || ground.startsOnPages) return LargeStep::kSystemRun;
+  // Whole pages that the system moves as they are.
+  if (ground.startsOnPages) return LargeStep::kSystemRun;
   // A file growing on a medium from a start inside a page: the system's copy
   // splits every page in two, a buffer does not.
   return LargeStep::kBuffered;

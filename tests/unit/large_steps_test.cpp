@@ -42,9 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     Grounds, StepChoice,
     ::testing::Values(
         GroundCase{"GrowingOnAMediumFromInsideAPage", {}, LargeStep::kBuffered},
-        GroundCase{"OverwrittenInPlace",
-                   {.overwritesInPlace = true, .heldInMemory = true, .startsOnPages = true},
+        GroundCase{"OverwrittenInPlaceOnAMedium",
+                   {.overwritesInPlace = true, .startsOnPages = true},
                    LargeStep::kBuffered},
+        GroundCase{"OverwrittenInPlaceInMemory",
+                   {.overwritesInPlace = true, .heldInMemory = true},
+                   LargeStep::kSystemRun},
         GroundCase{"ClonedInPlace",
                    {.overwritesInPlace = true, .startsOnPages = true, .sharesBlocks = true},
                    LargeStep::kSystemRun},
@@ -104,13 +107,12 @@ class LargeStepsTest : public ProgramTest {
   FileHandle to = -1;
 };
 
-TEST_F(LargeStepsTest, AnExistingDestinationGetsBufferedStepsAfterOneKeyCheck) {
+TEST_F(LargeStepsTest, AnExistingDestinationOnAMediumGetsBufferedStepsAfterOneKeyCheck) {
   Prepare(20 * kMiB + 8192, 20 * kMiB + 1000);
   disk.CopyInSystem(true);
-  disk.HoldInMemory(true);
   ASSERT_FALSE(Copy(4096, 20 * kMiB + 5).ended);
   EXPECT_TRUE(Destination() == Expected(4096, 20 * kMiB + 5));
-  EXPECT_TRUE(Only(DiskOp::kCopy).empty());
+  EXPECT_TRUE(Only(DiskOp::kCopy).empty()) << "old bytes on a medium";
   EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(20 * kMiB + 5));
   EXPECT_EQ(console.KeyPolls(), 1);
   EXPECT_TRUE(disk.Reservations().empty()) << "nothing grows";
