@@ -1,7 +1,6 @@
 # zuplan: `make` builds build/zuplan, `make run ARGS='...'` runs it,
 # `make test` runs every test; `make test-sanitize` runs them again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, `make test-threads` the
-# unit tests under ThreadSanitizer; `make fuzz` runs each
+# AddressSanitizer and UndefinedBehaviorSanitizer; `make fuzz` runs each
 # fuzz target for FUZZ_SECONDS (default 60); `make bench` times the copy
 # against dd; `make install` installs under PREFIX (and DESTDIR);
 # `make package` builds the Debian package and `make lint-package` checks it
@@ -15,21 +14,23 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the program's build needs, and the tests besides.
 BUILD_PACKAGES := cmake g++ make
 # The tests build the package (dpkg-dev, debhelper), check the manual page
-# (groff-base) and the completion with bash-completion loaded too.
+# (groff-base) and the completion with bash-completion loaded too, and copy
+# onto a file system that clones blocks (xfsprogs).
 PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev debhelper \
-	bash-completion
+	bash-completion xfsprogs
 # What debian/control's Build-Depends names, and dpkg-buildpackage.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper
 LINTIAN_PACKAGES := lintian
-# And what the benchmark needs besides (dd is in coreutils).
-BENCH_PACKAGES := python3 time coreutils
+# And what the benchmark needs besides (dd is in coreutils; its row on a file
+# system that clones blocks needs xfsprogs).
+BENCH_PACKAGES := python3 time coreutils xfsprogs
 
 # ARGS is passed to the program unchanged: "$" begins a hexadecimal number,
 # and neither make nor the shell may expand it.
 RUN_ARGS := $(value ARGS)
 export RUN_ARGS
 
-.PHONY: all build build-deps run test bench deps bench-deps clean test-sanitize test-threads \
+.PHONY: all build build-deps run test bench deps bench-deps clean test-sanitize \
 	fuzz fuzz-deps \
 	install package package-deps lint-package lintian-deps lint lint-deps strict \
 	windows windows-deps test-windows windows-test-deps
@@ -104,18 +105,6 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DZUPLAN_SANITIZE=ON
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
-
-# The unit tests, where the copy reads ahead on a second thread, under
-# ThreadSanitizer: a report fails the run. The one test that changes its user
-# in a child process is left out (the sanitizer's child cannot).
-THREADS_DIR ?= build-threads
-THREADS_ENV := TSAN_OPTIONS=halt_on_error=1:exitcode=86
-
-test-threads: deps
-	cmake -S . -B $(THREADS_DIR) -DCMAKE_BUILD_TYPE=Debug -DZUPLAN_SANITIZE_THREADS=ON
-	cmake --build $(THREADS_DIR) -j $(JOBS) --target unit_tests
-	$(THREADS_ENV) $(THREADS_DIR)/tests/unit_tests \
-	  --gtest_filter=-PosixDiskTest.HiddenReadOnlyFileOfAnUnprivilegedUser
 
 # libFuzzer targets, built with clang in a directory of their own. Each runs
 # for FUZZ_SECONDS on its seed corpus in fuzz/corpus; what it finds new is
@@ -220,5 +209,5 @@ test-windows: windows windows-test-deps
 	(cd $(WINDOWS_DIR)/host && ctest -R '^windows\.' --output-on-failure --no-tests=error -j $(JOBS))
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREADS_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LINT_DIR) $(LINT_WINDOWS_DIR) \
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LINT_DIR) $(LINT_WINDOWS_DIR) \
 	  $(STRICT_DIR)-gcc $(STRICT_DIR)-clang $(STRICT_DIR)-fuzz

@@ -13,6 +13,14 @@ bs=32K and dd bs=1M in the same round. A last row copies under a
 pseudo-terminal, with the progress row and with a build that has it
 compiled out.
 
+Further tables: zuplan and dd pinned to the same two processors while two
+busy loops, started in this script's own session (so in the same
+scheduling group, as a build running beside them would be), hold them; the
+copy on two idle processors against one; a 4 GiB sparse source holding
+16 MiB of data copied whole into a new file, time and room taken against dd
+conv=sparse; and, where this user may mount a loop device, a piece from a
+page boundary on XFS, whose blocks the copy shares.
+
   bench/copy_bench.py [--build DIR] [--pairs N] [--sizes 256M,1G] [--quick]
 
 --quick uses small sizes and one round: it shows the script still works and
@@ -41,7 +49,8 @@ SPARSE_SIZE = 16 * GIB
 STARTUP_SOURCE = 64 * KIB
 
 
-def run_once(argv, stdin, scratch, measure_rss=True, stdout_path=None):
+def run_once(argv, stdin, scratch, measure_rss=True, stdout_path=None, cpus=None,
+             own_session=True):
     """Runs argv with no terminal: wall, cpu, peak RSS (0 when not measured).
 
     The run goes through /usr/bin/time, a small process, for the peak
@@ -56,8 +65,10 @@ def run_once(argv, stdin, scratch, measure_rss=True, stdout_path=None):
     if stdout_path:
         out = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
     start = time.perf_counter()
+    pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
     child = subprocess.Popen(wrapper + argv, stdin=stdin, stdout=out,
-                             stderr=subprocess.PIPE, start_new_session=True)
+                             stderr=subprocess.PIPE, start_new_session=own_session,
+                             preexec_fn=pin)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
     if stdout_path:
@@ -74,13 +85,17 @@ def run_once(argv, stdin, scratch, measure_rss=True, stdout_path=None):
     return wall, usage.ru_utime + usage.ru_stime, rss
 
 
+def write_random_to(out, size):
+    left = size
+    while left > 0:
+        chunk = min(left, 8 * MIB)
+        out.write(os.urandom(chunk))
+        left -= chunk
+
+
 def write_random(path, size):
     with open(path, "wb") as out:
-        left = size
-        while left > 0:
-            chunk = min(left, 8 * MIB)
-            out.write(os.urandom(chunk))
-            left -= chunk
+        write_random_to(out, size)
 
 
 def read_through(path):
@@ -107,16 +122,18 @@ def make_sparse(path, pieces):
 
 
 class Side:
-    def __init__(self, label, argv, stdin, zuplan, stdout_path=None):
+    def __init__(self, label, argv, stdin, zuplan, stdout_path=None, cpus=None):
         self.label = label
         self.argv = argv
         self.stdin = stdin  # "null" or "pipe"
         self.zuplan = zuplan
         self.stdout_path = stdout_path  # a file for standard output, else /dev/null
+        self.cpus = cpus  # the processors it may run on, else the script's
 
 
 class Row:
-    def __init__(self, name, size, sides, prepare, check, compare, rss=True):
+    def __init__(self, name, size, sides, prepare, check, compare, rss=True, own_session=True,
+                 measure=None):
         self.name = name
         self.size = size  # bytes of the piece, for the table
         self.sides = sides
@@ -124,6 +141,8 @@ class Row:
         self.check = check  # after each zuplan run: the destination is right
         self.compare = compare  # (zuplan label, other label) pairs for the ratios
         self.rss = rss
+        self.own_session = own_session  # each run in a session of its own
+        self.measure = measure  # after each run: a figure of the side's, as the room taken
 
 
 ZUPLAN_AGAINST_DD = [("null", "dd 32K"), ("null", "dd 1M"), ("pipe", "dd 32K"), ("pipe", "dd 1M")]
@@ -196,6 +215,156 @@ def copy_rows(place, zuplan, n, chunk):
                   skip=end, count=chunk),
             existing(chunk), no_check, ZUPLAN_AGAINST_DD),
     ]
+
+
+def busy_and_pinned_rows(place, zuplan, n, pair):
+    """Rows 1 to 3 again: zuplan (no key can come) and dd bs=1M pinned to the
+    same two processors, first while busy loops hold them (rows 8), then
+    zuplan on both idle processors against one of them (rows 9)."""
+    src = os.path.join(place, "source.bin")
+    dst = os.path.join(place, "destination.bin")
+    one = {min(pair)}
+
+    def dd(extra):
+        return ["dd", f"if={src}", f"of={dst}", "bs=1M", "iflag=skip_bytes,count_bytes",
+                f"skip={OFFSET}", f"count={n}", "status=none"] + extra
+
+    def absent():
+        if os.path.exists(dst):
+            os.unlink(dst)
+        os.sync()
+
+    def existing():
+        if not os.path.exists(dst) or os.path.getsize(dst) != n:
+            with open(dst, "ab") as f:
+                f.truncate(n)
+            read_through(dst)
+        os.sync()
+
+    piece = [zuplan, src, dst, str(OFFSET), str(n)]
+    kinds = [("1 uncoded, new destination", piece, [], absent),
+             ("2 uncoded, overwrite (P)", piece + ["-P"], ["conv=notrunc"], existing),
+             ("3 XOR $5A, overwrite (P)", piece + ["$5A", "-P"], ["conv=notrunc"], existing)]
+    busy = [Row(f"8.{name}", n,
+                [Side("null", argv, "null", True, cpus=pair),
+                 Side("dd 1M", dd(extra), "null", False, cpus=pair)],
+                prepare, lambda: None, [("null", "dd 1M")], rss=False, own_session=False)
+            for name, argv, extra, prepare in kinds]
+    pinned = [Row(f"9.{name}", n,
+                  [Side("two", argv, "null", True, cpus=pair),
+                   Side("one", argv, "null", True, cpus=one)],
+                  prepare, lambda: None, [("two", "one")], rss=False)
+              for name, argv, extra, prepare in kinds[1:]]
+    return busy, pinned
+
+
+class BusyLoops:
+    """A shell loop that never waits on each of the processors, started in
+    this script's own session: the copies timed beside them share their
+    scheduling group."""
+
+    def __init__(self, cpus):
+        self.cpus = cpus
+        self.loops = []
+
+    def __enter__(self):
+        for cpu in self.cpus:
+            self.loops.append(subprocess.Popen(
+                ["/bin/sh", "-c", "while :; do :; done"], stdin=subprocess.DEVNULL,
+                preexec_fn=lambda cpu=cpu: os.sched_setaffinity(0, {cpu})))
+        time.sleep(0.2)
+        return self
+
+    def __exit__(self, *_):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait()
+
+
+def allocated(path):
+    return os.stat(path).st_blocks * 512 if os.path.exists(path) else 0
+
+
+def sparse_whole_row(place, zuplan, size, data):
+    """A sparse source of `size` bytes holding `data` bytes, in 1 MiB pieces
+    spread over it, copied whole into a new file: zuplan with no key to
+    come and with one possible, against dd bs=1M conv=sparse; the room each
+    destination takes is kept as a figure."""
+    src = os.path.join(place, "sparse-whole.bin")
+    dst = os.path.join(place, "sparse-copy.bin")
+    pieces = data // MIB
+    with open(src, "wb") as f:
+        f.truncate(size)
+        for i in range(pieces):
+            f.seek(i * (size // pieces))
+            f.write(os.urandom(MIB))
+    read_through(src)
+
+    def absent():
+        if os.path.exists(dst):
+            os.unlink(dst)
+        os.sync()
+
+    def check():
+        if os.path.getsize(dst) != size:
+            sys.exit(f"bench: {dst} holds {os.path.getsize(dst)} bytes, not {size}")
+
+    # CUANTO is a 32-bit number: the whole file is CUANTO 0.
+    argv = [zuplan, src, dst, "0", "0"]
+    dd = ["dd", f"if={src}", f"of={dst}", "bs=1M", "conv=sparse", "status=none"]
+    sides = [Side("null", argv, "null", True), Side("pipe", argv, "pipe", True),
+             Side("dd 1M sparse", dd, "null", False)]
+    return Row(f"10 sparse: {size_text(data)} of data in {size_text(size)}, whole", size, sides,
+               absent, check, [("null", "dd 1M sparse"), ("pipe", "dd 1M sparse")],
+               measure=lambda: allocated(dst))
+
+
+def mount_xfs(build_dir, size):
+    """An XFS in a sparse image under the build folder, mounted through a
+    loop device that goes with the mount; its folder, or None and why not."""
+    if os.geteuid() != 0:
+        return None, "not root"
+    if shutil.which("mkfs.xfs") is None:
+        return None, "no mkfs.xfs (Debian package xfsprogs)"
+    image = os.path.join(build_dir, f"bench-xfs-{os.getpid()}.img")
+    folder = image[:-4]
+    with open(image, "wb") as f:
+        f.truncate(size)
+    made = subprocess.run(["mkfs.xfs", "-q", "-f", "-m", "reflink=1", image],
+                          capture_output=True, text=True)
+    os.makedirs(folder, exist_ok=True)
+    mounted = made.returncode == 0 and subprocess.run(
+        ["mount", "-t", "xfs", "-o", "loop", image, folder], capture_output=True).returncode == 0
+    os.unlink(image)  # the loop device holds it while mounted
+    if not mounted:
+        os.rmdir(folder)
+        return None, "no loop device to mount it"
+    return folder, None
+
+
+def xfs_rows(place, zuplan, n):
+    """A piece from a page boundary into a new file on XFS, where the system
+    shares the blocks, and one from inside a page, where it cannot."""
+    src = os.path.join(place, "source.bin")
+    dst = os.path.join(place, "destination.bin")
+    with open(src, "wb") as f:
+        write_random_to(f, n + 64 * KIB)
+    os.sync()
+
+    def absent():
+        if os.path.exists(dst):
+            os.unlink(dst)
+        os.sync()
+
+    rows = []
+    for start in (4096, OFFSET):
+        dd = ["dd", f"if={src}", f"of={dst}", "bs=1M", "iflag=skip_bytes,count_bytes",
+              f"skip={start}", f"count={n}", "status=none"]
+        argv = [zuplan, src, dst, str(start), str(n)]
+        rows.append(Row(f"11 XFS: new destination from {start}", n,
+                        [Side("null", argv, "null", True), Side("dd 1M", dd, "null", False)],
+                        absent, lambda: None, [("null", "dd 1M")], rss=False))
+    return rows
 
 
 def startup_row(place, zuplan):
@@ -291,6 +460,7 @@ def time_row(row, rounds, inputs, scratch):
     cpus = {s.label: [] for s in row.sides}
     ratios = {pair: [] for pair in row.compare}
     rss = 0
+    figures = {}
     for i in range(rounds + 1):
         order = [row.sides[(i + k) % n] for k in range(n)]
         if i % 2:
@@ -299,8 +469,10 @@ def time_row(row, rounds, inputs, scratch):
         for side in order:
             row.prepare()
             wall, cpu, peak = run_once(side.argv, inputs[side.stdin], scratch, row.rss,
-                                       side.stdout_path)
+                                       side.stdout_path, side.cpus, row.own_session)
             got[side.label] = (wall, cpu)
+            if row.measure:
+                figures[side.label] = max(figures.get(side.label, 0), row.measure())
             if side.zuplan:
                 row.check()
                 rss = max(rss, peak)
@@ -316,6 +488,8 @@ def time_row(row, rounds, inputs, scratch):
         "wall": {label: statistics.median(w) for label, w in walls.items()},
         "cpu": {label: statistics.median(c) for label, c in cpus.items()},
         "rss": rss,
+        "figures": figures,
+        "spread": {pair: (min(r), max(r)) for pair, r in ratios.items()},
     }
 
 
@@ -380,6 +554,30 @@ def print_tables(results, rounds, startup_rounds, quick):
         print("\n(quick mode: small sizes, one round; the figures say nothing about speed)")
 
 
+def print_pair_table(title, entries):
+    """One row per entry: each ratio with its lowest and highest round, the
+    median wall seconds of each side, and the room a side's destination
+    took where that was kept."""
+    if not entries:
+        return
+    print()
+    print(title)
+    print()
+    print("| fs | piece | row | ratio | median | lowest | highest | walls | room taken |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for label, row, r in entries:
+        walls = ", ".join(f"{side} {wall:.3f}" for side, wall in r["wall"].items())
+        room = ", ".join(f"{side} {size_text_rounded(b)}" for side, b in r["figures"].items())
+        for (a, b), ratio in r["ratio"].items():
+            low, high = r["spread"][(a, b)]
+            print(f"| {label} | {size_text(row.size)} | {row.name} | {a}/{b} | {ratio:.3f} |"
+                  f" {low:.3f} | {high:.3f} | {walls} | {room or '-'} |")
+
+
+def size_text_rounded(n):
+    return f"{n / MIB:.1f} MiB"
+
+
 def build(root, build_dir, target_dir=None, options=()):
     subprocess.run(["cmake", "-S", root, "-B", target_dir or build_dir,
                     "-DCMAKE_BUILD_TYPE=Release"] + list(options),
@@ -401,7 +599,8 @@ def main():
                         help="piece sizes, as 256M,1G (default: 256M,1G)")
     parser.add_argument("--quick", action="store_true", help="small sizes, one round")
     parser.add_argument("--rows", type=lambda t: {int(r) for r in t.split(",")},
-                        help="only these rows, as 2,3 (default: all)")
+                        help="only these rows, as 2,3 (default: all); 8 busy, 9 two"
+                             " processors against one, 10 sparse, 11 XFS")
     parser.add_argument("--places", default="tmpfs,disk",
                         help="tmpfs, disk or both (default: tmpfs,disk)")
     parser.add_argument("--terminal-size", default="16G",
@@ -443,6 +642,13 @@ def main():
     null = os.open(os.devnull, os.O_RDONLY)
     inputs = {"null": null, "pipe": keys_read}
     results = []
+    busy_results, pinned_results, sparse_results, xfs_results = [], [], [], []
+    allowed = sorted(os.sched_getaffinity(0))
+    pair = set(allowed[:2]) if len(allowed) >= 2 else None
+    if pair is None and (wanted(8) or wanted(9)):
+        print("  (one processor only: no busy or pinned rows)", file=sys.stderr)
+    sparse_size, sparse_data = (64 * MIB, 4 * MIB) if args.quick else (4 * GIB, 16 * MIB)
+    xfs_folder = None
     terminal = None
     try:
         first_src = None
@@ -463,6 +669,38 @@ def main():
                     print(f"  {label:5} {size_text(row.size):>7} row {row.name} ...",
                           file=sys.stderr, flush=True)
                     results.append((label, row, time_row(row, args.pairs, inputs, place)))
+                if pair is None:
+                    continue
+                busy, pinned = busy_and_pinned_rows(place, zuplan, n, pair)
+                if wanted(8):
+                    with BusyLoops(sorted(pair)):
+                        for row in busy:
+                            print(f"  {label:5} {size_text(n):>7} row {row.name}, busy ...",
+                                  file=sys.stderr, flush=True)
+                            busy_results.append((label, row,
+                                                 time_row(row, args.pairs, inputs, place)))
+                if wanted(9):
+                    for row in pinned:
+                        print(f"  {label:5} {size_text(n):>7} row {row.name}, two/one ...",
+                              file=sys.stderr, flush=True)
+                        pinned_results.append((label, row,
+                                               time_row(row, args.pairs, inputs, place)))
+            if wanted(10):
+                row = sparse_whole_row(place, zuplan, sparse_size, sparse_data)
+                print(f"  {label:5} row {row.name} ...", file=sys.stderr, flush=True)
+                sparse_results.append((label, row, time_row(row, args.pairs, inputs, place)))
+                os.unlink(os.path.join(place, "sparse-whole.bin"))
+        if wanted(11):
+            xfs_folder, why = mount_xfs(build_dir, 2 * max(sizes) + 512 * MIB)
+            if xfs_folder is None:
+                print(f"  (no XFS row: {why})", file=sys.stderr)
+            else:
+                for n in sizes:
+                    for row in xfs_rows(xfs_folder, zuplan, n):
+                        print(f"  xfs   {size_text(n):>7} row {row.name} ...", file=sys.stderr,
+                              flush=True)
+                        xfs_results.append(("xfs", row, time_row(row, args.pairs, inputs,
+                                                                 xfs_folder)))
         if wanted(6) and places:
             label, place = places[0]
             print(f"  {label:5} row 6 startup ...", file=sys.stderr, flush=True)
@@ -480,8 +718,23 @@ def main():
         os.close(null)
         for _, place in places:
             shutil.rmtree(place, ignore_errors=True)
+        if xfs_folder:
+            subprocess.run(["umount", xfs_folder], check=False)
+            os.rmdir(xfs_folder)
 
     print_tables(results, args.pairs, args.startup_rounds, args.quick and terminal is None)
+    cpus = ",".join(str(c) for c in sorted(pair)) if pair else ""
+    print_pair_table(f"Busy: zuplan (no key can come) and dd bs=1M pinned to processors {cpus},"
+                     " two busy loops on them in the same session: medians of per-round"
+                     " wall-time ratios, lowest and highest round, median wall seconds.",
+                     busy_results)
+    print_pair_table(f"zuplan (no key can come) on the two idle processors {cpus} against one"
+                     " of them.", pinned_results)
+    print_pair_table("Sparse: the whole source into a new file, zuplan with no key to come"
+                     " and with one possible, against dd bs=1M conv=sparse; the room each"
+                     " destination took (the most of any round).", sparse_results)
+    print_pair_table("XFS on a loop device: a piece into a new file, from a page boundary"
+                     " (the blocks shared) and from inside a page.", xfs_results)
     if terminal:
         print_terminal_table(terminal[0], terminal_size, terminal[1])
         if args.quick:

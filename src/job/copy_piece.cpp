@@ -93,9 +93,11 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
   int64_t blocks = count / blockSize;
   const auto lastBlockSize = static_cast<size_t>(count % blockSize);
   if (lastBlockSize > 0) ++blocks;
+  if (blocks == 0) return;
   // Uncoded blocks need not pass through this process: the system copies
   // them, until it refuses.
   bool inSystem = code <= 0;
+  SourceHoles holes = FindHoles(source, destination, start, code);
 
   for (int64_t block = 1; block <= blocks; ++block) {
     const int64_t done = (block - 1) * blockSize;
@@ -104,10 +106,16 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
     // Once no key can come, the rest needs no look at the keyboard between
     // its blocks; a last block alone gains nothing from larger steps.
     if (block < blocks && !KeyCanStillArrive()) {
-      MoveInLargeSteps(source, destination, start, count, done, code, inSystem);
+      MoveInLargeSteps(source, destination, start, count, done, code, inSystem, &holes);
       return;
     }
     const size_t wanted = (block < blocks || lastBlockSize == 0) ? BlockSize : lastBlockSize;
+    const auto length = static_cast<int64_t>(wanted);
+    // A block that lies in a hole as a whole is passed over, not written.
+    const Stretch stretch = NextStretch(&holes, start + done, length);
+    if (stretch.hole && stretch.length == length && PassHole(&holes, start + done, length)) {
+      continue;
+    }
     const size_t moved = inSystem ? CopyInSystem(disk, source, destination, wanted, &inSystem) : 0;
     if (moved < wanted) {
       MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, code);

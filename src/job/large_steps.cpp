@@ -1,18 +1,25 @@
 #include "job/large_steps.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
-#include "job/buffered_steps.h"
 #include "platform/console.h"
 
 LargeStep ChooseLargeStep(const StepGround& ground) {
   // Coded bytes must pass through this process.
   if (ground.coding || !ground.systemCopies) return LargeStep::kBuffered;
-  // Nothing to find room for, or room that costs nothing to find; or whole
-  // pages that the system moves (or shares) as they are.
-  if (ground.overwritesInPlace || ground.heldInMemory || ground.startsOnPages) {
+  // Whole pages that the file system shares between files: nothing moves;
+  // or a file system in memory, where the system's copy is cheapest from
+  // any start.
+  if ((ground.startsOnPages && ground.sharesBlocks) || ground.heldInMemory) {
     return LargeStep::kSystemRun;
   }
+  // Over old bytes on a medium the system's copy costs more than reading
+  // and writing through one buffer.
+  if (ground.overwritesInPlace) return LargeStep::kBuffered;
+  // Whole pages that the system moves as they are.
+  if (ground.startsOnPages) return LargeStep::kSystemRun;
   // A file growing on a medium from a start inside a page: the system's copy
   // splits every page in two, a buffer does not.
   return LargeStep::kBuffered;
@@ -20,6 +27,8 @@ LargeStep ChooseLargeStep(const StepGround& ground) {
 
 void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t left) {
   if (!room->wanted || room->at + std::min(left, step) <= room->reservedTo) return;
+  // Never over a hole passed: that room would stay taken.
+  room->reservedTo = std::max(room->reservedTo, room->at);
   const int64_t reserved = std::min(kRoomAhead, room->at + left - room->reservedTo);
   TheDisk().ReserveRoom(destination, room->reservedTo, reserved);
   room->reservedTo += reserved;
@@ -27,11 +36,25 @@ void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t 
 
 namespace {
 
+constexpr std::align_val_t kBufferAlignment{4096};
+
+struct GiveBack {
+  void operator()(uint8_t* bytes) const { ::operator delete(bytes, kBufferAlignment); }
+};
+using StepBuffer = std::unique_ptr<uint8_t, GiveBack>;
+
+// Taken only when a buffered step comes, and given back when the piece is
+// done, so that a copy inside the system never holds it.
+StepBuffer TakeStepBuffer() {
+  return StepBuffer(static_cast<uint8_t*>(::operator new(kBufferedStep, kBufferAlignment)));
+}
+
+size_t WholeBlocks(size_t bytes) { return (bytes + BlockSize - 1) / BlockSize * BlockSize; }
+
 // How the rest of the piece starts to move, and the room it needs.
 struct StepPlan {
   LargeStep step;
   RoomAhead room;
-  bool placed;  // the destination has a position: a file or a device, no pipe
 };
 
 StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t code,
@@ -47,35 +70,51 @@ StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t c
                                           .systemCopies = systemCopies,
                                           .overwritesInPlace = !grows,
                                           .heldInMemory = heldInMemory,
-                                          .startsOnPages = from % page == 0 && at % page == 0});
-  return StepPlan{step,
-                  RoomAhead{.wanted = placed && grows && !heldInMemory, .at = at, .reservedTo = at},
-                  placed};
+                                          .startsOnPages = from % page == 0 && at % page == 0,
+                                          .sharesBlocks = disk.SharesBlocks(destination)});
+  return StepPlan{
+      step, RoomAhead{.wanted = placed && grows && !heldInMemory, .at = at, .reservedTo = at}};
 }
 
 }  // namespace
 
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-                      int64_t done, int32_t code, bool systemCopies) {
+                      int64_t done, int32_t code, bool systemCopies, SourceHoles* holes) {
   Disk& disk = TheDisk();
   StepPlan plan = PlanSteps(destination, start + done, count - done, code, systemCopies);
   bool inSystem = plan.step == LargeStep::kSystemRun;
-  int64_t left = count - done;
-  // Runs inside the system until the piece is done or the system stops
-  // copying; buffered steps for the rest.
-  while (inSystem && left > 0) {
-    ShowProgress(count - left, count);
+  StepBuffer buffer;
+  const int64_t end = start + count;
+  int64_t at = start + done;  // the source's position
+  while (at < end) {
+    ShowProgress(at - start, count);
     ActOnBreak();
-    const auto run = static_cast<int64_t>(kSystemRunSize);
-    MakeRoomFor(&plan.room, destination, run, left);
-    const auto moved = static_cast<int64_t>(CopyInSystem(
-        disk, source, destination, static_cast<size_t>(std::min(left, run)), &inSystem));
+    const Stretch stretch = NextStretch(holes, at, end - at);
+    if (stretch.hole && PassHole(holes, at, stretch.length)) {
+      at += stretch.length;
+      plan.room.at += stretch.length;
+      continue;
+    }
+    int64_t moved = 0;
+    if (inSystem) {
+      const auto run = static_cast<int64_t>(kSystemRunSize);
+      MakeRoomFor(&plan.room, destination, run, stretch.length);
+      moved = static_cast<int64_t>(CopyInSystem(disk, source, destination,
+                                                static_cast<size_t>(std::min(stretch.length, run)),
+                                                &inSystem));
+    } else {
+      if (!buffer) buffer = TakeStepBuffer();
+      const auto step = static_cast<int64_t>(kBufferedStep);
+      MakeRoomFor(&plan.room, destination, step, stretch.length);
+      const auto wanted = static_cast<size_t>(std::min(stretch.length, step));
+      // The piece's last read asks for whole blocks, as every block's does;
+      // one before a hole asks for its bytes alone, which leaves the
+      // source's position right after them.
+      const size_t asked = at + static_cast<int64_t>(wanted) == end ? WholeBlocks(wanted) : wanted;
+      MoveThroughBuffer(source, destination, buffer.get(), asked, wanted, code);
+      moved = static_cast<int64_t>(wanted);
+    }
+    at += moved;
     plan.room.at += moved;
-    left -= moved;
-  }
-  // A destination with a position takes writes without waiting on a reader:
-  // a helper's write there never holds up a Ctrl-C for long.
-  if (left > 0) {
-    MoveInBufferedSteps(source, destination, count, left, code, plan.placed, &plan.room);
   }
 }

@@ -7,15 +7,12 @@
 #include <cstdint>
 
 #include "job/copy_piece.h"
+#include "job/source_holes.h"
 #include "platform/disk.h"
 
-// Read, coded in place and written as one: 288 KiB, one for each of the
-// two threads that take the steps in turns, so that the program with its
-// buffers and its second thread stays within 2.5 MiB of memory.
-inline constexpr size_t kBufferedStep = 9 * BlockSize;
-inline constexpr int kBufferedStepsAtATime = 2;
-// One thread alone takes steps of both buffers at once.
-inline constexpr size_t kBufferedStepAlone = kBufferedStep * kBufferedStepsAtATime;
+// Read, coded in place and written as one: 512 KiB. Larger steps gained
+// nothing measurable and brought the program close to 2.5 MiB of memory.
+inline constexpr size_t kBufferedStep = 16 * BlockSize;
 // Copied inside the system as one: 8 MiB.
 inline constexpr size_t kSystemRunSize = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a
@@ -31,6 +28,7 @@ struct StepGround {
   bool overwritesInPlace = false;  // the rest lands inside the destination's old bytes
   bool heldInMemory = false;       // the destination's file system is held in memory
   bool startsOnPages = false;      // source and destination positions lie on page boundaries
+  bool sharesBlocks = false;       // the destination's file system clones blocks
 };
 
 LargeStep ChooseLargeStep(const StepGround& ground);
@@ -42,13 +40,15 @@ struct RoomAhead {
   int64_t reservedTo = 0;
 };
 
-// Before a step of at most `step` bytes, `left` bytes of the piece to go:
-// room for it, set aside a stretch at a time when it is wanted.
+// Before a step of at most `step` bytes, `left` bytes to go before the
+// piece or its data end: room for it, set aside a stretch at a time when it
+// is wanted.
 void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t left);
 
 // The rest of the piece of `count` bytes from `start` of the source, `done`
 // of them moved already: from where the source's position stands onto the
 // destination's. `code` as for CopyPiece; `systemCopies` is false once the
-// system has refused a copy between these files.
+// system has refused a copy between these files; `holes` as CopyPiece found
+// them.
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-                      int64_t done, int32_t code, bool systemCopies);
+                      int64_t done, int32_t code, bool systemCopies, SourceHoles* holes);

@@ -3,8 +3,8 @@
 #include <atomic>
 
 namespace {
-// Raised in a signal handler, on a system's own thread (a console's Ctrl-C)
-// or, in the tests, on a helper's: lock-free, so safe in a handler.
+// Raised in a signal handler, or on a system's own thread (a console's
+// Ctrl-C): lock-free, so safe in a handler.
 std::atomic<bool> breakRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 bool breaksHeldBack = false;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/break_flag.h"
-#include "platform/helper_thread.h"
 #include "platform/program_end.h"
 #include "platform/progress_row.h"
 
@@ -206,6 +205,5 @@ bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
 bool LinesAreTyped() { return activeConsole->LinesAreTyped(); }
 
 void ActOnBreak() {
-  // A helper's read cut short leaves the break to the job's own thread.
-  if (activeConsole && !OnHelperThread()) activeConsole->CheckBreak();
+  if (activeConsole) activeConsole->CheckBreak();
 }

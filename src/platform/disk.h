@@ -118,6 +118,22 @@ class Disk {
   virtual bool HeldInMemory(FileHandle file) = 0;
   // Starts on this boundary let the system copy whole pages, or share blocks.
   virtual int64_t PageSize() = 0;
+  // Where a file system shares blocks between files (clones them): a copy
+  // inside the system from page boundaries then moves nothing at all.
+  virtual bool SharesBlocks(FileHandle file) = 0;
+
+  // The holes of a file, for a copy that keeps them: the first byte at or
+  // after `from` that may hold data (ENXIO when none does: the file's data
+  // end before `from`), and the first byte at or after `from` of a hole (the
+  // file's end counts as one). Both move the file's position. A file whose
+  // holes the system does not tell is data to its end, or the call fails.
+  virtual int NextData(FileHandle file, int64_t from, int64_t* data) = 0;
+  virtual int NextHole(FileHandle file, int64_t from, int64_t* hole) = 0;
+  // A regular file no longer than `size` grows to it: zeros that take no
+  // room where the file system keeps holes. EINVAL for anything else (a
+  // pipe, a device), whose zeros must be written.
+  virtual int ExtendTo(FileHandle file, int64_t size) = 0;
+
   // Everything written is on the medium.
   virtual int Sync(FileHandle file) = 0;
   virtual int Close(FileHandle file) = 0;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/helper_thread.h"
 #include "platform/put_back_at_end.h"
 #include "platform/shell_quote.h"
 
@@ -24,24 +23,13 @@ namespace {
 
 ExitFunction exitFunction = ExitProcess;
 FinishFunction finishFunction = nullptr;
-StopFunction helperStop = nullptr;
-
-// What runs alongside the job touches nothing more once the ending begins.
-void StopHelper() {
-  if (helperStop == nullptr || OnHelperThread()) return;
-  StopFunction stop = helperStop;
-  helperStop = nullptr;
-  stop();
-}
 
 }  // namespace
 
 void SetExitFunction(ExitFunction function) { exitFunction = function; }
 void SetFinishFunction(FinishFunction function) { finishFunction = function; }
-void SetHelperStop(StopFunction stop) { helperStop = stop; }
 
 void EndProgram(int code, std::string_view diagnostic) {
-  StopHelper();
   PutBackNow();
   if (finishFunction) finishFunction(false);
   exitFunction(code, diagnostic);
@@ -100,7 +88,6 @@ int RunTimeReason(int systemError, FailedOperation operation, std::string* reaso
 }
 
 [[noreturn]] void EndAtRunTime(int number, const std::string& line) {
-  StopHelper();
   PutBackNow();
   if (finishFunction) finishFunction(true);
   exitFunction(number, line);

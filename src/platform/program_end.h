@@ -23,12 +23,6 @@ void SetExitFunction(ExitFunction exitFunction);
 using FinishFunction = void (*)(bool afterError);
 void SetFinishFunction(FinishFunction finishFunction);
 
-// Work that runs alongside the job is stopped, and waited for, before the
-// program ends: `stop` runs once, first of all, at the next ending. Null
-// forgets it.
-using StopFunction = void (*)();
-void SetHelperStop(StopFunction stop);
-
 // Ends with `code` once the console is put back; a diagnostic line, when
 // given, then goes to standard error, so that it follows the screen.
 [[noreturn]] void EndProgram(int code, std::string_view diagnostic = {});

@@ -100,9 +100,8 @@ TEST_F(SmallDisk, AFullMediumGivesTheSameReportWhetherAKeyCanComeOrNot) {
   EXPECT_EQ(reports[0], reports[1]);
 }
 
-// A Ctrl-C ends a coded copy whose steps two threads take in turns (the
-// destination has a position), as it ends the steps taken one by one.
-TEST(QuietInput, CtrlCEndsStepsTakenInTurns) {
+// A Ctrl-C ends a coded copy in large steps, between two of them.
+TEST(QuietInput, CtrlCEndsCodedLargeSteps) {
   TempDir dir;
   WriteFile(dir / "holes.bin", "");
   // Nothing on the disk, and 2 GB of it take seconds to read and code.
@@ -115,39 +114,6 @@ TEST(QuietInput, CtrlCEndsStepsTakenInTurns) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 255) << Shown(run);
   EXPECT_NE(run.out.find("^C"), std::string::npos) << Shown(run);
-}
-
-// Where the system gives no second thread (a user at the limit of their
-// processes), the large steps go in turn, with the same bytes.
-TEST(QuietInput, NoThreadToSpareGivesTheSameBytes) {
-  TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-  const std::string source = PatternBytes(6 * kMiB + 3000, 5);
-  WriteFile(dir / "a.dat", source);
-  // As nobody when the tests run as root, whom the limit does not hold.
-  std::vector<std::string> prefix;
-  if (geteuid() == 0)
-    prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--nproc=1"});
-  // A sanitized build's leak check needs a thread of its own at the end.
-  const char* sanitizerOptions = getenv("ASAN_OPTIONS");
-  prefix.insert(prefix.end(), {"/usr/bin/env", std::string("ASAN_OPTIONS=") +
-                                                   (sanitizerOptions ? sanitizerOptions : "") +
-                                                   ":detect_leaks=0"});
-  auto run = [&](std::vector<std::string> command) {
-    command.insert(command.begin(), prefix.begin() + 1, prefix.end());
-    return RunProgram(prefix.front(), command, dir.path(), QuietInput::kNull);
-  };
-  // A shell that must start a process for the first command shows the limit holds.
-  if (access(prefix.front().c_str(), X_OK) != 0 ||
-      run({"/bin/sh", "-c", "/bin/true; /bin/true"}).exitCode == 0) {
-    GTEST_SKIP() << "no limit on this user's processes can be set here";
-  }
-  // A copy of the program that nobody may run, whatever the build folder's modes.
-  const std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
-  RunResult copy = run({program, "a.dat", "b.dat", "1000", "6291456", "$5A"});
-  EXPECT_EQ(copy.exitCode, 0) << Shown(copy);
-  EXPECT_TRUE(ReadFile(dir / "b.dat") == Coded(source.substr(1000, 6 * kMiB), 0x5A));
 }
 
 }  // namespace

@@ -24,6 +24,46 @@ void MemoryDisk::AddLink(const std::string& name, const std::string& target) {
   AddFile(name, "", 0).linkTarget = target;
 }
 
+namespace {
+
+// The bytes from `from` to `to` hold data now.
+void FillHoles(MemoryDisk::File& file, int64_t from, int64_t to) {
+  std::map<int64_t, int64_t> kept;
+  for (auto [start, end] : file.holes) {
+    if (end <= from || start >= to) {
+      kept[start] = end;
+      continue;
+    }
+    if (start < from) kept[start] = from;
+    if (end > to) kept[to] = end;
+  }
+  file.holes = std::move(kept);
+}
+
+// The bytes from `from` to `to` are a hole, one with those next to it.
+void AddHole(MemoryDisk::File& file, int64_t from, int64_t to) {
+  if (from >= to) return;
+  FillHoles(file, from, to);
+  file.holes[from] = to;
+  std::map<int64_t, int64_t> joined;
+  for (auto [start, end] : file.holes) {
+    if (!joined.empty() && std::prev(joined.end())->second == start) {
+      std::prev(joined.end())->second = end;
+    } else {
+      joined[start] = end;
+    }
+  }
+  file.holes = std::move(joined);
+}
+
+}  // namespace
+
+void MemoryDisk::MakeHole(const std::string& name, int64_t from, int64_t to) {
+  File& file = *files_.at(name);
+  std::fill(file.data.begin() + from, file.data.begin() + to, '\0');
+  AddHole(file, from, to);
+}
+
 std::vector<std::string> MemoryDisk::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : files_) names.push_back(entry.first);
@@ -182,6 +222,7 @@ int MemoryDisk::Create(const std::string& name, Links links, FileHandle* handle)
     if (file->attributes & kReadOnly) return EACCES;
     if (file->appendOnly) return EPERM;
     file->data.clear();
+    file->holes.clear();
     file->time = Tick();
     *handle = NewHandle(file, false, true);
     return 0;
@@ -218,11 +259,11 @@ void MemoryDisk::NoteTransfer(DiskOp op, size_t asked) {
 }
 
 int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
-  auto turn = TakeTurn();
   *done = 0;
   NoteTransfer(DiskOp::kRead, count);
   Handle* h = Lookup(file);
   if (!h || !h->readable) return EBADF;
+  readsAt_.emplace_back(h->position, count);
   int error;
   size_t limit = count;
   if (TakeFault(DiskOp::kRead, &error, &limit) && error) return error;
@@ -237,7 +278,6 @@ int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) 
 }
 
 int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* done) {
-  auto turn = TakeTurn();
   *done = 0;
   NoteTransfer(DiskOp::kWrite, count);
   Handle* h = Lookup(file);
@@ -250,6 +290,7 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
   auto end = static_cast<size_t>(h->position) + count;
   if (h->file->data.size() < end) h->file->data.resize(end, '\0');
   std::memcpy(h->file->data.data() + h->position, buffer, count);
+  FillHoles(*h->file, h->position, static_cast<int64_t>(end));
   h->position += static_cast<int64_t>(count);
   h->file->time = Tick();
   *done = count;
@@ -257,12 +298,12 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
 }
 
 int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) {
-  auto turn = TakeTurn();
   *done = 0;
   NoteTransfer(DiskOp::kCopy, count);
   Handle* from = Lookup(source);
   Handle* to = Lookup(destination);
   if (!from || !to || !from->readable || !to->writable) return EBADF;
+  readsAt_.emplace_back(from->position, count);
   int error;
   size_t limit = count;
   if (TakeFault(DiskOp::kCopy, &error, &limit) && error) return error;
@@ -282,6 +323,8 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
   if (to->file->data.size() < end) to->file->data.resize(end, '\0');
   std::memmove(to->file->data.data() + to->position, from->file->data.data() + from->position,
                count);
+  // Written out, as a file system that shares no blocks does.
+  FillHoles(*to->file, to->position, static_cast<int64_t>(end));
   from->position += length;
   to->position += length;
   to->file->time = Tick();
@@ -291,7 +334,6 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
 }
 
 int MemoryDisk::Seek(FileHandle file, int64_t position) {
-  auto turn = TakeTurn();
   Handle* h = Lookup(file);
   if (!h) return EBADF;
   if (int error = InjectedError(DiskOp::kSeek)) return error;
@@ -301,7 +343,6 @@ int MemoryDisk::Seek(FileHandle file, int64_t position) {
 }
 
 int MemoryDisk::Position(FileHandle file, int64_t* position) {
-  auto turn = TakeTurn();
   Handle* h = Lookup(file);
   if (!h) return EBADF;
   *position = h->position;
@@ -309,7 +350,6 @@ int MemoryDisk::Position(FileHandle file, int64_t* position) {
 }
 
 int MemoryDisk::Size(FileHandle file, int64_t* size) {
-  auto turn = TakeTurn();
   Handle* h = Lookup(file);
   if (!h) return EBADF;
   if (int error = InjectedError(DiskOp::kSize)) return error;
@@ -324,14 +364,67 @@ int MemoryDisk::Truncate(FileHandle file) {
   if (!h->writable) return EBADF;
   if (h->file->appendOnly) return EPERM;
   if (static_cast<int64_t>(h->file->data.size()) != h->position) {
+    const auto oldSize = static_cast<int64_t>(h->file->data.size());
     h->file->data.resize(static_cast<size_t>(h->position), '\0');
+    if (h->position > oldSize) {
+      AddHole(*h->file, oldSize, h->position);
+    } else {
+      FillHoles(*h->file, h->position, oldSize);
+    }
+    h->file->time = Tick();
+  }
+  return 0;
+}
+
+int MemoryDisk::NextData(FileHandle file, int64_t from, int64_t* data) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  if (!tellsHoles_ || h->file->special) return EINVAL;
+  const auto size = static_cast<int64_t>(h->file->data.size());
+  if (from < 0) return EINVAL;
+  *data = from;
+  for (auto [start, end] : h->file->holes) {
+    if (start <= *data && *data < end) *data = end;
+  }
+  if (*data >= size) return ENXIO;
+  h->position = *data;
+  return 0;
+}
+
+int MemoryDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  if (!tellsHoles_ || h->file->special) return EINVAL;
+  const auto size = static_cast<int64_t>(h->file->data.size());
+  if (from < 0) return EINVAL;
+  if (from >= size) return ENXIO;
+  *hole = size;
+  for (auto [start, end] : h->file->holes) {
+    if (end > from) {
+      *hole = std::max(start, from);
+      break;
+    }
+  }
+  h->position = *hole;
+  return 0;
+}
+
+int MemoryDisk::ExtendTo(FileHandle file, int64_t size) {
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  if (int error = InjectedError(DiskOp::kExtend)) return error;
+  if (!h->writable) return EBADF;
+  if (h->file->special) return EINVAL;
+  const auto oldSize = static_cast<int64_t>(h->file->data.size());
+  if (size > oldSize) {
+    h->file->data.resize(static_cast<size_t>(size), '\0');
+    AddHole(*h->file, oldSize, size);
     h->file->time = Tick();
   }
   return 0;
 }
 
 void MemoryDisk::ReserveRoom(FileHandle file, int64_t position, int64_t count) {
-  auto turn = TakeTurn();
   if (Lookup(file)) reservations_.emplace_back(position, count);
 }
 

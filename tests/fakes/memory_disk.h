@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +24,8 @@ enum class DiskOp {
   kClose,
   kRemove,
   kRename,
-  kLink
+  kLink,
+  kExtend
 };
 
 class MemoryDisk : public Disk {
@@ -42,11 +42,20 @@ class MemoryDisk : public Disk {
     bool appendOnly = false;
     // Given the permissions of another file, and not made private since.
     bool othersPermissions = false;
+    // The holes, as start and end: ranges of zeros that take no room.
+    std::map<int64_t, int64_t> holes;
   };
 
   File& AddFile(const std::string& name, std::string data, uint16_t attributes = kArchive);
   void AddDirectory(const std::string& name);
   void AddLink(const std::string& name, const std::string& target);
+  // The bytes from `from` to `to` of an existing file become a hole.
+  void MakeHole(const std::string& name, int64_t from, int64_t to);
+  // Whether the system tells the files' holes (as Linux does), or tells
+  // none: every file is data to its end.
+  void TellHoles(bool tells) { tellsHoles_ = tells; }
+  // Where every read and copy began in the file it read, and what it asked.
+  const std::vector<std::pair<int64_t, size_t>>& ReadsAt() const { return readsAt_; }
   bool Exists(const std::string& name) const { return files_.count(name) != 0; }
   // The file by name; it must exist.
   const File& Get(const std::string& name) const { return *files_.at(name); }
@@ -101,6 +110,13 @@ class MemoryDisk : public Disk {
   int Truncate(FileHandle file) override;
   void ReserveRoom(FileHandle file, int64_t position, int64_t count) override;
   bool HeldInMemory(FileHandle) override { return heldInMemory_; }
+  // Whether the files count as on a file system that clones blocks.
+  void ShareBlocks(bool shares) { sharesBlocks_ = shares; }
+  bool SharesBlocks(FileHandle) override { return sharesBlocks_; }
+  int NextData(FileHandle file, int64_t from, int64_t* data) override;
+  int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
+  // Counted as kExtend for failures.
+  int ExtendTo(FileHandle file, int64_t size) override;
   int64_t PageSize() override { return 4096; }
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;
@@ -163,19 +179,6 @@ class MemoryDisk : public Disk {
   FileTime Tick() { return FileTime{true, ++clock_, 0}; }
   void NoteTransfer(DiskOp op, size_t asked);
 
-  // The job may read its source on one thread while it writes on another:
-  // the transfers take turns. A copy of the disk gets a lock of its own.
-  struct TurnLock {
-    std::recursive_mutex mutex;
-    TurnLock() = default;
-    TurnLock(const TurnLock&) {}
-    TurnLock& operator=(const TurnLock&) { return *this; }
-  };
-  std::unique_lock<std::recursive_mutex> TakeTurn() {
-    return std::unique_lock<std::recursive_mutex>(turn_.mutex);
-  }
-
-  TurnLock turn_;
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<FileHandle, Handle> handles_;
   std::vector<Fault> faults_;
@@ -187,6 +190,9 @@ class MemoryDisk : public Disk {
   std::vector<Transfer> transfers_;
   std::function<void()> onTransfer_;
   bool heldInMemory_ = false;
+  bool sharesBlocks_ = false;
+  bool tellsHoles_ = true;
+  std::vector<std::pair<int64_t, size_t>> readsAt_;
   std::vector<std::pair<int64_t, int64_t>> reservations_;
   FileHandle nextHandle_ = 3;
   int64_t clock_ = 1000;

@@ -3,7 +3,6 @@
 #include "job/job.h"
 #include "messages/catalogue.h"
 #include "platform/break_flag.h"
-#include "platform/helper_thread.h"
 #include "platform/parameters.h"
 
 void ProgramTest::SetUp() {
@@ -14,12 +13,9 @@ void ProgramTest::SetUp() {
   SetParameters(std::vector<std::string>{});
   ClearBreakRequest();
   HoldBackBreaks(false);
-  // Two threads take the large steps in turns on any machine.
-  SetHelperRule(HelperRule::kAlways);
 }
 
 void ProgramTest::TearDown() {
   UseConsole(nullptr);
   UseDisk(nullptr);
-  SetHelperRule(HelperRule::kWhereTheyPay);
 }

@@ -11,7 +11,6 @@
 
 #include "job/copy_piece.h"
 #include "platform/break_flag.h"
-#include "platform/helper_thread.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -20,7 +19,6 @@ namespace {
 constexpr size_t kBlock = BlockSize;
 constexpr size_t kMiB = size_t{1024} * 1024;
 constexpr size_t kStep = kBufferedStep;
-constexpr size_t kStepAlone = kBufferedStepAlone;
 
 // Buffered steps that `bytes` take.
 size_t Steps(size_t bytes) { return (bytes + kStep - 1) / kStep; }
@@ -44,14 +42,26 @@ INSTANTIATE_TEST_SUITE_P(
     Grounds, StepChoice,
     ::testing::Values(
         GroundCase{"GrowingOnAMediumFromInsideAPage", {}, LargeStep::kBuffered},
-        GroundCase{"OverwrittenInPlace", {.overwritesInPlace = true}, LargeStep::kSystemRun},
+        GroundCase{"OverwrittenInPlaceOnAMedium",
+                   {.overwritesInPlace = true, .startsOnPages = true},
+                   LargeStep::kBuffered},
+        GroundCase{"OverwrittenInPlaceInMemory",
+                   {.overwritesInPlace = true, .heldInMemory = true},
+                   LargeStep::kSystemRun},
+        GroundCase{"ClonedInPlace",
+                   {.overwritesInPlace = true, .startsOnPages = true, .sharesBlocks = true},
+                   LargeStep::kSystemRun},
+        GroundCase{"NotClonedInsideAPage",
+                   {.overwritesInPlace = true, .sharesBlocks = true},
+                   LargeStep::kBuffered},
         GroundCase{"HeldInMemory", {.heldInMemory = true}, LargeStep::kSystemRun},
         GroundCase{"OnPageBoundaries", {.startsOnPages = true}, LargeStep::kSystemRun},
         GroundCase{"CodedInPlace",
                    {.coding = true,
                     .overwritesInPlace = true,
                     .heldInMemory = true,
-                    .startsOnPages = true},
+                    .startsOnPages = true,
+                    .sharesBlocks = true},
                    LargeStep::kBuffered},
         GroundCase{"RefusedBefore",
                    {.systemCopies = false, .overwritesInPlace = true},
@@ -97,16 +107,26 @@ class LargeStepsTest : public ProgramTest {
   FileHandle to = -1;
 };
 
-TEST_F(LargeStepsTest, AnExistingDestinationGetsSystemRunsAfterOneKeyCheck) {
-  Prepare(20 * kMiB + 2000, 20 * kMiB + 1000);
+TEST_F(LargeStepsTest, AnExistingDestinationOnAMediumGetsBufferedStepsAfterOneKeyCheck) {
+  Prepare(20 * kMiB + 8192, 20 * kMiB + 1000);
   disk.CopyInSystem(true);
-  ASSERT_FALSE(Copy(1000, 20 * kMiB + 5).ended);
-  EXPECT_TRUE(Destination() == Expected(1000, 20 * kMiB + 5));
+  ASSERT_FALSE(Copy(4096, 20 * kMiB + 5).ended);
+  EXPECT_TRUE(Destination() == Expected(4096, 20 * kMiB + 5));
+  EXPECT_TRUE(Only(DiskOp::kCopy).empty()) << "old bytes on a medium";
+  EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(20 * kMiB + 5));
+  EXPECT_EQ(console.KeyPolls(), 1);
+  EXPECT_TRUE(disk.Reservations().empty()) << "nothing grows";
+}
+
+TEST_F(LargeStepsTest, AFileSystemThatClonesGetsSystemRunsFromPageBoundaries) {
+  Prepare(20 * kMiB + 8192, 20 * kMiB + 1000);
+  disk.CopyInSystem(true);
+  disk.ShareBlocks(true);
+  ASSERT_FALSE(Copy(4096, 20 * kMiB + 5).ended);
+  EXPECT_TRUE(Destination() == Expected(4096, 20 * kMiB + 5));
   EXPECT_EQ(disk.Transfers(), (std::vector<Transfer>{{DiskOp::kCopy, 8 * kMiB},
                                                      {DiskOp::kCopy, 8 * kMiB},
                                                      {DiskOp::kCopy, 4 * kMiB + 5}}));
-  EXPECT_EQ(console.KeyPolls(), 1);
-  EXPECT_TRUE(disk.Reservations().empty()) << "nothing grows";
 }
 
 TEST_F(LargeStepsTest, ANewDestinationFromInsideAPageGetsBufferedStepsAndRoomAhead) {
@@ -165,8 +185,9 @@ TEST_F(LargeStepsTest, CodedBytesTakeBufferedStepsEvenWhereTheSystemCopies) {
 }
 
 TEST_F(LargeStepsTest, ARefusalTurnsTheRestIntoBufferedSteps) {
-  Prepare(30 * kMiB, 30 * kMiB);
+  Prepare(30 * kMiB);
   disk.CopyInSystem(true);
+  disk.HoldInMemory(true);
   disk.FailOn(DiskOp::kCopy, EXDEV, 1);
   ASSERT_FALSE(Copy(77, 20 * kMiB).ended);
   EXPECT_TRUE(Destination() == Expected(77, 20 * kMiB));
@@ -175,8 +196,9 @@ TEST_F(LargeStepsTest, ARefusalTurnsTheRestIntoBufferedSteps) {
 }
 
 TEST_F(LargeStepsTest, AShortSystemRunIsCompletedThroughTheBuffer) {
-  Prepare(12 * kMiB, 12 * kMiB);
+  Prepare(12 * kMiB);
   disk.CopyInSystem(true);
+  disk.HoldInMemory(true);
   disk.CutShort(DiskOp::kCopy, 3 * kMiB + 17);
   ASSERT_FALSE(Copy(0, 10 * kMiB).ended);
   EXPECT_TRUE(Destination() == Expected(0, 10 * kMiB));
@@ -226,11 +248,10 @@ TEST_F(LargeStepsTest, CtrlBreakIsLookedAtBeforeEveryStep) {
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.code, 255);
   EXPECT_TRUE(Destination() == source.substr(1000, 2 * kStep)) << "two steps done, no third";
-  EXPECT_LE(Only(DiskOp::kRead).size(), 2u + kBufferedStepsAtATime);
+  EXPECT_EQ(Only(DiskOp::kRead).size(), 2u);
 }
 
-// A Ctrl-C is acted on by the job's thread before its next write: after a
-// Ctrl-C that comes while the second step is read, no third is written.
+// A Ctrl-C that comes while the second step is read stops the steps after it.
 TEST_F(LargeStepsTest, CtrlBreakDuringAStepsReadStopsTheStepsAfterIt) {
   Prepare(6 * kMiB);
   disk.OnTransfer([&] {
@@ -243,54 +264,8 @@ TEST_F(LargeStepsTest, CtrlBreakDuringAStepsReadStopsTheStepsAfterIt) {
   EXPECT_LE(Destination().size(), 2 * kStep);
 }
 
-// The steps are read ahead of the writes, a few buffers' worth at most, and
-// nothing is read past a read that failed.
-TEST_F(LargeStepsTest, ReadsRunAheadOfTheWritesByTheBuffersAtMost) {
-  for (bool failing : {false, true}) {
-    SCOPED_TRACE(failing ? "a read fails" : "all reads whole");
-    disk = MemoryDisk();
-    Prepare(12 * kMiB);
-    if (failing) disk.FailOn(DiskOp::kRead, EIO, 4);
-    size_t mostAhead = 0;
-    disk.OnTransfer([&] {
-      const size_t reads = Only(DiskOp::kRead).size(), writes = Only(DiskOp::kWrite).size();
-      mostAhead = std::max(mostAhead, reads - std::min(reads, writes));
-    });
-    Ending end = Copy(1000, 10 * kMiB);
-    EXPECT_LE(mostAhead, static_cast<size_t>(kBufferedStepsAtATime) + 1);
-    if (failing) {
-      EXPECT_EQ(end.code, 100) << end.report;
-      EXPECT_EQ(Only(DiskOp::kRead).size(), 5u);
-      EXPECT_TRUE(Destination() == source.substr(1000, 4 * kStep));
-    } else {
-      EXPECT_FALSE(end.ended) << end.report;
-      EXPECT_TRUE(Destination() == Expected(1000, 10 * kMiB));
-    }
-  }
-}
-
-// The third step's write fails while the fourth step's read, which the
-// other thread may already have begun, fails too: the report is the write's,
-// the first of the two in the order of the steps taken one by one.
-TEST_F(LargeStepsTest, OfTwoFailuresTheFirstInTheStepsOrderIsReported) {
-  for (bool refused : {false, true}) {
-    SCOPED_TRACE(refused ? "one thread" : "two threads");
-    SetHelperRule(refused ? HelperRule::kNever : HelperRule::kAlways);
-    disk = MemoryDisk();
-    Prepare(6 * kMiB);
-    disk.FailOn(DiskOp::kWrite, EIO, 2);
-    disk.FailOn(DiskOp::kRead, ENXIO, 3);
-    Ending end = Copy(1000, 5 * kMiB, 0x5A);
-    EXPECT_EQ(end.code, 101) << end.report;
-    EXPECT_TRUE(Destination() ==
-                Coded(source.substr(1000, 2 * (refused ? kStepAlone : kStep)), 0x5A));
-  }
-}
-
-// A system with no thread to give: each step, of both buffers, is read,
-// coded and written in turn, with the same bytes and the same reports.
-TEST_F(LargeStepsTest, WithoutAHelperEachStepIsReadThenWritten) {
-  SetHelperRule(HelperRule::kNever);
+// Each step is read, coded and written before the next is read.
+TEST_F(LargeStepsTest, EachStepIsReadThenWritten) {
   for (bool failing : {false, true}) {
     SCOPED_TRACE(failing ? "a read fails" : "all reads whole");
     disk = MemoryDisk();
@@ -304,10 +279,10 @@ TEST_F(LargeStepsTest, WithoutAHelperEachStepIsReadThenWritten) {
     if (failing) {
       EXPECT_EQ(end.code, 100) << end.report;
       EXPECT_EQ(transfers.size(), 5u);
-      EXPECT_TRUE(Destination() == Coded(source.substr(1000, 2 * kStepAlone), 0x5A));
+      EXPECT_TRUE(Destination() == Coded(source.substr(1000, 2 * kStep), 0x5A));
     } else {
       EXPECT_FALSE(end.ended) << end.report;
-      EXPECT_EQ(transfers.size(), 2 * ((3 * kMiB + kStepAlone - 1) / kStepAlone));
+      EXPECT_EQ(transfers.size(), 2 * Steps(3 * kMiB));
       EXPECT_TRUE(Destination() == Expected(1000, 3 * kMiB, 0x5A));
     }
   }
@@ -397,8 +372,9 @@ class LargeStepFaults : public LargeStepsTest, public ::testing::WithParamInterf
 // The same reports as between blocks; the first step stays written.
 TEST_P(LargeStepFaults, EndWithTheSameRunTimeErrors) {
   const FaultCase& c = GetParam();
-  Prepare(30 * kMiB, c.inSystem ? 30 * kMiB : 0);
+  Prepare(30 * kMiB);
   disk.CopyInSystem(c.inSystem);
+  disk.HoldInMemory(c.inSystem);
   if (c.error) disk.FailOn(c.op, c.error, 1);
   else disk.CutShort(c.op, c.limit, 1);
   Ending end = Copy(1000, 20 * kMiB);

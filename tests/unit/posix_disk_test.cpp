@@ -395,6 +395,60 @@ TEST_F(PosixDiskTest, AFileUnderDevShmIsHeldInMemory) {
   ::unlink(path.c_str());
 }
 
+// Holes as the system tells them; the file's end counts as one, and past
+// the last data there is none (ENXIO).
+TEST_F(PosixDiskTest, TellsTheHolesOfAFileAndExtendsItOverOne) {
+  const std::string path = dir / "sparse";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const int64_t mib = int64_t{1} << 20;
+  ASSERT_EQ(::pwrite(fd, "x", 1, 4 * mib), 1);
+  ASSERT_EQ(::ftruncate(fd, 8 * mib), 0);
+  ::close(fd);
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadWrite, Links::kFollow, &file), 0);
+  int64_t data = -1, hole = -1;
+  ASSERT_EQ(disk.NextData(file, 0, &data), 0);
+  if (data == 0) GTEST_SKIP() << "this file system tells no holes";
+  EXPECT_LE(data, 4 * mib);
+  EXPECT_GT(data, 3 * mib);
+  ASSERT_EQ(disk.NextHole(file, data, &hole), 0);
+  EXPECT_GT(hole, 4 * mib);
+  EXPECT_LE(hole, 8 * mib);
+  EXPECT_EQ(disk.NextData(file, hole, &data), ENXIO);
+  ASSERT_EQ(disk.ExtendTo(file, 12 * mib), 0);
+  int64_t size = 0;
+  ASSERT_EQ(disk.Size(file, &size), 0);
+  EXPECT_EQ(size, 12 * mib);
+  EXPECT_LT(Status(path).st_blocks * 512, mib) << "the new bytes take no room";
+  ASSERT_EQ(disk.Close(file), 0);
+}
+
+// A pipe or a device takes no holes, and /dev/null still takes a copy made
+// inside the system.
+TEST_F(PosixDiskTest, ADeviceTakesNoHoleButACopyInsideTheSystem) {
+  const std::string source = File("source", PatternBytes(100000, 2));
+  FileHandle from, to;
+  ASSERT_EQ(disk.Open(source, OpenMode::kReadOnly, Links::kFollow, &from), 0);
+  ASSERT_EQ(disk.Open("/dev/null", OpenMode::kWriteOnly, Links::kFollow, &to), 0);
+  EXPECT_EQ(disk.ExtendTo(to, 4096), EINVAL);
+  ASSERT_EQ(disk.Seek(from, 1000), 0);
+  size_t done = 0;
+  ASSERT_EQ(disk.CopyRange(from, to, 200000, &done), 0);
+  EXPECT_EQ(done, 99000u) << "to the source's end";
+  int64_t at = 0;
+  ASSERT_EQ(disk.Position(from, &at), 0);
+  EXPECT_EQ(at, 100000);
+  EXPECT_FALSE(disk.SharesBlocks(from));
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  EXPECT_EQ(disk.ExtendTo(pipeEnds[1], 4096), EINVAL);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  ASSERT_EQ(disk.Close(from), 0);
+  ASSERT_EQ(disk.Close(to), 0);
+}
+
 TEST_F(PosixDiskTest, CloseReportsAHandleThatIsNoLongerOpen) {
   FileHandle file;
   ASSERT_EQ(disk.Open(File("f"), OpenMode::kReadOnly, Links::kFollow, &file), 0);

@@ -12,7 +12,6 @@
 #include "job/run_job.h"
 #include "platform/break_flag.h"
 #include "platform/console.h"
-#include "platform/helper_thread.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -203,14 +202,12 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   Prepare(kPiece);
   TheJob.POS_ORIGEN = 1;  // buffered steps
   console.EndInput();
-  // The steps one after another, on the job's thread alone.
-  SetHelperRule(HelperRule::kNever);
   disk.OnTransfer([this] { console.AdvanceClock(50); });
   Ending end = RunToEnd([] { RunJob(); });
   EXPECT_EQ(end.code, 0) << end.report;
   // Before the first block, then before each buffered step; a read that
   // finds no time passed since the last lets the next one go.
-  const int steps = static_cast<int>((kPiece + kBufferedStepAlone - 1) / kBufferedStepAlone);
+  const int steps = static_cast<int>((kPiece + kBufferedStep - 1) / kBufferedStep);
   EXPECT_GE(console.ClockReads(), steps);
   EXPECT_LE(console.ClockReads(), 1 + steps);
   EXPECT_FALSE(console.ProgressShown().empty());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -439,10 +440,27 @@ int PosixDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* 
   });
 }
 
+namespace {
+
+bool CharacterDevice(FileHandle file) {
+  struct stat info;
+  return ::fstat(file, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+}  // namespace
+
 int PosixDisk::CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) {
-  return MoveAll(count, done, [&](size_t, size_t left) {
+  int error = MoveAll(count, done, [&](size_t, size_t left) {
     return ::copy_file_range(source, nullptr, destination, nullptr, left, 0);
   });
+  // A device (/dev/null) takes no copy between files, but the system still
+  // hands it the source's pages without passing them through a buffer.
+  if (error == EINVAL && *done == 0 && CharacterDevice(destination)) {
+    error = MoveAll(count, done, [&](size_t, size_t left) {
+      return ::sendfile(destination, source, nullptr, left);
+    });
+  }
+  return error;
 }
 
 int PosixDisk::Seek(FileHandle file, int64_t position) {
@@ -495,6 +513,31 @@ bool PosixDisk::HeldInMemory(FileHandle file) {
 int64_t PosixDisk::PageSize() {
   long size = ::sysconf(_SC_PAGESIZE);
   return size > 0 ? size : 4096;
+}
+
+bool PosixDisk::SharesBlocks(FileHandle file) {
+  struct statfs info;
+  if (::fstatfs(file, &info) != 0) return false;
+  return info.f_type == XFS_SUPER_MAGIC || info.f_type == BTRFS_SUPER_MAGIC;
+}
+
+int PosixDisk::NextData(FileHandle file, int64_t from, int64_t* data) {
+  off_t found = ::lseek(file, from, SEEK_DATA);
+  if (found < 0) return errno;
+  *data = found;
+  return 0;
+}
+
+int PosixDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
+  off_t found = ::lseek(file, from, SEEK_HOLE);
+  if (found < 0) return errno;
+  *hole = found;
+  return 0;
+}
+
+int PosixDisk::ExtendTo(FileHandle file, int64_t size) {
+  // ftruncate refuses a pipe or a device with EINVAL.
+  return ::ftruncate(file, size) == 0 ? 0 : errno;
 }
 
 int PosixDisk::Sync(FileHandle file) { return ::fsync(file) == 0 ? 0 : errno; }

@@ -29,6 +29,10 @@ class PosixDisk : public Disk {
   void ReserveRoom(FileHandle file, int64_t position, int64_t count) override;
   bool HeldInMemory(FileHandle file) override;
   int64_t PageSize() override;
+  bool SharesBlocks(FileHandle file) override;
+  int NextData(FileHandle file, int64_t from, int64_t* data) override;
+  int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
+  int ExtendTo(FileHandle file, int64_t size) override;
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;
   int Remove(const std::string& name) override;

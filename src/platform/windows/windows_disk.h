@@ -5,6 +5,7 @@
 // table of the system's handles.
 #pragma once
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/disk.h"
@@ -31,6 +32,11 @@ class WindowsDisk : public Disk {
   void ReserveRoom(FileHandle file, int64_t position, int64_t count) override;
   bool HeldInMemory(FileHandle) override { return false; }
   int64_t PageSize() override;
+  bool SharesBlocks(FileHandle) override { return false; }
+  // No holes are known here: every file is data to its end.
+  int NextData(FileHandle, int64_t, int64_t*) override { return EINVAL; }
+  int NextHole(FileHandle, int64_t, int64_t*) override { return EINVAL; }
+  int ExtendTo(FileHandle, int64_t) override { return EINVAL; }
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;
   int Remove(const std::string& name) override;

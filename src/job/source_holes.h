@@ -1,0 +1,44 @@
+// The holes of the source that stay holes in the destination: where the
+// piece lands uncoded (or coded with 0) in a regular file beyond that
+// file's old end, a hole is neither read nor written; the destination is
+// extended over it instead, so that wherever the job stops the destination
+// has the size and the bytes that the copy block by block would have left.
+// Anywhere else a hole's zeros are read and written as any other bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/disk.h"
+
+struct SourceHoles {
+  bool kept = false;  // holes may be kept: turns false when the files say otherwise
+  FileHandle source = -1;
+  FileHandle destination = -1;
+  int64_t start = 0;     // the piece's start in the source
+  int64_t landsAt = 0;   // and in the destination
+  int64_t keptFrom = 0;  // the source's bytes from here on land beyond the destination's old end
+  // What the source told last: from `askedAt`, a hole up to `dataFrom`,
+  // then data up to `dataTo`.
+  int64_t askedAt = 0;
+  int64_t dataFrom = 0;
+  int64_t dataTo = 0;
+};
+
+// For the piece from `start` of the source onto the destination's position;
+// `code` as for CopyPiece.
+SourceHoles FindHoles(FileHandle source, FileHandle destination, int64_t start, int32_t code);
+
+// From source position `at`, `left` bytes of the piece to go: how many of
+// them lie in one hole that may be kept (`hole`), or else how many are to be
+// moved before such a hole begins. Leaves the source's position at `at`.
+struct Stretch {
+  bool hole = false;
+  int64_t length = 0;
+};
+Stretch NextStretch(SourceHoles* holes, int64_t at, int64_t left);
+
+// Passes `length` bytes of a hole from source position `at`: the destination
+// extended over them and both positions moved past them. False when they
+// must be moved after all: the destination takes no holes, or the source no
+// longer reaches past them (a read then tells how it ends).
+bool PassHole(SourceHoles* holes, int64_t at, int64_t length);

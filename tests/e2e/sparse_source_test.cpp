@@ -1,0 +1,205 @@
+// Sparse sources on the real file system: holes stay holes where the piece
+// lands uncoded beyond the destination's old end, and every ending leaves
+// what the copy block by block would have left.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/job_run.h"
+
+namespace {
+
+constexpr int64_t kMiB = int64_t{1024} * 1024;
+
+// Bytes at the given places of a file of `size` bytes, holes everywhere else.
+void WriteSparse(const std::string& path, int64_t size,
+                 const std::vector<std::pair<int64_t, std::string>>& data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  for (const auto& [at, bytes] : data) {
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+  }
+  ::close(fd);
+}
+
+int64_t Allocated(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? int64_t{info.st_blocks} * 512 : -1;
+}
+
+int64_t SizeOf(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? int64_t{info.st_size} : -1;
+}
+
+// Whether the file system here keeps holes at all.
+bool KeepsHoles(const TempDir& dir) {
+  const std::string probe = dir / "probe";
+  WriteSparse(probe, 64 * kMiB, {});
+  const bool keeps = Allocated(probe) < kMiB;
+  ::unlink(probe.c_str());
+  return keeps;
+}
+
+// A standard input that stays open and silent: a FIFO this process also
+// holds open for writing.
+struct SilentInput {
+  explicit SilentInput(const TempDir& dir) : path(dir / "keys") {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+  }
+  ~SilentInput() { ::close(writer); }
+  std::string path;
+  int writer = -1;
+};
+
+struct SparseCase : NamedCase {
+  std::vector<std::string> options;  // after the four positional parameters
+  QuietInput input;
+  int64_t oldSize;  // bytes the destination holds first; 0: none
+  bool holesKept;
+};
+
+class SparseCopy : public ::testing::TestWithParam<SparseCase> {};
+
+// 64 MiB with 3 MiB of data: the copy takes its data and as much room as
+// the old bytes, a little more at most, where the holes stay holes.
+TEST_P(SparseCopy, KeepsTheHolesWhereItMay) {
+  const SparseCase& c = GetParam();
+  TempDir dir;
+  if (!KeepsHoles(dir)) GTEST_SKIP() << "this file system keeps no holes";
+  const int64_t size = 64 * kMiB;
+  WriteSparse(dir / "sparse.bin", size,
+              {{0, PatternBytes(kMiB, 1)},
+               {20 * kMiB + 12288, PatternBytes(kMiB, 2)},
+               {size - kMiB, PatternBytes(kMiB, 3)}});
+  if (c.oldSize > 0) WriteFile(dir / "part.bin", PatternBytes(static_cast<size_t>(c.oldSize), 4));
+  std::vector<std::string> arguments = {"sparse.bin", "part.bin", "0", "0"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  RunResult run = RunProgram(ZUPLAN_BINARY, arguments, dir.path(), c.input);
+  ExpectCompleted(run, size);
+  const std::string source = ReadFile(dir / "sparse.bin");
+  const int code = c.options.empty() || c.options[0][0] != '$' ? -1 : 0x5A;
+  EXPECT_TRUE(ReadFile(dir / "part.bin") == Coded(source, code));
+  const int64_t allocated = Allocated(dir / "part.bin");
+  if (c.holesKept) {
+    EXPECT_LE(allocated, c.oldSize + 3 * kMiB + 4 * kMiB);
+  } else {
+    EXPECT_GE(allocated, size);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SparseCopy,
+    ::testing::Values(
+        SparseCase{{"NewFile"}, {}, QuietInput::kNull, 0, true},
+        SparseCase{{"NewFileKeyPossible"}, {}, QuietInput::kOpenPipe, 0, true},
+        SparseCase{{"CodedWithZero"}, {"0"}, QuietInput::kNull, 0, true},
+        SparseCase{{"BeyondTheOldEnd"}, {"/P"}, QuietInput::kNull, 5 * kMiB, true},
+        SparseCase{{"BeyondTheOldEndKeyPossible"}, {"/P"}, QuietInput::kOpenPipe, 5 * kMiB, true},
+        SparseCase{{"Coded"}, {"$5A"}, QuietInput::kNull, 0, false},
+        SparseCase{{"CodedKeyPossible"}, {"$5A"}, QuietInput::kOpenPipe, 0, false}),
+    [](const auto& test) { return test.param.name; });
+
+// The appended piece follows the old bytes, its holes holes.
+TEST(SparseCopy, AppendedPieceFollowsTheOldBytes) {
+  TempDir dir;
+  WriteSparse(dir / "sparse.bin", 8 * kMiB, {{4 * kMiB, PatternBytes(kMiB, 1)}});
+  const std::string old = PatternBytes(static_cast<size_t>(kMiB + 7), 4);
+  WriteFile(dir / "part.bin", old);
+  ExpectCompleted(Zuplan(dir, {"sparse.bin", "part.bin", "0", "0", "/A"}), 8 * kMiB);
+  EXPECT_TRUE(ReadFile(dir / "part.bin") == old + ReadFile(dir / "sparse.bin"));
+  if (KeepsHoles(dir)) {
+    EXPECT_LE(Allocated(dir / "part.bin"), 2 * kMiB + 4 * kMiB);
+  }
+}
+
+// A source cut short while the copy passes its holes ends in the short
+// read's report, never in holes where the source has no bytes.
+TEST(SparseCopy, ASourceCutShortInItsHolesIsAShortRead) {
+  TempDir dir;
+  if (!KeepsHoles(dir)) GTEST_SKIP() << "this file system keeps no holes";
+  const int64_t size = 8192 * kMiB;
+  WriteSparse(dir / "sparse.bin", size, {{0, PatternBytes(kMiB, 1)}});
+  SilentInput keys(dir);
+  // In 32 KiB blocks, a key possible: 8 GiB of holes take a second or more.
+  BackgroundProgram program =
+      StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), keys.path);
+  while (SizeOf(dir / "part.bin") < 2 * kMiB && !program.Ended()) usleep(1000);
+  const int64_t cutTo = 4 * kMiB;
+  ASSERT_EQ(::truncate((dir / "sparse.bin").c_str(), cutTo), 0);
+  const int64_t cutAt = SizeOf(dir / "part.bin");
+  RunResult run = WaitForProgram(program);
+  ASSERT_NE(run.exitCode, 0) << "the copy ended before the cut";
+  EXPECT_EQ(run.exitCode, 100) << Shown(run);
+  EXPECT_EQ(run.err,
+            "zuplan: sparse.bin: fewer bytes read than the piece needs (run-time error 100)\n");
+  // Holes passed before the cut, when the source had them; none after.
+  const int64_t left = SizeOf(dir / "part.bin");
+  EXPECT_LE(left, std::max(cutAt, cutTo) + int64_t{32768});
+  EXPECT_EQ(left % 32768, 0);
+}
+
+// `count` bytes at `at` of the file.
+std::string BytesAt(const std::string& path, int64_t at, int64_t count) {
+  std::string bytes(static_cast<size_t>(count), '\0');
+  int fd = ::open(path.c_str(), O_RDONLY);
+  const ssize_t got = fd < 0 ? -1 : ::pread(fd, bytes.data(), bytes.size(), at);
+  if (fd >= 0) ::close(fd);
+  bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return bytes;
+}
+
+// A kill at any moment leaves a destination the blocks would have left: a
+// whole number of blocks, each the source's. Read where either file has
+// data: reading the holes of a large file takes long.
+TEST(SparseCopy, AKillLeavesWholeBlocksOfThePiece) {
+  TempDir dir;
+  if (!KeepsHoles(dir)) GTEST_SKIP() << "this file system keeps no holes";
+  const int64_t size = 1024 * kMiB;
+  std::vector<std::pair<int64_t, std::string>> data;
+  for (int64_t at = 0; at < size; at += 32 * kMiB) {
+    data.emplace_back(at + 4096, PatternBytes(static_cast<size_t>(kMiB / 4), 5));
+  }
+  WriteSparse(dir / "sparse.bin", size, data);
+  const std::string part = dir / "part.bin";
+  SilentInput keys(dir);
+  for (int delay : {5, 20, 60}) {
+    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+    ::unlink(part.c_str());
+    BackgroundProgram program =
+        StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), keys.path);
+    usleep(static_cast<useconds_t>(delay) * 1000);
+    ::kill(program.pid, SIGKILL);
+    WaitForProgram(program);
+    const int64_t left = SizeOf(part);
+    ASSERT_GE(left, 0);
+    EXPECT_EQ(left % 32768, 0) << left;
+    // The source's data within the destination, and the destination's data
+    // all the source's.
+    for (const auto& [at, bytes] : data) {
+      if (at >= left) break;
+      const auto count = std::min<int64_t>(static_cast<int64_t>(bytes.size()), left - at);
+      EXPECT_TRUE(BytesAt(part, at, count) == bytes.substr(0, static_cast<size_t>(count))) << at;
+    }
+    int fd = ::open(part.c_str(), O_RDONLY);
+    for (off_t at = ::lseek(fd, 0, SEEK_DATA); at >= 0; at = ::lseek(fd, at, SEEK_DATA)) {
+      const off_t end = ::lseek(fd, at, SEEK_HOLE);
+      EXPECT_TRUE(BytesAt(part, at, end - at) == BytesAt(dir / "sparse.bin", at, end - at)) << at;
+      at = end;
+    }
+    ::close(fd);
+    EXPECT_LE(Allocated(part), 16 * kMiB);
+  }
+}
+
+}  // namespace
