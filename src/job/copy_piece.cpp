@@ -3,6 +3,7 @@
 #include "job/job.h"
 #include "job/large_steps.h"
 #include "messages/screen_reports.h"
+#include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
 
@@ -98,14 +99,33 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
   // them, until it refuses.
   bool inSystem = code <= 0;
   SourceHoles holes = FindHoles(source, destination, start, code);
+  // Whole blocks in a hole are passed a stretch at a time, until passing
+  // them on the files once fails: then each is passed, or moved, alone.
+  bool deferring = true;
+  int64_t block = 1;
+  // Back to the first block deferred, to take each alone from there.
+  const auto takeBackDeferred = [&] {
+    block = (holes.deferredFrom - start) / blockSize;
+    deferring = false;
+  };
 
-  for (int64_t block = 1; block <= blocks; ++block) {
+  for (; block <= blocks; ++block) {
     const int64_t done = (block - 1) * blockSize;
+    // A Ctrl-C about to end the run, or a key, finds the blocks passed so
+    // far on the files.
+    if (BreakRequested()) (void)PassDeferredHoles(&holes);
     ShowProgress(done, count);
-    if (KeyWaiting()) AbortByUser();
+    if (KeyWaiting()) {
+      (void)PassDeferredHoles(&holes);
+      AbortByUser();
+    }
     // Once no key can come, the rest needs no look at the keyboard between
     // its blocks; a last block alone gains nothing from larger steps.
     if (block < blocks && !KeyCanStillArrive()) {
+      if (!PassDeferredHoles(&holes)) {
+        takeBackDeferred();
+        continue;
+      }
       MoveInLargeSteps(source, destination, start, count, done, code, inSystem, &holes);
       return;
     }
@@ -113,9 +133,17 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
     const auto length = static_cast<int64_t>(wanted);
     // A block that lies in a hole as a whole is passed over, not written.
     const Stretch stretch = NextStretch(&holes, start + done, length);
-    if (stretch.hole && stretch.length == length && PassHole(&holes, start + done, length)) {
+    const bool inHole = stretch.hole && stretch.length == length;
+    if (inHole && deferring) {
+      DeferHole(&holes, start + done, length);
+      if (block < blocks && DeferredHoleLength(holes) < kDeferredHoleLimit) continue;
+    }
+    if (!PassDeferredHoles(&holes)) {
+      takeBackDeferred();
       continue;
     }
+    if (inHole && deferring) continue;
+    if (inHole && PassHole(&holes, start + done, length)) continue;
     const size_t moved = inSystem ? CopyInSystem(disk, source, destination, wanted, &inSystem) : 0;
     if (moved < wanted) {
       MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, code);

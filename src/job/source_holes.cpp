@@ -86,3 +86,22 @@ bool PassHole(SourceHoles* holes, int64_t at, int64_t length) {
   SeekOrFail(holes->source, end, FailedOperation::kRead);
   return true;
 }
+
+void DeferHole(SourceHoles* holes, int64_t at, int64_t length) {
+  if (DeferredHoleLength(*holes) == 0) holes->deferredFrom = at;
+  holes->deferredTo = at + length;
+}
+
+int64_t DeferredHoleLength(const SourceHoles& holes) {
+  return holes.deferredTo - holes.deferredFrom;
+}
+
+bool PassDeferredHoles(SourceHoles* holes) {
+  const int64_t length = DeferredHoleLength(*holes);
+  if (length == 0) return true;
+  holes->deferredTo = holes->deferredFrom;
+  if (PassHole(holes, holes->deferredFrom, length)) return true;
+  // Asking the source about its holes may have moved its position on.
+  SeekOrFail(holes->source, holes->deferredFrom, FailedOperation::kRead);
+  return false;
+}

@@ -22,6 +22,11 @@ struct SourceHoles {
   int64_t askedAt = 0;
   int64_t dataFrom = 0;
   int64_t dataTo = 0;
+  // Blocks of a hole passed one by one but not yet passed on the files:
+  // the source's bytes from `deferredFrom` up to `deferredTo` (none when
+  // equal). Both positions still stand at `deferredFrom`.
+  int64_t deferredFrom = 0;
+  int64_t deferredTo = 0;
 };
 
 // For the piece from `start` of the source onto the destination's position;
@@ -42,3 +47,17 @@ Stretch NextStretch(SourceHoles* holes, int64_t at, int64_t left);
 // must be moved after all: the destination takes no holes, or the source no
 // longer reaches past them (a read then tells how it ends).
 bool PassHole(SourceHoles* holes, int64_t at, int64_t length);
+
+// Blocks of a hole, passed one by one, are passed on the files a stretch at
+// a time: one extension of the destination for many blocks. At most this
+// many bytes wait, so that an ending by a signal leaves the destination
+// little behind.
+inline constexpr int64_t kDeferredHoleLimit = int64_t{8} << 20;
+
+// Notes `length` bytes of a hole from source position `at`, right after
+// those noted before, as passed; nothing is done to the files yet.
+void DeferHole(SourceHoles* holes, int64_t at, int64_t length);
+int64_t DeferredHoleLength(const SourceHoles& holes);
+// Passes the noted bytes on the files, as PassHole does. False when they
+// must be moved after all: both positions then stand at `deferredFrom`.
+bool PassDeferredHoles(SourceHoles* holes);

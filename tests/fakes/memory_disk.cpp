@@ -412,6 +412,7 @@ int MemoryDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
 int MemoryDisk::ExtendTo(FileHandle file, int64_t size) {
   Handle* h = Lookup(file);
   if (!h) return EBADF;
+  extendedTo_.push_back(size);
   if (int error = InjectedError(DiskOp::kExtend)) return error;
   if (!h->writable) return EBADF;
   if (h->file->special) return EINVAL;

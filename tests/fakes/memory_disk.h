@@ -115,8 +115,9 @@ class MemoryDisk : public Disk {
   bool SharesBlocks(FileHandle) override { return sharesBlocks_; }
   int NextData(FileHandle file, int64_t from, int64_t* data) override;
   int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
-  // Counted as kExtend for failures.
+  // Counted as kExtend for failures; every size asked is kept, in order.
   int ExtendTo(FileHandle file, int64_t size) override;
+  const std::vector<int64_t>& ExtendedTo() const { return extendedTo_; }
   int64_t PageSize() override { return 4096; }
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;
@@ -186,6 +187,7 @@ class MemoryDisk : public Disk {
   std::shared_ptr<File> guarded_;
   uint16_t guardedAttributes_ = 0;
   bool copiesInSystem_ = false;
+  std::vector<int64_t> extendedTo_;
   int copies_ = 0;  // calls of CopyRange that moved bytes
   std::vector<Transfer> transfers_;
   std::function<void()> onTransfer_;

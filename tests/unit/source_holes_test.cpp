@@ -234,6 +234,31 @@ TEST_F(HoleEndings, AKeyInAHoleLeavesTheBlocksPassedSoFar) {
   EXPECT_EQ(disk.Get("dst").holes, (Ranges{{kMiB, 59 * kBlock}}));
 }
 
+// Blocks in a hole, with a key possible before each, are passed on the
+// files a stretch at a time: one extension for many blocks, and never more
+// than a few megabytes waiting.
+TEST_F(HoleEndings, BlocksInAHoleArePassedAStretchAtATime) {
+  Prepare();
+  ASSERT_FALSE(Copy().ended);
+  EXPECT_TRUE(Destination() == source);
+  EXPECT_EQ(disk.Get("dst").holes, (Ranges{{kMiB, 4 * kMiB}}));
+  EXPECT_EQ(disk.ExtendedTo(), (std::vector<int64_t>{4 * kMiB}));
+}
+
+// A hole far longer than what may wait is passed in several stretches.
+TEST_F(HoleEndings, ALongHoleIsPassedInStretches) {
+  const int64_t size = 2 * kDeferredHoleLimit + 3 * kMiB;
+  disk.AddFile("src", PatternBytes(static_cast<size_t>(size), 4));
+  disk.MakeHole("src", 0, size - kMiB);
+  disk.AddFile("dst", "");
+  ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
+  ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
+  ASSERT_FALSE(RunToEnd([&] { CopyPiece(from, to, 0, size, -1); }).ended);
+  EXPECT_TRUE(Destination() == disk.Get("src").data);
+  EXPECT_EQ(disk.ExtendedTo(),
+            (std::vector<int64_t>{kDeferredHoleLimit, 2 * kDeferredHoleLimit, size - kMiB}));
+}
+
 // A failure to extend the destination over a hole is reported as a write's.
 TEST_F(HoleEndings, ADestinationThatCannotGrowIsAWriteError) {
   for (bool keyPossible : {false, true}) {
