@@ -177,6 +177,10 @@ WINDOWS_DIR ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix googletest wine wine64
 WINDOWS_TEST_PACKAGES := g++ libgtest-dev tmux
 WINDOWS_ABS_DIR = $(abspath $(WINDOWS_DIR))
+# A Wine process now and then ends at its start, in 0.01 s and without a
+# word, on a busy machine; a test that fails so is run once more, and a
+# failure of the program fails both runs.
+WINE_RETRY := --repeat until-pass:2
 # A prefix of the tests' own, inside the build folder.
 WINE_ENV = WINEPREFIX=$(WINDOWS_ABS_DIR)/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
@@ -205,8 +209,8 @@ test-windows: windows windows-test-deps
 	trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; true' EXIT; \
 	wineserver -p && \
 	wine cmd /c exit </dev/null >/dev/null 2>&1; \
-	(cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)) && \
-	(cd $(WINDOWS_DIR)/host && ctest -R '^windows\.' --output-on-failure --no-tests=error -j $(JOBS))
+	(cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) $(WINE_RETRY)) && \
+	(cd $(WINDOWS_DIR)/host && ctest -R '^windows\.' --output-on-failure --no-tests=error -j $(JOBS) $(WINE_RETRY))
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LINT_DIR) $(LINT_WINDOWS_DIR) \

@@ -83,6 +83,18 @@ void SeekSource(Disk& disk, FileHandle source, int64_t position) {
   }
 }
 
+// Before a block: the progress shown, and a key waiting aborts the job. A
+// Ctrl-C about to end the run, or a key, finds the blocks of a hole passed
+// so far on the files.
+void LookAtTheKeyboard(SourceHoles* holes, int64_t done, int64_t count) {
+  if (BreakRequested()) (void)PassDeferredHoles(holes);
+  ShowProgress(done, count);
+  if (KeyWaiting()) {
+    (void)PassDeferredHoles(holes);
+    AbortByUser();
+  }
+}
+
 }  // namespace
 
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
@@ -99,51 +111,26 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
   // them, until it refuses.
   bool inSystem = code <= 0;
   SourceHoles holes = FindHoles(source, destination, start, code);
-  // Whole blocks in a hole are passed a stretch at a time, until passing
-  // them on the files once fails: then each is passed, or moved, alone.
-  bool deferring = true;
-  int64_t block = 1;
-  // Back to the first block deferred, to take each alone from there.
-  const auto takeBackDeferred = [&] {
-    block = (holes.deferredFrom - start) / blockSize;
-    deferring = false;
-  };
 
-  for (; block <= blocks; ++block) {
+  for (int64_t block = 1; block <= blocks; ++block) {
     const int64_t done = (block - 1) * blockSize;
-    // A Ctrl-C about to end the run, or a key, finds the blocks passed so
-    // far on the files.
-    if (BreakRequested()) (void)PassDeferredHoles(&holes);
-    ShowProgress(done, count);
-    if (KeyWaiting()) {
-      (void)PassDeferredHoles(&holes);
-      AbortByUser();
-    }
+    LookAtTheKeyboard(&holes, done, count);
     // Once no key can come, the rest needs no look at the keyboard between
     // its blocks; a last block alone gains nothing from larger steps.
     if (block < blocks && !KeyCanStillArrive()) {
-      if (!PassDeferredHoles(&holes)) {
-        takeBackDeferred();
-        continue;
+      if (PassDeferredHoles(&holes)) {
+        MoveInLargeSteps(source, destination, start, count, done, code, inSystem, &holes);
+        return;
       }
-      MoveInLargeSteps(source, destination, start, count, done, code, inSystem, &holes);
-      return;
-    }
-    const size_t wanted = (block < blocks || lastBlockSize == 0) ? BlockSize : lastBlockSize;
-    const auto length = static_cast<int64_t>(wanted);
-    // A block that lies in a hole as a whole is passed over, not written.
-    const Stretch stretch = NextStretch(&holes, start + done, length);
-    const bool inHole = stretch.hole && stretch.length == length;
-    if (inHole && deferring) {
-      DeferHole(&holes, start + done, length);
-      if (block < blocks && DeferredHoleLength(holes) < kDeferredHoleLimit) continue;
-    }
-    if (!PassDeferredHoles(&holes)) {
-      takeBackDeferred();
+      block = (holes.deferredFrom - start) / blockSize;  // the next is the first deferred
       continue;
     }
-    if (inHole && deferring) continue;
-    if (inHole && PassHole(&holes, start + done, length)) continue;
+    const size_t wanted = (block < blocks || lastBlockSize == 0) ? BlockSize : lastBlockSize;
+    // A block that lies in a hole as a whole is passed over, not written.
+    const BlockInHole passed =
+        PassBlock(&holes, start + done, static_cast<int64_t>(wanted), block == blocks);
+    if (passed == BlockInHole::kGoBack) block = (holes.deferredFrom - start) / blockSize;
+    if (passed != BlockInHole::kMove) continue;
     const size_t moved = inSystem ? CopyInSystem(disk, source, destination, wanted, &inSystem) : 0;
     if (moved < wanted) {
       MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, code);

@@ -103,5 +103,19 @@ bool PassDeferredHoles(SourceHoles* holes) {
   if (PassHole(holes, holes->deferredFrom, length)) return true;
   // Asking the source about its holes may have moved its position on.
   SeekOrFail(holes->source, holes->deferredFrom, FailedOperation::kRead);
+  holes->deferring = false;
   return false;
+}
+
+BlockInHole PassBlock(SourceHoles* holes, int64_t at, int64_t length, bool last) {
+  const Stretch stretch = NextStretch(holes, at, length);
+  const bool inHole = stretch.hole && stretch.length == length;
+  const bool deferred = inHole && holes->deferring;
+  if (deferred) {
+    DeferHole(holes, at, length);
+    if (!last && DeferredHoleLength(*holes) < kDeferredHoleLimit) return BlockInHole::kPassed;
+  }
+  if (!PassDeferredHoles(holes)) return BlockInHole::kGoBack;
+  if (deferred || (inHole && PassHole(holes, at, length))) return BlockInHole::kPassed;
+  return BlockInHole::kMove;
 }

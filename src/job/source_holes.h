@@ -27,6 +27,9 @@ struct SourceHoles {
   // equal). Both positions still stand at `deferredFrom`.
   int64_t deferredFrom = 0;
   int64_t deferredTo = 0;
+  // Blocks are deferred until passing them on the files once fails; then
+  // each is passed, or moved, alone.
+  bool deferring = true;
 };
 
 // For the piece from `start` of the source onto the destination's position;
@@ -59,5 +62,13 @@ inline constexpr int64_t kDeferredHoleLimit = int64_t{8} << 20;
 void DeferHole(SourceHoles* holes, int64_t at, int64_t length);
 int64_t DeferredHoleLength(const SourceHoles& holes);
 // Passes the noted bytes on the files, as PassHole does. False when they
-// must be moved after all: both positions then stand at `deferredFrom`.
+// must be moved after all: both positions then stand at `deferredFrom`, and
+// no block is deferred any more.
 bool PassDeferredHoles(SourceHoles* holes);
+
+// What becomes of a block of the 32 KiB road, `length` bytes from source
+// position `at` (`last`: the piece's last): passed in a hole (noted, or
+// passed on the files), to be moved, or, where blocks noted before cannot
+// be passed after all, the road goes back to `deferredFrom`.
+enum class BlockInHole { kPassed, kMove, kGoBack };
+BlockInHole PassBlock(SourceHoles* holes, int64_t at, int64_t length, bool last);
