@@ -8,17 +8,24 @@
 #include "support/files.h"
 #include "support/tmux_terminal.h"
 
+namespace {
+
+// huge.bin in `dir`: holes only, far more than can be copied while a test
+// waits; false where the file system takes no such file.
+bool MakeHugeSource(const TempDir& dir) {
+  const std::string source = dir / "huge.bin";
+  WriteFile(source, "");
+  return ::truncate(source.c_str(), 1LL << 40) == 0;
+}
+
+}  // namespace
+
 // A key typed on the terminal while a long copy runs stops it between two
 // blocks, though the copy no longer asks the terminal at every block.
 TEST(CopyAbort, AKeyTypedDuringALongCopyStopsIt) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
-  // Holes only: far more than can be copied while the test waits.
-  const std::string source = dir / "huge.bin";
-  WriteFile(source, "");
-  if (::truncate(source.c_str(), 1LL << 40) != 0) {
-    GTEST_SKIP() << "this file system takes no 1 TiB sparse file";
-  }
+  if (!MakeHugeSource(dir)) GTEST_SKIP() << "this file system takes no 1 TiB sparse file";
   TmuxTerminal terminal(dir.path());
   terminal.StartProgram(ZUPLAN_BINARY, {"huge.bin", "/dev/null", "0", "0", "-P"});
   ASSERT_TRUE(terminal.WaitFor("Grabando"));
@@ -35,11 +42,7 @@ TEST(CopyAbort, AKeyTypedDuringALongCopyStopsIt) {
 TEST(CopyAbort, ACursorKeyThatStopsItIsTakenWhole) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
-  const std::string source = dir / "huge.bin";
-  WriteFile(source, "");
-  if (::truncate(source.c_str(), 1LL << 40) != 0) {
-    GTEST_SKIP() << "this file system takes no 1 TiB sparse file";
-  }
+  if (!MakeHugeSource(dir)) GTEST_SKIP() << "this file system takes no 1 TiB sparse file";
   TmuxTerminal terminal(dir.path());
   ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
   const std::vector<std::vector<std::string>> keys = {
