@@ -280,6 +280,8 @@ void PutPieceInPlaceOfSource(const JobState& state) {
                   "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
   }
   if (!disk.NameIsFile(TheJob.ORIGEN, state.kept)) {
+    // The piece, wherever the other moved it, is the user's alone again.
+    disk.MakePrivate(state.kept);
     FailToReplace(TheJob.ORIGEN, "is not the file this job wrote: another took its place");
   }
 }

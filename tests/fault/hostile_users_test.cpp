@@ -119,6 +119,9 @@ TEST_F(HostileUser, AFolderOthersMayWriteIsRefusedForTheTemporaryFile) {
   int tries = 0;
   for (; tries < kTries && !TimeIsUp(); ++tries) {
     ResetVictim();
+    // A try whose swap came after the check leaves the attacker's link
+    // under the source's name: it goes, or writing the source would follow it.
+    unlink(secret.c_str());
     WriteFile(secret, piece);
     ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
     unlink(temporary.c_str());
@@ -155,6 +158,9 @@ TEST_F(HostileUser, ASwappedTemporaryFileNeverReplacesTheSourceUnseen) {
   int tries = 0;
   for (; tries < kTries && !TimeIsUp(); ++tries) {
     ResetVictim();
+    // A try whose swap came after the check leaves the attacker's link
+    // under the source's name: it goes, or writing the source would follow it.
+    unlink(secret.c_str());
     WriteFile(secret, piece);
     ASSERT_EQ(chmod(secret.c_str(), 0640), 0);
     unlink(temporary.c_str());

@@ -1022,6 +1022,9 @@ TEST_F(RunJobTest, AFileSwappedInAsTheRenameBeginsIsError7) {
   EXPECT_EQ(disk.Get("a.dat").data, "theirs");
   EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kHidden);
   EXPECT_FALSE(disk.Get("a.dat").othersPermissions);
+  // The job's own bytes, wherever they went, are the user's alone again.
+  EXPECT_EQ(disk.Get("moved").data, source.substr(0, 10));
+  EXPECT_FALSE(disk.Get("moved").othersPermissions);
 }
 
 // A rename that fails leaves the temporary file its owner's alone again.
