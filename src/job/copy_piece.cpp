@@ -1,5 +1,7 @@
 #include "job/copy_piece.h"
 
+#include <cassert>
+
 #include "job/job.h"
 #include "job/large_steps.h"
 #include "messages/screen_reports.h"
@@ -37,24 +39,26 @@ const CodeFunction codeFunction = PickCodeFunction();
 
 void CodeBlock(uint8_t* block, uint8_t value) { codeFunction(block, value); }
 
-void CodeBlocks(uint8_t* bytes, size_t asked, int32_t code) {
+void CodeBlocks(std::span<uint8_t> buffer, size_t asked, int32_t code) {
+  assert(buffer.size() % BlockSize == 0 && asked <= buffer.size());
   // XOR with 0 changes nothing: no coding pass is needed.
   if (code <= 0) return;
   for (size_t at = 0; at < asked; at += BlockSize)
-    CodeBlock(bytes + at, static_cast<uint8_t>(code));
+    CodeBlock(buffer.data() + at, static_cast<uint8_t>(code));
 }
 
-void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
-                       size_t wanted, int32_t code) {
+void MoveThroughBuffer(FileHandle source, FileHandle destination, std::span<uint8_t> buffer,
+                       size_t asked, size_t wanted, int32_t code) {
+  assert(wanted <= asked);
   Disk& disk = TheDisk();
   size_t done;
-  if (int error = disk.Read(source, buffer, asked, &done)) {
+  if (int error = disk.Read(source, buffer.data(), asked, &done)) {
     FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
   }
   // The piece must arrive whole.
   if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheJob.ORIGEN);
   CodeBlocks(buffer, asked, code);
-  if (int error = disk.Write(destination, buffer, wanted, &done)) {
+  if (int error = disk.Write(destination, buffer.data(), wanted, &done)) {
     FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
   if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
