@@ -6,6 +6,7 @@
 #include "job/large_steps.h"
 #include "messages/screen_reports.h"
 #include "platform/break_flag.h"
+#include "platform/calls_taking_breaks.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
 
@@ -52,13 +53,13 @@ void MoveThroughBuffer(FileHandle source, FileHandle destination, std::span<uint
   assert(wanted <= asked);
   Disk& disk = TheDisk();
   size_t done;
-  if (int error = disk.Read(source, buffer.data(), asked, &done)) {
+  if (int error = ReadTakingBreaks(disk, source, buffer.data(), asked, &done)) {
     FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
   }
   // The piece must arrive whole.
   if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheJob.ORIGEN);
   CodeBlocks(buffer, asked, code);
-  if (int error = disk.Write(destination, buffer.data(), wanted, &done)) {
+  if (int error = WriteTakingBreaks(disk, destination, buffer.data(), wanted, &done)) {
     FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
   if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
@@ -67,7 +68,7 @@ void MoveThroughBuffer(FileHandle source, FileHandle destination, std::span<uint
 size_t CopyInSystem(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
                     bool* inSystem) {
   size_t moved = 0;
-  if (int error = disk.CopyRange(source, destination, wanted, &moved)) {
+  if (int error = CopyRangeTakingBreaks(disk, source, destination, wanted, &moved)) {
     if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
     *inSystem = false;
   } else if (moved < wanted) {
