@@ -1,9 +1,12 @@
 #include "job/copy_piece.h"
 
+#include <cassert>
+
 #include "job/job.h"
 #include "job/large_steps.h"
 #include "messages/screen_reports.h"
 #include "platform/break_flag.h"
+#include "platform/calls_taking_breaks.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
 
@@ -37,24 +40,26 @@ const CodeFunction codeFunction = PickCodeFunction();
 
 void CodeBlock(uint8_t* block, uint8_t value) { codeFunction(block, value); }
 
-void CodeBlocks(uint8_t* bytes, size_t asked, int32_t code) {
+void CodeBlocks(std::span<uint8_t> buffer, size_t asked, int32_t code) {
+  assert(buffer.size() % BlockSize == 0 && asked <= buffer.size());
   // XOR with 0 changes nothing: no coding pass is needed.
   if (code <= 0) return;
   for (size_t at = 0; at < asked; at += BlockSize)
-    CodeBlock(bytes + at, static_cast<uint8_t>(code));
+    CodeBlock(buffer.data() + at, static_cast<uint8_t>(code));
 }
 
-void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
-                       size_t wanted, int32_t code) {
+void MoveThroughBuffer(FileHandle source, FileHandle destination, std::span<uint8_t> buffer,
+                       size_t asked, size_t wanted, int32_t code) {
+  assert(wanted <= asked);
   Disk& disk = TheDisk();
   size_t done;
-  if (int error = disk.Read(source, buffer, asked, &done)) {
+  if (int error = ReadTakingBreaks(disk, source, buffer.data(), asked, &done)) {
     FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
   }
   // The piece must arrive whole.
   if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheJob.ORIGEN);
   CodeBlocks(buffer, asked, code);
-  if (int error = disk.Write(destination, buffer, wanted, &done)) {
+  if (int error = WriteTakingBreaks(disk, destination, buffer.data(), wanted, &done)) {
     FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
   if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
@@ -63,7 +68,7 @@ void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffe
 size_t CopyInSystem(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
                     bool* inSystem) {
   size_t moved = 0;
-  if (int error = disk.CopyRange(source, destination, wanted, &moved)) {
+  if (int error = CopyRangeTakingBreaks(disk, source, destination, wanted, &moved)) {
     if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
     *inSystem = false;
   } else if (moved < wanted) {

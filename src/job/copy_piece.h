@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/disk.h"
 
@@ -12,15 +13,17 @@ inline constexpr size_t BlockSize = 32768;
 // Every byte of the block XOR the value.
 void CodeBlock(uint8_t* block, uint8_t value);
 
-// Every whole block of the `asked` bytes coded, unless `code` is -1 or 0.
-void CodeBlocks(uint8_t* bytes, size_t asked, int32_t code);
+// The first `asked` bytes of the buffer coded, unless `code` is -1 or 0.
+// Blocks are coded whole, so a last block begun is coded to its end: the
+// buffer must hold whole blocks, and `asked` must lie within it.
+void CodeBlocks(std::span<uint8_t> buffer, size_t asked, int32_t code);
 
-// Reads `asked` bytes, whole blocks, from the source's position into
-// `buffer`, codes them block by block unless `code` is -1 or 0, and writes
-// the first `wanted` of them onto the destination. Every byte written must
-// have arrived, and must be written.
-void MoveThroughBuffer(FileHandle source, FileHandle destination, uint8_t* buffer, size_t asked,
-                       size_t wanted, int32_t code);
+// Reads up to `asked` bytes from the source's position into the buffer,
+// codes them as CodeBlocks does, and writes the first `wanted` of them onto
+// the destination. Every byte written must have arrived, and must be
+// written. The buffer holds whole blocks; `wanted` <= `asked` <= its size.
+void MoveThroughBuffer(FileHandle source, FileHandle destination, std::span<uint8_t> buffer,
+                       size_t asked, size_t wanted, int32_t code);
 
 // Up to `wanted` bytes copied inside the system, from the source's position
 // onto the destination's: the bytes moved. `inSystem` turns false when the

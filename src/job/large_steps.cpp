@@ -111,7 +111,7 @@ void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, 
       // one before a hole asks for its bytes alone, which leaves the
       // source's position right after them.
       const size_t asked = at + static_cast<int64_t>(wanted) == end ? WholeBlocks(wanted) : wanted;
-      MoveThroughBuffer(source, destination, buffer.get(), asked, wanted, code);
+      MoveThroughBuffer(source, destination, {buffer.get(), kBufferedStep}, asked, wanted, code);
       moved = static_cast<int64_t>(wanted);
     }
     at += moved;

@@ -8,6 +8,7 @@
 #include "messages/catalogue.h"
 #include "messages/screen_reports.h"
 #include "platform/break_flag.h"
+#include "platform/calls_taking_breaks.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/program_end.h"
@@ -80,7 +81,8 @@ void PrepareSource(JobState& state) {
   // reading alone will do where writing is refused: nothing is written
   // through the source's own handle.
   const OpenMode mode = state.inPlace ? OpenMode::kReadWriteOrReadOnly : OpenMode::kReadOnly;
-  if (int error = disk.Open(TheJob.ORIGEN, mode, Links::kFollow, &state.source)) {
+  if (int error = TakingBreaks(
+          [&] { return disk.Open(TheJob.ORIGEN, mode, Links::kFollow, &state.source); })) {
     FailWith(Error::kSourceOpen, TheJob.ORIGEN, SystemErrorText(error));
   }
   state.sourceTime = disk.ReadTime(state.source);
@@ -129,11 +131,11 @@ void CopyLeftover(FileHandle leftover, FileHandle file) {
   }
   for (;;) {
     size_t got, put;
-    if (int error = disk.Read(leftover, buffer.data(), buffer.size(), &got)) {
+    if (int error = ReadTakingBreaks(disk, leftover, buffer.data(), buffer.size(), &got)) {
       FailAtRunTime(error, FailedOperation::kRead, kTemporaryName);
     }
     if (got == 0) break;
-    if (int error = disk.Write(file, buffer.data(), got, &put)) {
+    if (int error = WriteTakingBreaks(disk, file, buffer.data(), got, &put)) {
       FailAtRunTime(error, FailedOperation::kWrite, kTemporaryName);
     }
     if (put < got) FailAtRunTime(0, FailedOperation::kWrite, kTemporaryName);
@@ -166,7 +168,8 @@ void OpenTemporary(JobState& state) {
       FailOnTemporary(SystemErrorText(error));
     }
   }
-  if (int error = disk.CreatePrivate(kTemporaryName, &state.destination)) {
+  if (int error =
+          TakingBreaks([&] { return disk.CreatePrivate(kTemporaryName, &state.destination); })) {
     // The name is taken by something that is not the user's own file.
     FailOnTemporary(SystemErrorText(error == EEXIST && openError != 0 ? openError : error));
   }
@@ -187,14 +190,19 @@ void OpenNamedDestination(JobState& state) {
   if (state.inPlace) disk.GuardAttributes(TheJob.DESTINO, Links::kFollow);
   disk.SetAttributes(TheJob.DESTINO, kArchive, Links::kFollow);
   // Never read: a pipe as destination must not have the program as a reader.
-  int error = disk.Open(TheJob.DESTINO, OpenMode::kWriteOnly, Links::kFollow, &state.destination);
+  int error = TakingBreaks([&] {
+    return disk.Open(TheJob.DESTINO, OpenMode::kWriteOnly, Links::kFollow, &state.destination);
+  });
   // An append-only file refuses every other opening for writing.
-  if (error == EPERM && disk.OpenForAppending(TheJob.DESTINO, &state.destination) == 0) {
+  if (error == EPERM && TakingBreaks([&] {
+                          return disk.OpenForAppending(TheJob.DESTINO, &state.destination);
+                        }) == 0) {
     state.appendsOnly = true;
     error = 0;
   }
   if (error != 0) {
-    if (int createError = disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination)) {
+    if (int createError = TakingBreaks(
+            [&] { return disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination); })) {
       FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(createError));
     }
   } else {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "program_version.h"
+
 // The catalogue's slots by what they hold. Each value is the slot's number,
 // its place in its section of the language file; the comment gives its line
 // in the file as the program writes it, and its built-in text.
@@ -85,5 +87,5 @@ extern MessageCatalogue Catalogue;
 
 // The program's version, and the version text that follows slot 1 in the
 // title line.
-inline constexpr char kVersion[] = "1.8";
-inline constexpr char kVersionText[] = " - v 1.8";
+inline constexpr char kVersion[] = ZUPLAN_VERSION;
+inline constexpr char kVersionText[] = " - v " ZUPLAN_VERSION;

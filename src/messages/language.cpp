@@ -7,6 +7,7 @@
 #include "messages/catalogue.h"
 #include "messages/language_text.h"
 #include "messages/screen_reports.h"
+#include "platform/calls_taking_breaks.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/own_program.h"
@@ -63,7 +64,7 @@ std::string ReadFromStart(FileHandle file, const std::string& name) {
   // A file that grew after it was opened is read no further than the bound.
   while (static_cast<int64_t>(content.size()) < kLargestLanguageFile) {
     size_t done = 0;
-    error = TheDisk().Read(file, block, sizeof block, &done);
+    error = ReadTakingBreaks(TheDisk(), file, block, sizeof block, &done);
     if (error != 0) FailAtRunTime(error, FailedOperation::kRead, name);
     content.append(block, done);
     if (done < sizeof block) break;
@@ -123,11 +124,11 @@ int WriteLanguageFile(const std::string& name) {
   Disk& disk = TheDisk();
   std::string temporary = name + "." + std::to_string(ProcessId()) + ".tmp";
   FileHandle file;
-  int error = disk.Create(temporary, Links::kDoNotFollow, &file);
+  int error = TakingBreaks([&] { return disk.Create(temporary, Links::kDoNotFollow, &file); });
   if (error != 0) return error;
   const std::string content = DefaultLanguageFile();
   size_t done = 0;
-  error = disk.Write(file, content.data(), content.size(), &done);
+  error = WriteTakingBreaks(disk, file, content.data(), content.size(), &done);
   if (error == 0 && done < content.size()) error = EIO;  // a short write
   // On the medium before it gets its real name, so that a crash leaves no
   // empty language file behind.

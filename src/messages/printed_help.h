@@ -5,5 +5,5 @@
 // The help section of the language file found (the built-in one when there
 // is none), in the user's locale encoding; exit code 0.
 [[noreturn]] void PrintHelp();
-// "zuplan 1.8" and a line on what the program is; exit code 0.
+// "zuplan", the version, and a line on what the program is; exit code 0.
 [[noreturn]] void PrintVersion();

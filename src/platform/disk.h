@@ -1,7 +1,12 @@
 // The file services the program needs, behind one narrow interface: a POSIX
 // implementation for the program and an in-memory one for tests. Every
 // operation that can fail returns the system's error number (errno), 0 on
-// success; what to do about a failure is the caller's decision.
+// success; what to do about a failure is the caller's decision. No file
+// service ends the program: an open that waits (a pipe with nobody at its
+// other end) and that a signal cuts short fails with EINTR, and so does a
+// read, write or copy (with the bytes it moved in `done`) that a signal
+// interrupts, or that comes back short while a Ctrl-Break waits. The
+// caller then acts on the break, or asks again (calls_taking_breaks.h).
 #pragma once
 
 #include <cstddef>
@@ -95,12 +100,12 @@ class Disk {
   // for anything else (another's file, a second name of a file, a pipe, a
   // device), ELOOP for a symbolic link; nothing is done to such a file.
   virtual int OpenOwnFile(const std::string& name, FileHandle* file) = 0;
-  // Fewer bytes than asked only at the end of the file.
+  // Fewer bytes than asked only at the end of the file, or with EINTR.
   virtual int Read(FileHandle file, void* buffer, size_t count, size_t* done) = 0;
   virtual int Write(FileHandle file, const void* buffer, size_t count, size_t* done) = 0;
   // Moves `count` bytes from the source's position to the destination's
   // inside the system, both positions moving on; fewer only at the source's
-  // end. An error that CopyRefused() names means nothing was moved and the
+  // end, or with EINTR. An error that CopyRefused() names means nothing was moved and the
   // bytes must go through a buffer instead.
   virtual int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) = 0;
   virtual int Seek(FileHandle file, int64_t position) = 0;

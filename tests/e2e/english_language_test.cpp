@@ -27,7 +27,7 @@ class EnglishLanguage : public ::testing::Test {
 TEST_F(EnglishLanguage, ShowsItsHelp) {
   RunResult run = Run({"/?"});
   EXPECT_EQ(run.exitCode, 0) << Shown(run);
-  EXPECT_EQ(ScreenRow(run.out, 2), Centered("Zuplanero - v 1.8 - POSIX"));
+  EXPECT_EQ(ScreenRow(run.out, 2), Centered("Zuplanero - v " ZUPLAN_PROJECT_VERSION " - POSIX"));
   EXPECT_EQ(ScreenRow(run.out, 5), "To run this program, type:");
   EXPECT_EQ(ScreenRow(run.out, 7),
             "zuplan [SOURCE DEST START COUNT [XOR_BYTE]] [[/|-]O] [[/|-]A|R]");

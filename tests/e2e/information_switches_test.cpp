@@ -49,12 +49,13 @@ TEST(InformationSwitches, HelpComesFromTheLanguageFileFoundAndShowsNoControlByte
   EXPECT_EQ(run.out, "zuplan SOURCE DEST\n←[31mred\n");
 }
 
+// The version is the project's, as the build was configured with it.
 TEST(InformationSwitches, VersionNamesTheProgramAndWhatItDoes) {
   TempDir dir;
   RunResult run = RunInLocale(dir, "C.UTF-8", {"--version"});
   EXPECT_EQ(run.exitCode, 0) << Shown(run);
-  EXPECT_EQ(run.out,
-            "zuplan 1.8\nCuts a piece out of one file into another, optionally XOR-coded.\n");
+  EXPECT_EQ(run.out, "zuplan " ZUPLAN_PROJECT_VERSION
+                     "\nCuts a piece out of one file into another, optionally XOR-coded.\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
 }

@@ -68,7 +68,8 @@ inline std::string Shown(const RunResult& run) {
 // The completion screen: title, then the byte count on row 5.
 inline void ExpectCompleted(const RunResult& run, int64_t count) {
   EXPECT_EQ(run.exitCode, 0) << Shown(run);
-  EXPECT_NE(ScreenRow(run.out, 2).find("Zuplanero - v 1.8"), std::string::npos) << Shown(run);
+  EXPECT_NE(ScreenRow(run.out, 2).find("Zuplanero - v " ZUPLAN_PROJECT_VERSION), std::string::npos)
+      << Shown(run);
   EXPECT_EQ(ScreenRow(run.out, 5), CompletionRow(count)) << Shown(run);
   EXPECT_EQ(run.err, "");
 }

@@ -84,6 +84,10 @@ void MemoryDisk::CutShort(DiskOp op, size_t limit, int skip) {
   faults_.push_back({op, 0, limit, skip});
 }
 
+void MemoryDisk::Interrupt(DiskOp op, size_t moved, int skip) {
+  faults_.push_back({op, EINTR, moved, skip});
+}
+
 bool MemoryDisk::TakeFault(DiskOp op, int* error, size_t* limit) {
   for (auto it = callActions_.begin(); it != callActions_.end(); ++it) {
     if (it->op != op) continue;
@@ -266,7 +270,8 @@ int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) 
   readsAt_.emplace_back(h->position, count);
   int error;
   size_t limit = count;
-  if (TakeFault(DiskOp::kRead, &error, &limit) && error) return error;
+  if (!TakeFault(DiskOp::kRead, &error, &limit)) error = 0;
+  if (error && limit == 0) return error;
   count = std::min(count, limit);
   int64_t size = static_cast<int64_t>(h->file->data.size());
   if (h->position < size) {
@@ -274,7 +279,7 @@ int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) 
     std::memcpy(buffer, h->file->data.data() + h->position, *done);
     h->position += static_cast<int64_t>(*done);
   }
-  return 0;
+  return error;
 }
 
 int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* done) {
@@ -284,7 +289,8 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
   if (!h || !h->writable) return EBADF;
   int error;
   size_t limit = count;
-  if (TakeFault(DiskOp::kWrite, &error, &limit) && error) return error;
+  if (!TakeFault(DiskOp::kWrite, &error, &limit)) error = 0;
+  if (error && limit == 0) return error;
   count = std::min(count, limit);
   if (h->appending) h->position = static_cast<int64_t>(h->file->data.size());
   auto end = static_cast<size_t>(h->position) + count;
@@ -294,7 +300,7 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
   h->position += static_cast<int64_t>(count);
   h->file->time = Tick();
   *done = count;
-  return 0;
+  return error;
 }
 
 int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) {
@@ -306,11 +312,12 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
   readsAt_.emplace_back(from->position, count);
   int error;
   size_t limit = count;
-  if (TakeFault(DiskOp::kCopy, &error, &limit) && error) return error;
+  if (!TakeFault(DiskOp::kCopy, &error, &limit)) error = 0;
+  if (error && limit == 0) return error;
   if (!copiesInSystem_) return EXDEV;
   count = std::min(count, limit);
   int64_t size = static_cast<int64_t>(from->file->data.size());
-  if (from->position >= size || count == 0) return 0;
+  if (from->position >= size || count == 0) return error;
   count =
       static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - from->position));
   auto length = static_cast<int64_t>(count);
@@ -330,7 +337,7 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
   to->file->time = Tick();
   ++copies_;
   *done = count;
-  return 0;
+  return error;
 }
 
 int MemoryDisk::Seek(FileHandle file, int64_t position) {

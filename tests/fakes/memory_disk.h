@@ -66,6 +66,9 @@ class MemoryDisk : public Disk {
   void FailOn(DiskOp op, int error, int skip = 0);
   // The (skip + 1)th read, write or copy from now on moves at most `limit` bytes.
   void CutShort(DiskOp op, size_t limit, int skip = 0);
+  // The (skip + 1)th read, write or copy from now on moves at most `moved`
+  // bytes and fails with EINTR, as a call that a signal cut short.
+  void Interrupt(DiskOp op, size_t moved, int skip = 0);
   // `action` runs as the (skip + 1)th call of `op` from now on begins, so
   // that a test can make something happen at that moment.
   void OnCall(DiskOp op, std::function<void()> action, int skip = 0);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/break_flag.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -104,6 +105,55 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{true, 3 * kBlock + 377, -1}, PieceCase{true, 2 * kBlock + 9, 0},
                       PieceCase{false, 2 * kBlock + 9, 0}, PieceCase{true, 2 * kBlock + 9, 0x5A},
                       PieceCase{false, 2 * kBlock + 9, 0x5A}, PieceCase{true, kBlock - 1, 255}));
+
+// A read, write or copy that a signal cut short (EINTR, with some bytes
+// moved): the job asks again for the rest, or ends as Ctrl-Break where one
+// was pressed, with what the call moved on the destination and no more.
+struct CutShortCase {
+  const char* name;
+  DiskOp op;
+  bool inSystem;
+  int code;
+  size_t writtenAtBreak;
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* out) { *out << c.name; }
+
+class CallCutShort : public CopyPieceTest, public ::testing::WithParamInterface<CutShortCase> {
+ protected:
+  static constexpr size_t kCount = 2 * kBlock + 9;
+  Ending Copy() {
+    Prepare(3 * kBlock);
+    disk.CopyInSystem(GetParam().inSystem);
+    // The second block's call.
+    disk.Interrupt(GetParam().op, 1000, 1);
+    return RunToEnd([&] { CopyPiece(from, to, 123, kCount, GetParam().code); });
+  }
+};
+
+TEST_P(CallCutShort, IsMadeAgainForTheRest) {
+  Ending end = Copy();
+  ASSERT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(Destination() == Coded(source.substr(123, kCount), GetParam().code));
+}
+
+TEST_P(CallCutShort, EndsAsCtrlBreakWhenOneWasPressed) {
+  disk.OnCall(
+      GetParam().op, [] { RequestBreak(); }, 1);
+  Ending end = Copy();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_EQ(end.report, "");
+  EXPECT_TRUE(Destination() ==
+              Coded(source.substr(123, GetParam().writtenAtBreak), GetParam().code));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CallCutShort,
+    ::testing::Values(CutShortCase{"Read", DiskOp::kRead, false, 0x5A, kBlock},
+                      CutShortCase{"Write", DiskOp::kWrite, false, 0x5A, kBlock + 1000},
+                      CutShortCase{"Copy", DiskOp::kCopy, true, -1, kBlock + 1000}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CopyPieceTest, FallsBackToTheBufferWhenTheSystemRefusesMidway) {
   Prepare(4 * kBlock);

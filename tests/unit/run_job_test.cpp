@@ -411,6 +411,29 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\rA\r", Scripted::kAppended}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// An open that waited and that a signal cut short (EINTR) is made again;
+// where Ctrl-Break was pressed the job ends as Ctrl-Break there.
+TEST_F(RunJobTest, AnOpenCutShortIsMadeAgain) {
+  const std::string bytes = PatternBytes(1000, 3);
+  disk.AddFile("a.dat", bytes, kArchive);
+  disk.FailOn(DiskOp::kOpen, EINTR);    // the source's
+  disk.FailOn(DiskOp::kCreate, EINTR);  // the new destination's
+  SetJob("a.dat", "b.dat", 0, 1000);
+  ExpectCompletion(Run(), 1000);
+  EXPECT_EQ(disk.Get("b.dat").data, bytes);
+}
+
+TEST_F(RunJobTest, AnOpenCutShortWhileCtrlBreakWasPressedEndsAsCtrlBreak) {
+  disk.AddFile("a.dat", PatternBytes(1000, 3), kArchive);
+  disk.OnCall(DiskOp::kCreate, [] { RequestBreak(); });
+  disk.FailOn(DiskOp::kCreate, EINTR);
+  SetJob("a.dat", "c.dat", 0, 1000);
+  Ending end = Run();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_FALSE(disk.Exists("c.dat"));
+}
+
 TEST_F(RunJobTest, ANewDestinationUnderSwitchAEndsWithAttribute0) {
   disk.AddFile("a.dat", source);
   SetJob("a.dat", "b.dat", 0, 0);

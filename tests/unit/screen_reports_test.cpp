@@ -70,7 +70,7 @@ class ReportTest : public ProgramTest {
     const std::string title = console.Row(2);
     const int start = StartColumn(title);
     const int length = static_cast<int>(title.size()) - (start - 1);
-    const std::string head = Catalogue.Text(Interface::kTitle) + " - v 1.8";
+    const std::string head = Catalogue.Text(Interface::kTitle) + " - v " ZUPLAN_PROJECT_VERSION;
     EXPECT_EQ(title.substr(static_cast<size_t>(start - 1), head.size()), head);
     EXPECT_EQ(start, (82 - length) / 2);
     for (int c = start; c < start + length; ++c) EXPECT_EQ(console.ColorAt(c, 2), 10) << c;
@@ -158,10 +158,6 @@ TEST_F(ReportTest, FailWithANameShowsTheSameReportAndTellsStandardErrorAfterTheC
   EXPECT_EQ(end.report, "zuplan: 'big'$'\\033''.dat': the file holds 10 bytes");
   EXPECT_TRUE(console.Finished());
   EXPECT_FALSE(console.FinishedAfterError());
-}
-
-TEST(Version, TheTitleShowsTheProgramsVersion) {
-  EXPECT_EQ(std::string(kVersionText), std::string(" - v ") + kVersion);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/break_flag.h"
 #include "platform/put_back_at_end.h"
 
 #include "platform/posix/standard_output.h"
@@ -216,16 +216,6 @@ bool WriteRefused(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
 }
 
-// An open that waits (a pipe with nobody at its other end) yields to
-// Ctrl-Break; any other interruption tries again.
-int OpenWaiting(const char* name, int flags, mode_t mode = 0) {
-  for (;;) {
-    int fd = ::open(name, flags, mode);
-    if (fd >= 0 || errno != EINTR) return fd;
-    ActOnBreak();
-  }
-}
-
 void StopNonBlocking(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -306,21 +296,18 @@ void CopyExtendedAttributes(const std::string& from, int to) {
 
 // Repeats one system call that moves up to the bytes left (-1 and errno when
 // it fails) until `count` bytes have moved, the file ends, or it fails. A
-// call that a signal interrupted or cut short may have been Ctrl-Break: the
-// console acts on it before the rest is asked for.
+// call that a signal interrupted, or that came back short while a Ctrl-Break
+// waits, ends it with EINTR and the bytes moved so far: the caller decides
+// whether to ask for the rest.
 template <typename Step>
 int MoveAll(size_t count, size_t* done, Step step) {
   *done = 0;
   while (*done < count) {
     ssize_t n = step(*done, count - *done);
-    if (n < 0 && errno == EINTR) {
-      ActOnBreak();
-      continue;
-    }
     if (n < 0) return errno;
     if (n == 0) break;
     *done += static_cast<size_t>(n);
-    if (*done < count) ActOnBreak();
+    if (*done < count && BreakRequested()) return EINTR;
   }
   return 0;
 }
@@ -343,7 +330,7 @@ int PosixDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
 
 void PosixDisk::GuardAttributes(const std::string& name, Links links) {
   RestoreGuardedAttributes();
-  int fd = OpenWaiting(name.c_str(), OpenFlags(links) | O_RDONLY | O_NONBLOCK);
+  int fd = ::open(name.c_str(), OpenFlags(links) | O_RDONLY | O_NONBLOCK);
   if (fd < 0) return;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -372,9 +359,9 @@ int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHan
   if (mode == OpenMode::kReadOnly) access = O_RDONLY;
   // A pipe or device is not waited for before it is refused.
   if (mode == OpenMode::kReadOnlyRegularFile) access = O_RDONLY | O_NONBLOCK;
-  int fd = OpenWaiting(name.c_str(), OpenFlags(links) | access);
+  int fd = ::open(name.c_str(), OpenFlags(links) | access);
   if (fd < 0 && mode == OpenMode::kReadWriteOrReadOnly && WriteRefused(errno)) {
-    fd = OpenWaiting(name.c_str(), OpenFlags(links) | O_RDONLY);
+    fd = ::open(name.c_str(), OpenFlags(links) | O_RDONLY);
   }
   if (fd < 0) return errno;
   struct stat info;
@@ -395,7 +382,7 @@ int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHan
 }
 
 int PosixDisk::Create(const std::string& name, Links links, FileHandle* file) {
-  int fd = OpenWaiting(name.c_str(), OpenFlags(links) | O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int fd = ::open(name.c_str(), OpenFlags(links) | O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return errno;
   NoteFileOpenedForWriting(fd);
   *file = fd;
@@ -404,7 +391,7 @@ int PosixDisk::Create(const std::string& name, Links links, FileHandle* file) {
 
 int PosixDisk::CreatePrivate(const std::string& name, FileHandle* file) {
   // O_EXCL follows no link: a name that is taken in any way is refused.
-  int fd = OpenWaiting(name.c_str(), O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_EXCL, 0600);
+  int fd = ::open(name.c_str(), O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return errno;
   NoteFileOpenedForWriting(fd);
   *file = fd;
@@ -656,7 +643,7 @@ FolderWriters PosixDisk::CurrentFolderWriters() {
 }
 
 int PosixDisk::OpenForAppending(const std::string& name, FileHandle* file) {
-  int fd = OpenWaiting(name.c_str(), OpenFlags(Links::kFollow) | O_WRONLY | O_APPEND);
+  int fd = ::open(name.c_str(), OpenFlags(Links::kFollow) | O_WRONLY | O_APPEND);
   if (fd < 0) return errno;
   struct stat info;
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
