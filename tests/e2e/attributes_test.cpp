@@ -53,7 +53,7 @@ TEST_P(ReadOnlyDestination, IsWrittenAndEndsAsItShould) {
 INSTANTIATE_TEST_SUITE_P(Attributes, ReadOnlyDestination,
                          ::testing::Values(ReadOnlyDestinationCase{{"Overwritten"}, "/P", false},
                                            ReadOnlyDestinationCase{{"Appended"}, "/A", true}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 struct TimeStampCase : NamedCase {
   std::vector<std::string> switches;
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Attributes, DestinationTimeStamp,
                          ::testing::Values(TimeStampCase{{"SwitchA"}, {"/A"}, "", true},
                                            TimeStampCase{{"AnswerA"}, {}, "A", true},
                                            TimeStampCase{{"Overwritten"}, {"/P"}, "", false}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 // user.DOSATTRIB as Wine writes it, and as Samba does (text, NUL, binary).
 class AppendedDosAttribute : public ::testing::TestWithParam<std::string> {};

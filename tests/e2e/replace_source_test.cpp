@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFileCase{{"EscIgnored"}, "\x1b", Outcome::kBroken},
                       SameFileCase{{"KeysThenEscIgnored"}, "xyA\n\x1b\n", Outcome::kBroken},
                       SameFileCase{{"EndOfInput"}, "", Outcome::kBroken}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // The file that replaces the source keeps its permission bits: read-only
 // stays read-only, an executable stays executable, a private file private,
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InPlaceCase{{"SwitchSAndA"}, "a.dat", {"S", "/A"}, "", true},
                       // Two names for one file are not the same name: no same-file question.
                       InPlaceCase{{"OtherNameForTheFile"}, "./a.dat", {"/P"}, "", false}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 TEST(Replace, SwitchSStillAsksAboutTheDestination) {
   TempDir dir;
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftoverCase{{"QuestionWaits"}, {}, "S", LeftoverCase::kBroken},
                       LeftoverCase{{"SwitchP"}, {"/P"}, "S", LeftoverCase::kPieceAlone},
                       LeftoverCase{{"SwitchA"}, {"/A"}, "S", LeftoverCase::kAfterLeftover}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 struct PlantedLinkCase : NamedCase {
   std::vector<std::string> switches;
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Replace, PlantedLink,
                          ::testing::Values(PlantedLinkCase{{"ToAFile"}, {}, true},
                                            PlantedLinkCase{{"ToAFileWithSwitchP"}, {"/P"}, true},
                                            PlantedLinkCase{{"Dangling"}, {}, false}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 TEST(Replace, SourceThatIsTheTemporaryFileIsError7) {
   TempDir dir;

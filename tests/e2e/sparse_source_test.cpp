@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         SparseCase{{"BeyondTheOldEndKeyPossible"}, {"/P"}, QuietInput::kOpenPipe, 5 * kMiB, true},
         SparseCase{{"Coded"}, {"$5A"}, QuietInput::kNull, 0, false},
         SparseCase{{"CodedKeyPossible"}, {"$5A"}, QuietInput::kOpenPipe, 0, false}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // The appended piece follows the old bytes, its holes holes.
 TEST(SparseCopy, AppendedPieceFollowsTheOldBytes) {

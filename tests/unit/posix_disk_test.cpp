@@ -20,6 +20,7 @@
 
 #include "platform/put_back_at_end.h"
 #include "support/files.h"
+#include "support/named_case.h"
 
 namespace {
 
@@ -184,15 +185,12 @@ TEST_F(PosixDiskTest, LeavesAnAttributeValueItCannotReadAlone) {
 // Samba's value: its text, a NUL, then a binary copy of the same bits.
 const std::string kSambaValue("0x22\0\4\0\4\0\0\0\x11\0\0\0\x22\0\0\0", 18);
 
-struct DosValueCase {
-  const char* name;
+struct DosValueCase : NamedCase {
   std::string before;  // empty: no attribute
   uint16_t read;       // the word read from the file
   uint16_t written;    // the word then written to it
   std::string after;   // empty: no attribute
 };
-
-void PrintTo(const DosValueCase& c, std::ostream* out) { *out << c.name; }
 
 class DosValueTest : public PosixDiskTest, public ::testing::WithParamInterface<DosValueCase> {};
 
@@ -236,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         DosValueCase{"NothingLeftRemovesIt", "0x2", kArchive | kHidden, kArchive, ""},
         DosValueCase{"NewValue", "", kArchive, kArchive | kSystem, "0x24"},
         DosValueCase{"NoneStaysNone", "", kArchive, kArchive | kReadOnly, ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // Made archive-only for a while and then given its bits back, as an
 // appended-to destination is, a Samba value comes back whole; a value
@@ -699,15 +697,12 @@ TEST_F(PosixDiskTest, PermissionsCopiedAreTheWholeOfThem) {
 
 // Who besides the user may put a file into the current folder, by its
 // mode, owner and access list.
-struct FolderCase {
-  const char* name;
+struct FolderCase : NamedCase {
   mode_t mode;
   uid_t owner;  // 0: whoever runs the test
   std::string accessList;
   FolderWriters writers;
 };
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 class FolderWritersTest : public PosixDiskTest, public ::testing::WithParamInterface<FolderCase> {};
 
@@ -753,7 +748,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  FolderWriters::kOthers},
                       FolderCase{"ListedUserMasked", 0755, 0, ListWithAnotherUser(7, 5),
                                  FolderWriters::kUserAlone}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // A name is the open file while it leads to it alone; a second handle
 // stays open after the first closes, and gives the file its time.

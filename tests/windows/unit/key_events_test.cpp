@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/named_case.h"
+
 #include <ostream>
 #include <vector>
 
 namespace {
 
-struct KeyEventCase {
-  const char* name;
+struct KeyEventCase : NamedCase {
   WORD virtualKey;
   WORD scanCode;
   wchar_t character;
@@ -18,8 +19,6 @@ struct KeyEventCase {
   bool down = true;
   WORD repeat = 1;
 };
-
-void PrintTo(const KeyEventCase& c, std::ostream* out) { *out << c.name; }
 
 class KeyEvents : public ::testing::TestWithParam<KeyEventCase> {};
 
@@ -111,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED,
                      {0, 110}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST(KeyEvents, CtrlCIsTheBreakAndGivesNoKey) {
   KEY_EVENT_RECORD event{};
