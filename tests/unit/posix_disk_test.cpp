@@ -232,6 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
         DosValueCase{"OtherBitsKeepTheValue", "0x2082", kArchive | kHidden, kArchive, "0x20a0"},
         DosValueCase{"ArchiveAloneRemovesIt", "0x22", kArchive | kHidden, kArchive, ""},
         DosValueCase{"NothingLeftRemovesIt", "0x2", kArchive | kHidden, kArchive, ""},
+        // More digits than 32 bits hold: not a value the program can read.
+        DosValueCase{"ElevenCharactersLeftAlone", "0x100000002", kArchive, kArchive | kSystem,
+                     "0x100000002"},
+        DosValueCase{"TwelveCharactersLeftAlone", "0x1000000002", kArchive, kArchive | kSystem,
+                     "0x1000000002"},
         DosValueCase{"NewValue", "", kArchive, kArchive | kSystem, "0x24"},
         DosValueCase{"NoneStaysNone", "", kArchive, kArchive | kReadOnly, ""}),
     CaseName());
