@@ -117,13 +117,18 @@ TEST_F(CopyPieceTest, FallsBackToTheBufferWhenTheSystemRefusesMidway) {
   EXPECT_EQ(console.KeyPolls(), 4);
 }
 
+// Down to a copy that stops one byte short of its block.
 TEST_F(CopyPieceTest, AShortCopyIsCompletedThroughTheBuffer) {
-  Prepare(3 * kBlock);
-  disk.CopyInSystem(true);
-  disk.CutShort(DiskOp::kCopy, 1000);
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock + 3, -1); });
-  ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == source.substr(0, 2 * kBlock + 3));
+  for (size_t moved : {size_t{1000}, kBlock - 1}) {
+    SCOPED_TRACE(moved);
+    disk = MemoryDisk();
+    Prepare(3 * kBlock);
+    disk.CopyInSystem(true);
+    disk.CutShort(DiskOp::kCopy, moved);
+    Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock + 3, -1); });
+    ASSERT_FALSE(end.ended) << end.report;
+    EXPECT_TRUE(Destination() == source.substr(0, 2 * kBlock + 3));
+  }
 }
 
 TEST_F(CopyPieceTest, ReplacesAFileInPlaceThroughTheBufferWhereRangesOverlap) {

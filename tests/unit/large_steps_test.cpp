@@ -286,15 +286,18 @@ TEST_F(LargeStepsTest, EachStepIsReadThenWritten) {
   }
 }
 
+// Down to a source one byte short, whose last step's read comes one short.
 TEST_F(LargeStepsTest, ASourceEndingInsideThePieceIsAReadError) {
-  for (bool inSystem : {false, true}) {
-    SCOPED_TRACE(inSystem ? "system" : "buffer");
-    disk = MemoryDisk();
-    Prepare(5 * kMiB + 10, inSystem ? 6 * kMiB : 0);
-    disk.CopyInSystem(inSystem);
-    Ending end = Copy(0, 6 * kMiB);
-    EXPECT_TRUE(end.ended);
-    EXPECT_EQ(end.code, 100) << end.report;
+  for (size_t size : {5 * kMiB + 10, 6 * kMiB - 1}) {
+    for (bool inSystem : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (inSystem ? " system" : " buffer"));
+      disk = MemoryDisk();
+      Prepare(size, inSystem ? 6 * kMiB : 0);
+      disk.CopyInSystem(inSystem);
+      Ending end = Copy(0, 6 * kMiB);
+      EXPECT_TRUE(end.ended);
+      EXPECT_EQ(end.code, 100) << end.report;
+    }
   }
 }
 
