@@ -1,5 +1,6 @@
 #include "platform/posix/posix_disk.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +22,19 @@
 #include "platform/put_back_at_end.h"
 #include "support/files.h"
 #include "support/named_case.h"
+
+// fsync as this process calls it: the descriptor it was last given is
+// kept, then the system's own call made, so that a test sees the layer ask
+// the system to write a file out, which nothing else on the file shows.
+namespace {
+int lastSynced = -1;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  lastSynced = fd;
+  static auto* const systemCall = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  return systemCall(fd);
+}
 
 namespace {
 
@@ -325,6 +339,16 @@ TEST_F(PosixDiskTest, TruncateEndsTheFileAtThePosition) {
   ASSERT_EQ(disk.Truncate(file), 0);
   ASSERT_EQ(disk.Close(file), 0);
   EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(PosixDiskTest, SyncHasTheSystemWriteTheFileOut) {
+  FileHandle file;
+  ASSERT_EQ(disk.Open(File("f"), OpenMode::kReadWrite, Links::kFollow, &file), 0);
+  lastSynced = -1;
+  EXPECT_EQ(disk.Sync(file), 0);
+  EXPECT_EQ(lastSynced, file);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(disk.Sync(file), EBADF);
 }
 
 TEST_F(PosixDiskTest, ReadAndWriteReportWhatMoved) {
