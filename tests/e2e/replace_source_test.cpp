@@ -91,12 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Replace, ReplacedPermissions,
 
 // Root replacing another user's file leaves it that user's, set-group bit
 // and all: the owner is given before the bits, which a change of owner clears.
+// The owner and the group are different numbers, so that neither stands in
+// for the other.
 TEST(Replace, ReplacedSourceKeepsItsOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   TempDir dir;
   const std::string source = PatternBytes(1000);
   WriteFile(dir / "a.dat", source);
-  ASSERT_EQ(chown((dir / "a.dat").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown((dir / "a.dat").c_str(), 65534, 65533), 0);
   ASSERT_EQ(chmod((dir / "a.dat").c_str(), 02750), 0);
   RunResult run = Zuplan(dir, {"a.dat", "a.dat", "10", "0"}, "S");
   ExpectCompleted(run, 990);
@@ -104,7 +106,7 @@ TEST(Replace, ReplacedSourceKeepsItsOwner) {
   struct stat info {};
   ASSERT_EQ(stat((dir / "a.dat").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
-  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_gid, 65533u);
   EXPECT_EQ(Mode(dir / "a.dat"), 02750u);
 }
 
