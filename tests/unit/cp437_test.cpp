@@ -85,7 +85,9 @@ constexpr char16_t kReference[256] = {
 TEST(Cp437, EveryByteShowsTheGlyphOfTheReferenceTable) {
   for (int b = 0; b < 256; ++b) {
     EXPECT_EQ(cp437::Glyph(static_cast<uint8_t>(b)), kReference[b]) << b;
-    if (b > 0) EXPECT_EQ(cp437::ByteFor(kReference[b]), b) << b;
+    if (b > 0) {
+      EXPECT_EQ(cp437::ByteFor(kReference[b]), b) << b;
+    }
   }
 }
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/named_case.h"
-
 #include <deque>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/named_case.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/named_case.h"
-
 #include <ostream>
 #include <string>
+
+#include "support/named_case.h"
 
 namespace {
 
