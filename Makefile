@@ -91,8 +91,10 @@ deps:
 	fi
 
 # Configured again: a build made before GoogleTest was there has no tests.
+# WERROR=ON keeps the build `make strict` made, every warning an error.
+WERROR ?= OFF
 test: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DZUPLAN_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -106,10 +108,11 @@ test-sanitize: deps
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
-# libFuzzer targets, built with clang in a directory of their own. Each runs
-# for FUZZ_SECONDS on its seed corpus in fuzz/corpus; what it finds new is
-# kept in the build directory, never in the seeds.
-FUZZ_DIR ?= build-fuzz
+# libFuzzer targets, built with clang in the folder `make strict` builds the
+# clang tree in. Each runs for FUZZ_SECONDS on its seed corpus in
+# fuzz/corpus; what it finds new is kept in the build directory, never in
+# the seeds.
+FUZZ_DIR ?= build-clang
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parse_number_fuzz command_line_fuzz key_decoder_fuzz language_file_fuzz \
 	shell_quote_fuzz
@@ -119,8 +122,7 @@ fuzz-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
 
 fuzz: fuzz-deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug \
-	  -DZUPLAN_FUZZ=ON -DZUPLAN_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DZUPLAN_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  name=$${t%_fuzz}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
@@ -130,19 +132,16 @@ fuzz: fuzz-deps
 	    $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name; \
 	done
 
-# The program and the tests with GCC and with clang, and the fuzz targets
-# with clang, every warning an error.
-STRICT_DIR ?= build-strict
-
+# The program and the tests with GCC, in the main build (`make test
+# WERROR=ON` runs them without building again), and the program, the tests
+# and the fuzz targets with clang, in the fuzz targets' folder; every warning
+# an error. One build of each compiler serves it all.
 strict: deps fuzz-deps
-	cmake -S . -B $(STRICT_DIR)-gcc -DCMAKE_BUILD_TYPE=Release -DZUPLAN_WERROR=ON
-	cmake --build $(STRICT_DIR)-gcc -j $(JOBS)
-	CC=clang CXX=clang++ cmake -S . -B $(STRICT_DIR)-clang -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DZUPLAN_WERROR=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DZUPLAN_FUZZ=ON \
 	  -DZUPLAN_WERROR=ON
-	cmake --build $(STRICT_DIR)-clang -j $(JOBS)
-	CC=clang CXX=clang++ cmake -S . -B $(STRICT_DIR)-fuzz -DCMAKE_BUILD_TYPE=Debug \
-	  -DZUPLAN_FUZZ=ON -DZUPLAN_TESTS=OFF -DZUPLAN_WERROR=ON
-	cmake --build $(STRICT_DIR)-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 # clang-format (check mode) and clang-tidy over src/, tests/, fuzz/ and
 # tools/; any finding fails. The two build folders are only configured,
@@ -213,5 +212,4 @@ test-windows: windows windows-test-deps
 	(cd $(WINDOWS_DIR)/host && ctest -R '^windows\.' --output-on-failure --no-tests=error -j $(JOBS) $(WINE_RETRY))
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LINT_DIR) $(LINT_WINDOWS_DIR) \
-	  $(STRICT_DIR)-gcc $(STRICT_DIR)-clang $(STRICT_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LINT_DIR) $(LINT_WINDOWS_DIR)

@@ -47,6 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
             {"ReplacingJob"}, {"a.dat", "a.dat", "0", "-1"}, "S\nx\n", false, kTemporary},
         WaitingKeyCase{
             {"NothingToCopy"}, {"a.dat", "new.dat", "100000", "0"}, "x", true, "new.dat"}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 }  // namespace

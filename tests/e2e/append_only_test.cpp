@@ -84,6 +84,6 @@ INSTANTIATE_TEST_SUITE_P(Jobs, AppendOnly,
                                            AppendOnlyCase{{"AnsweredA"}, {}, "A\n", 0},
                                            AppendOnlyCase{{"AnsweredS"}, {}, "S\n", 4},
                                            AppendOnlyCase{{"SwitchP"}, {"/P"}, "", 4}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 }  // namespace

@@ -53,12 +53,13 @@ TEST_P(ReadOnlyDestination, IsWrittenAndEndsAsItShould) {
 INSTANTIATE_TEST_SUITE_P(Attributes, ReadOnlyDestination,
                          ::testing::Values(ReadOnlyDestinationCase{{"Overwritten"}, "/P", false},
                                            ReadOnlyDestinationCase{{"Appended"}, "/A", true}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 struct TimeStampCase : NamedCase {
   std::vector<std::string> switches;
   std::string input;
   bool keepsTime;
+  bool throughLink;  // the destination named by a link there from the start
 };
 
 class DestinationTimeStamp : public ::testing::TestWithParam<TimeStampCase> {};
@@ -69,7 +70,11 @@ TEST_P(DestinationTimeStamp, IsKeptExactlyOnlyWhenAppendedTo) {
   WriteFile(dir / "big.dat", PatternBytes(1000));
   WriteFile(dir / "part.dat", "old");
   SetModificationTime(dir / "part.dat", 1234567890, 123456789);
-  std::vector<std::string> arguments = {"big.dat", "part.dat", "0", "100"};
+  if (c.throughLink) {
+    ASSERT_EQ(symlink("part.dat", (dir / "link.dat").c_str()), 0);
+  }
+  std::vector<std::string> arguments = {"big.dat", c.throughLink ? "link.dat" : "part.dat", "0",
+                                        "100"};
   arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
   ExpectCompleted(Zuplan(dir, arguments, c.input), 100);
   struct timespec time = ModificationTime(dir / "part.dat");
@@ -81,11 +86,13 @@ TEST_P(DestinationTimeStamp, IsKeptExactlyOnlyWhenAppendedTo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Attributes, DestinationTimeStamp,
-                         ::testing::Values(TimeStampCase{{"SwitchA"}, {"/A"}, "", true},
-                                           TimeStampCase{{"AnswerA"}, {}, "A", true},
-                                           TimeStampCase{{"Overwritten"}, {"/P"}, "", false}),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, DestinationTimeStamp,
+    ::testing::Values(TimeStampCase{{"SwitchA"}, {"/A"}, "", true, false},
+                      TimeStampCase{{"AnswerA"}, {}, "A", true, false},
+                      TimeStampCase{{"SwitchAThroughALink"}, {"/A"}, "", true, true},
+                      TimeStampCase{{"Overwritten"}, {"/P"}, "", false, false}),
+    CaseName());
 
 // user.DOSATTRIB as Wine writes it, and as Samba does (text, NUL, binary).
 class AppendedDosAttribute : public ::testing::TestWithParam<std::string> {};

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         ClosedCase{
             {"RunTimeErrorWithAllClosed"}, "f /dev/full 0 0 /P <&- >&- 2>&-", 101, false, false}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // A closed standard input is an input that has ended: the question gets no
 // answer, and nothing is read from a file in its place.

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DestinationCase{{"LowerSwitchIgnored"}, {"/p"}, "", Outcome::kBroken},
                       // So is a blank, though it is a piece of "/A -A" and "/P -P".
                       DestinationCase{{"BlankIsNoSwitch"}, {" "}, "S\n", Outcome::kOverwritten}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // A device has no end to cut: it takes the whole piece and the job completes.
 TEST(Destination, DeviceTakesThePieceAndTheJobCompletes) {

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                        7,
                        "zuplan: 'ZUPLAN.$$$': the source is the temporary file itself"},
         DiagnosticCase{{"Completed"}, {"a.dat", "b.dat", "0", "10"}, "", 0, ""}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // A refused parameter (error 1) is named as the usage line names it, with
 // its value as typed and why; a script's input that ends before an answer
@@ -227,6 +227,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "",
                        255,
                        "zuplan: standard input ended before the answer to the question"}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 }  // namespace

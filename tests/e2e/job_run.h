@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <concepts>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/screen_text.h"
 
 inline RunResult Zuplan(const TempDir& dir, const std::vector<std::string>& arguments,
@@ -27,15 +27,6 @@ inline RunResult ZuplanThroughShell(const TempDir& dir, const std::string& line,
                                     const std::string& input = "") {
   return RunProgram("/bin/sh", {"-c", "exec \"$0\" " + line, ZUPLAN_BINARY}, dir.path(), input);
 }
-
-// A row of a table of cases, shown in test names and failures by its name.
-struct NamedCase {
-  std::string name;
-};
-
-template <typename Case>
-requires std::derived_from<Case, NamedCase>
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 inline const std::string kErrorHeader = "¡¡¡ Se ha producido un error !!!";
 inline const std::string kAbortText = "Abortado por el usuario.";

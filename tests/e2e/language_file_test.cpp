@@ -10,6 +10,7 @@
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/language_fixture.h"
+#include "support/named_case.h"
 #include "support/scoped_variable.h"
 
 namespace {
@@ -369,6 +370,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadableCase{"APipe", UnreadableCase::kPipe},
                       UnreadableCase{"ALinkToADevice", UnreadableCase::kLinkToADevice},
                       UnreadableCase{"AFileOf2MiB", UnreadableCase::kHugeFile}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 }  // namespace

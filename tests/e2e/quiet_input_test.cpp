@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuietCase{{"NewInMemory"}, {"a.dat", "b.dat", "1001", "0"}, "b.dat", 0, true},
         QuietCase{
             {"OverAFileInMemory"}, {"a.dat", "b.dat", "1001", "0", "/P"}, "b.dat", 2 * kMiB, true}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // A destination that fills up ends the same way whether a key can come or not.
 TEST_F(SmallDisk, AFullMediumGivesTheSameReportWhetherAKeyCanComeOrNot) {

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFileCase{{"EscIgnored"}, "\x1b", Outcome::kBroken},
                       SameFileCase{{"KeysThenEscIgnored"}, "xyA\n\x1b\n", Outcome::kBroken},
                       SameFileCase{{"EndOfInput"}, "", Outcome::kBroken}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // The file that replaces the source keeps its permission bits: read-only
 // stays read-only, an executable stays executable, a private file private,
@@ -91,12 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Replace, ReplacedPermissions,
 
 // Root replacing another user's file leaves it that user's, set-group bit
 // and all: the owner is given before the bits, which a change of owner clears.
+// The owner and the group are different numbers, so that neither stands in
+// for the other.
 TEST(Replace, ReplacedSourceKeepsItsOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   TempDir dir;
   const std::string source = PatternBytes(1000);
   WriteFile(dir / "a.dat", source);
-  ASSERT_EQ(chown((dir / "a.dat").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown((dir / "a.dat").c_str(), 65534, 65533), 0);
   ASSERT_EQ(chmod((dir / "a.dat").c_str(), 02750), 0);
   RunResult run = Zuplan(dir, {"a.dat", "a.dat", "10", "0"}, "S");
   ExpectCompleted(run, 990);
@@ -104,7 +106,7 @@ TEST(Replace, ReplacedSourceKeepsItsOwner) {
   struct stat info {};
   ASSERT_EQ(stat((dir / "a.dat").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
-  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_gid, 65533u);
   EXPECT_EQ(Mode(dir / "a.dat"), 02750u);
 }
 
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InPlaceCase{{"SwitchSAndA"}, "a.dat", {"S", "/A"}, "", true},
                       // Two names for one file are not the same name: no same-file question.
                       InPlaceCase{{"OtherNameForTheFile"}, "./a.dat", {"/P"}, "", false}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 TEST(Replace, SwitchSStillAsksAboutTheDestination) {
   TempDir dir;
@@ -197,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftoverCase{{"QuestionWaits"}, {}, "S", LeftoverCase::kBroken},
                       LeftoverCase{{"SwitchP"}, {"/P"}, "S", LeftoverCase::kPieceAlone},
                       LeftoverCase{{"SwitchA"}, {"/A"}, "S", LeftoverCase::kAfterLeftover}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 struct PlantedLinkCase : NamedCase {
   std::vector<std::string> switches;
@@ -237,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Replace, PlantedLink,
                          ::testing::Values(PlantedLinkCase{{"ToAFile"}, {}, true},
                                            PlantedLinkCase{{"ToAFileWithSwitchP"}, {"/P"}, true},
                                            PlantedLinkCase{{"Dangling"}, {}, false}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 TEST(Replace, SourceThatIsTheTemporaryFileIsError7) {
   TempDir dir;

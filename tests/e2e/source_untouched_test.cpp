@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{{"EscAtTheQuestion"}, {"a.dat", "b.dat", "0", "100"}, "\x1b", true, 1},
         RoadCase{{"KeyDuringTheCopy"}, {"a.dat", "b.dat", "0", "0", "/P"}, "x", true, 1},
         RoadCase{{"NoAtTheSameFileQuestion"}, {"a.dat", "a.dat", "0", "0"}, "N", false, 1}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // A folder named as the source by mistake: error 2, its mode as it was.
 TEST(SourceUntouched, AFolderAsSourceKeepsItsMode) {
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, InPlaceRoad,
                                            InPlaceRoadCase{{"EscAtTheQuestion"}, {}, "\x1b", 1},
                                            InPlaceRoadCase{{"InputEndsAtTheQuestion"}, {}, "", 255},
                                            InPlaceRoadCase{{"KeyDuringTheCopy"}, {"/P"}, "x", 1}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 // Signals while the job waits at the destination question, the file
 // already made writable.
@@ -249,6 +249,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WatchedCase{{"Replacing"}, {"a.dat", "a.dat", "0", "10"}, "S", false},
                       WatchedCase{
                           {"InPlace"}, {"a.dat", "a.dat", "0", "10", "/S", "/P"}, "", true}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 }  // namespace

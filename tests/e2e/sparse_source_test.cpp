@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         SparseCase{{"BeyondTheOldEndKeyPossible"}, {"/P"}, QuietInput::kOpenPipe, 5 * kMiB, true},
         SparseCase{{"Coded"}, {"$5A"}, QuietInput::kNull, 0, false},
         SparseCase{{"CodedKeyPossible"}, {"$5A"}, QuietInput::kOpenPipe, 0, false}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // The appended piece follows the old bytes, its holes holes.
 TEST(SparseCopy, AppendedPieceFollowsTheOldBytes) {
@@ -178,6 +178,9 @@ TEST(SparseCopy, AKillLeavesWholeBlocksOfThePiece) {
     ::unlink(part.c_str());
     BackgroundProgram program =
         StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), keys.path);
+    // Counted from the destination's creation: on a busy machine the program
+    // may not have come that far within the delay.
+    for (int waited = 0; !FileExists(part) && waited < 10000; ++waited) usleep(1000);
     usleep(static_cast<useconds_t>(delay) * 1000);
     ::kill(program.pid, SIGKILL);
     WaitForProgram(program);

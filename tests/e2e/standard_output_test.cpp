@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFileCase{{"ByItsName"}, "f part.bin 0 1000 /P > part.bin", "", "P"},
                       SameFileCase{
                           {"Appended"}, "f part.bin 0 1000 /A >> part.bin", "head", "headP"}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 const std::string kFullReport =
     "zuplan: standard output: No space left on device (run-time error 101)\n";
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LostScreenCase{{"Help"}, "/?", "-"},
                       LostScreenCase{{"CompletedJob"}, "f part.bin 2 5", "23456"},
                       LostScreenCase{{"ErrorReport"}, "none part.bin 0 0", "-"}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 // The destination is standard output's file, which fills: the screen goes to
 // standard error once, and the run-time error report follows it once.

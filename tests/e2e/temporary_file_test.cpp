@@ -177,6 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedCase{{"ASecondNameOfAFile"}, PlantedCase::kSecondName},
                       PlantedCase{{"APipe"}, PlantedCase::kPipe},
                       PlantedCase{{"ADevice"}, PlantedCase::kDevice}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/tmux_terminal.h"
 
 namespace {
@@ -205,7 +206,6 @@ TEST_P(HostileLanguageFile, LeavesOnlyGlyphsOnStandardOutputWithoutATerminal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, HostileLanguageFile, ::testing::ValuesIn(kCases),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, HostileLanguageFile, ::testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

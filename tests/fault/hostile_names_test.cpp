@@ -67,13 +67,10 @@ TEST(HostileNames, APathBeyondTheSystemsLimitIsRefused) {
 }
 
 // Where the planted link points, and the switches of the replacing job.
-struct PlantedLink {
-  const char* name;
+struct PlantedLink : NamedCase {
   bool targetExists;
   std::vector<std::string> switches;
 };
-
-void PrintTo(const PlantedLink& c, std::ostream* out) { *out << c.name; }
 
 class TemporaryNameLink : public ::testing::TestWithParam<PlantedLink> {};
 
@@ -105,6 +102,6 @@ INSTANTIATE_TEST_SUITE_P(Links, TemporaryNameLink,
                                            PlantedLink{"ToAFileOverwriting", true, {"/P"}},
                                            PlantedLink{"ToAFileAppending", true, {"/A"}},
                                            PlantedLink{"ToNothingAppending", false, {"/A"}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 }  // namespace

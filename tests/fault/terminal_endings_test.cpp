@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/tmux_terminal.h"
 
 namespace {
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                    128 + SIGHUP},
         EndingCase{"Sigquit", kJob, true, AtQuestion(kDestinationQuestion, Signal(SIGQUIT)),
                    128 + SIGQUIT}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 TEST_F(TerminalEnding, CtrlZSuspendsWithTheTerminalRestoredAndFgGoesOn) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";

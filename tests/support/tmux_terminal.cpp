@@ -127,6 +127,22 @@ bool TmuxTerminal::WaitFor(const std::string& text, int timeoutMs) const {
   return false;
 }
 
+bool TmuxTerminal::WaitForRow(int row, const std::string& text, int timeoutMs) const {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Row(row) == text) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+::testing::AssertionResult RowBecomes(const TmuxTerminal& terminal, int row,
+                                      const std::string& text, int timeoutMs) {
+  if (terminal.WaitForRow(row, text, timeoutMs)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "row " << row << " is \"" << terminal.Row(row) << "\"\n"
+                                       << terminal.Screen();
+}
+
 void TmuxTerminal::StartProgram(const std::string& program,
                                 const std::vector<std::string>& arguments) {
   const std::string idFile = home_ / "program.pid";

@@ -5,6 +5,7 @@
 // process dies before that.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
@@ -36,6 +37,9 @@ class TmuxTerminal {
 
   // Waits until the screen holds `text`; false after the timeout.
   bool WaitFor(const std::string& text, int timeoutMs = 10000) const;
+  // Waits until row `row` is `text` and nothing more: a row that merely
+  // holds it may still be on its way there, its last keys not yet taken.
+  bool WaitForRow(int row, const std::string& text, int timeoutMs = 10000) const;
 
   // Starts `program` (the built binary, or a copy of it) from the shell,
   // each argument passed as it stands. The one way tests start it: its
@@ -81,3 +85,7 @@ class TmuxTerminal {
 
 // Whether tmux can be run here.
 bool TmuxAvailable();
+
+// WaitForRow as an assertion: on failure, the row and the screen as they are.
+::testing::AssertionResult RowBecomes(const TmuxTerminal& terminal, int row,
+                                      const std::string& text, int timeoutMs = 10000);

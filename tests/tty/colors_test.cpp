@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/screen_text.h"
 #include "support/tmux_terminal.h"
 
@@ -108,13 +109,10 @@ TEST_F(Colors, AnEmptyNoColorLeavesTheColours) {
   EXPECT_EQ(SgrParameters(log).count(93), 1u);
 }
 
-struct BackgroundCase {
-  const char* name;
+struct BackgroundCase : NamedCase {
   const char* colorFgBg;  // nullptr: not set
   bool light;
 };
-
-void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
 
 class Background : public Colors, public ::testing::WithParamInterface<BackgroundCase> {};
 
@@ -147,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(ColorFgBg, Background,
                                            BackgroundCase{"NoSeparator", "15", false},
                                            BackgroundCase{"EmptyLastField", "0;15;", false},
                                            BackgroundCase{"NotANumber", "0;15x", false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 TEST_F(Colors, NoColorWinsOverALightBackground) {
   std::string log =

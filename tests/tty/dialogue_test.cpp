@@ -23,16 +23,6 @@ class DialogueOnTerminal : public ::testing::Test {
     ASSERT_TRUE(terminal->WaitFor("Nombre del fichero origen:")) << terminal->Screen();
   }
 
-  // Waits until the row shows the text; the screen as it is otherwise.
-  ::testing::AssertionResult RowBecomes(int row, const std::string& text) {
-    if (terminal->WaitFor(text, 5000) && terminal->Row(row) == text) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "row " << row << " is \"" << terminal->Row(row) << "\"\n"
-           << terminal->Screen();
-  }
-
   // The other four answers, each with Enter.
   void AnswerTheRest(const std::string& destination, const std::string& start,
                      const std::string& count, const std::string& coding) {
@@ -76,7 +66,7 @@ TEST_F(DialogueOnTerminal, EditsWithTheKeysOfThisTerminal) {
   terminal->Type("at");  // overwrites the x, then appends
   terminal->Keys({"IC", "Right", "Home", "Left"});
   terminal->Type("./");
-  ASSERT_TRUE(RowBecomes(5, kSourcePrompt + "./big.dat"));
+  ASSERT_TRUE(RowBecomes(*terminal, 5, kSourcePrompt + "./big.dat"));
   terminal->Keys({"Enter"});
   AnswerTheRest("part.dat", "0", "100", "");
   ASSERT_TRUE(terminal->WaitFor("Se han copiado 100 bytes.")) << terminal->Screen();
@@ -97,7 +87,7 @@ TEST_F(DialogueOnTerminal, EditsWithTheSequencesOfOtherTerminals) {
   // Left, its bytes a few milliseconds apart: still one key, not Esc.
   terminal->SendBytesInPieces({"\x1b", "OD"}, 3);
   terminal->SendBytes("\x1b[3~");  // Del
-  ASSERT_TRUE(RowBecomes(5, kSourcePrompt + "./big.dat"));
+  ASSERT_TRUE(RowBecomes(*terminal, 5, kSourcePrompt + "./big.dat"));
   terminal->Keys({"Enter"});
   AnswerTheRest("part.dat", "10", "0", "$ff");
   ASSERT_TRUE(terminal->WaitFor("Se han copiado 4990 bytes.")) << terminal->Screen();
@@ -116,7 +106,7 @@ TEST_F(DialogueOnTerminal, EscapeAbandonsTheProgram) {
 TEST_F(DialogueOnTerminal, NamesBeyondAsciiOpenTheFilesLsShows) {
   WriteFile(dir / "a\xC3\xB1o.dat", source.substr(0, 300));
   terminal->Type("a\xC3\xB1o.dat");
-  ASSERT_TRUE(RowBecomes(5, kSourcePrompt + "a\xC3\xB1o.dat"));
+  ASSERT_TRUE(RowBecomes(*terminal, 5, kSourcePrompt + "a\xC3\xB1o.dat"));
   terminal->Keys({"Enter"});
   AnswerTheRest(
       "se\xC3\xB1"

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/terminal_modes.h"
 #include "support/tmux_terminal.h"
 
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, JobControl,
                                            StartCase{"MakeRun", "make -s -f run.mk run", 30},
                                            StartCase{"Direct", "./launch", 6},
                                            StartCase{"Pipe", "./launch | cat", 6}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 // Continued in the background (bg), the copy goes on, but the terminal
 // keeps the shell's modes and the shell's lines stay; the fg that brings it

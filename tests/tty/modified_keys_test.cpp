@@ -104,7 +104,7 @@ TEST_F(ModifiedKeys, CtrlLeftAndCtrlHomeDoNothingInAField) {
   terminal->Type("abc");
   terminal->Keys({"C-Left", "C-Home", "M-Left"});
   terminal->Type("d");
-  EXPECT_TRUE(terminal->WaitFor("Nombre del fichero origen: abcd")) << terminal->Screen();
+  EXPECT_TRUE(RowBecomes(*terminal, 5, "Nombre del fichero origen: abcd"));
   terminal->Keys({"Escape"});
   EXPECT_EQ(terminal->WaitForExit(), 1) << terminal->Screen();
 }

@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/tmux_terminal.h"
 
 namespace {
 
-struct PlainCase {
-  const char* name;
+struct PlainCase : NamedCase {
   std::vector<std::string> environment;  // what env is given before the program
 };
-
-void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.name; }
 
 class PlainTerminal : public ::testing::TestWithParam<PlainCase> {
  protected:
@@ -119,6 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Term, PlainTerminal,
                          ::testing::Values(PlainCase{"Dumb", {"TERM=dumb"}},
                                            PlainCase{"Unset", {"-u", "TERM"}},
                                            PlainCase{"Empty", {"TERM="}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 }  // namespace

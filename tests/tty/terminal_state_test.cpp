@@ -37,16 +37,6 @@ TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   EXPECT_TRUE(terminal.TerminalIsCooked());
 }
 
-// Waits until the row shows the text; the screen as it is otherwise.
-::testing::AssertionResult RowBecomes(const TmuxTerminal& terminal, int row,
-                                      const std::string& text) {
-  if (terminal.WaitFor(text, 5000) && terminal.Row(row) == text) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "row " << row << " is \"" << terminal.Row(row) << "\"\n"
-                                       << terminal.Screen();
-}
-
 // Narrowed, the terminal itself folds the rows longer than its width onto
 // the next, so that what the program drew no longer stands where it drew
 // it; widened, it shows nothing of what it cut. The program draws again.

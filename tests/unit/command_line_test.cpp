@@ -10,6 +10,7 @@
 #include "messages/catalogue.h"
 #include "platform/parameters.h"
 #include "support/case_text.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -178,13 +179,10 @@ TEST_F(SwitchLetterTest, SwitchLettersComeFromTheCatalogue) {
 
 // Switches are compared in the language file's code page 437: a letter
 // beyond ASCII matches as the user's UTF-8 command line gives it.
-struct TypedLetterCase {
-  const char* name;
+struct TypedLetterCase : NamedCase {
   std::string parameter;
   bool matches;
 };
-
-void PrintTo(const TypedLetterCase& c, std::ostream* out) { *out << c.name; }
 
 class TypedLetterTest : public ProgramTest,
                         public ::testing::WithParamInterface<TypedLetterCase> {};
@@ -212,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, TypedLetterTest,
                                                            false},
                                            TypedLetterCase{"BrokenUtf8", "/\xC3", false},
                                            TypedLetterCase{"NotUtf8", "\xFF", false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 // A letter the language file gives as a control character is no switch
 // either: a parameter cannot hold one.

@@ -9,6 +9,7 @@
 
 #include "platform/break_flag.h"
 #include "support/case_text.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -135,15 +136,12 @@ TEST_F(ConsoleTest, AnExtendedKeyIsTwoCodesAndKeepsAKeyWaiting) {
 
 // The answer to a question: one key when typed; from a script, the first
 // character of a line, the rest of the line taken with it.
-struct AnswerKeyCase {
-  const char* name;
+struct AnswerKeyCase : NamedCase {
   std::vector<uint8_t> keys;
   bool typed;
   std::vector<int> answers;  // what each ReadAnswerKey gives, in order
   bool waitingAfter;         // a key still waiting after the last answer
 };
-
-void PrintTo(const AnswerKeyCase& c, std::ostream* out) { *out << c.name; }
 
 class AnswerKeyTest : public ConsoleTest, public ::testing::WithParamInterface<AnswerKeyCase> {};
 
@@ -181,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerKeyCase{"NextLineWaits", Keys{'S', 13, 'q', 13}, false, Answers{'S'}, true},
         AnswerKeyCase{"TypedIsOneKey", Keys{'S', 'x', 13}, true, Answers{'S', 'x', 13}, false},
         AnswerKeyCase{"TypedExtendedKeyIsTwoCodes", Keys{0, 83, 13}, true, Answers{0, 83}, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST_F(ConsoleTest, CursorShapeGoesThrough) {
   SetCursorShape(0, 15);
@@ -189,12 +187,9 @@ TEST_F(ConsoleTest, CursorShapeGoesThrough) {
 }
 
 // Ctrl-Break takes effect at the next key read, key test or write.
-struct BreakCase {
-  const char* name;
+struct BreakCase : NamedCase {
   std::function<void()> operation;
 };
-
-void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
 class BreakTest : public ConsoleTest, public ::testing::WithParamInterface<BreakCase> {};
 
@@ -223,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, BreakTest,
                                            BreakCase{"WriteText", [] { WriteText("never"); }},
                                            BreakCase{"WriteLineEnd", [] { WriteLineEnd(); }},
                                            BreakCase{"ClearScreen", [] { ClearScreen(); }}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 TEST_F(ConsoleTest, TheEndOfTheKeyScriptEndsAsCtrlBreak) {
   console.AddKeys("q");

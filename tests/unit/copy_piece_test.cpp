@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/break_flag.h"
+#include "support/copy_fault_case.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -166,13 +167,18 @@ TEST_F(CopyPieceTest, FallsBackToTheBufferWhenTheSystemRefusesMidway) {
   EXPECT_EQ(console.KeyPolls(), 4);
 }
 
+// Down to a copy that stops one byte short of its block.
 TEST_F(CopyPieceTest, AShortCopyIsCompletedThroughTheBuffer) {
-  Prepare(3 * kBlock);
-  disk.CopyInSystem(true);
-  disk.CutShort(DiskOp::kCopy, 1000);
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock + 3, -1); });
-  ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == source.substr(0, 2 * kBlock + 3));
+  for (size_t moved : {size_t{1000}, kBlock - 1}) {
+    SCOPED_TRACE(moved);
+    disk = MemoryDisk();
+    Prepare(3 * kBlock);
+    disk.CopyInSystem(true);
+    disk.CutShort(DiskOp::kCopy, moved);
+    Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock + 3, -1); });
+    ASSERT_FALSE(end.ended) << end.report;
+    EXPECT_TRUE(Destination() == source.substr(0, 2 * kBlock + 3));
+  }
 }
 
 TEST_F(CopyPieceTest, ReplacesAFileInPlaceThroughTheBufferWhereRangesOverlap) {
@@ -187,21 +193,11 @@ TEST_F(CopyPieceTest, ReplacesAFileInPlaceThroughTheBufferWhereRangesOverlap) {
   EXPECT_EQ(disk.Copies(), 0);
 }
 
-struct FaultCase {
-  const char* name;
-  bool inSystem;
-  DiskOp op;
-  int error;     // 0: cut short instead
-  size_t limit;  // bytes moved by the cut-short call
-  int number;    // run-time error
-};
-
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
-
-class CopyPieceFaults : public CopyPieceTest, public ::testing::WithParamInterface<FaultCase> {};
+class CopyPieceFaults : public CopyPieceTest,
+                        public ::testing::WithParamInterface<CopyFaultCase> {};
 
 TEST_P(CopyPieceFaults, EndWithARunTimeError) {
-  const FaultCase& c = GetParam();
+  const CopyFaultCase& c = GetParam();
   Prepare(4 * kBlock);
   disk.CopyInSystem(c.inSystem);
   if (c.error) disk.FailOn(c.op, c.error, 1);
@@ -209,19 +205,18 @@ TEST_P(CopyPieceFaults, EndWithARunTimeError) {
   Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 3 * kBlock, -1); });
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, c.number) << end.report;
-  EXPECT_EQ(Destination().size(), c.number == 101 && !c.error ? kBlock + c.limit : kBlock)
-      << "the first block stays written";
+  EXPECT_EQ(Destination().size(), c.kept) << "the first block stays written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CopyPieceFaults,
-    ::testing::Values(FaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100},
-                      FaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100},
-                      FaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101},
-                      FaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101},
-                      FaultCase{"MediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101},
-                      FaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101}),
-    [](const auto& test) { return std::string(test.param.name); });
+    ::testing::Values(CopyFaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100, kBlock},
+                      CopyFaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100, kBlock},
+                      CopyFaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101, kBlock},
+                      CopyFaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101, kBlock + 100},
+                      CopyFaultCase{"MediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101, kBlock},
+                      CopyFaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101, kBlock}),
+    CaseName());
 
 // The same on the buffer's road and on the system's.
 class CopyPieceRoads : public CopyPieceTest, public ::testing::WithParamInterface<bool> {};

@@ -9,6 +9,7 @@
 #include "job/job.h"
 #include "messages/catalogue.h"
 #include "platform/console.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -20,8 +21,7 @@ std::string Answers(std::initializer_list<std::string> lines) {
   return keys;
 }
 
-struct AnswerCase {
-  const char* name;
+struct AnswerCase : NamedCase {
   std::string keys;
   bool aborted;
   std::string origen{};
@@ -30,8 +30,6 @@ struct AnswerCase {
   int64_t cuanto = 0;
   int32_t byteCodif = 0;
 };
-
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class AskParametersTest : public ProgramTest, public ::testing::WithParamInterface<AnswerCase> {
  protected:
@@ -111,17 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"EscInStart", Answers({"a", "b"}) + "1" + kEsc, true},
         AnswerCase{"EscInCount", Answers({"a", "b", "0"}) + kEsc, true},
         AnswerCase{"EscInCoding", Answers({"a", "b", "0", "0", "999"}) + kEsc, true}),
-    [](const ::testing::TestParamInfo<AnswerCase>& test) { return std::string(test.param.name); });
+    CaseName());
 
 // Given by a script, a number the field refuses ends the program with
 // error 1: asked again, the next line would answer this field instead of
 // its own, and every answer after it would shift by one.
-struct RefusedNumberCase {
-  const char* name;
+struct RefusedNumberCase : NamedCase {
   std::string keys;
 };
-
-void PrintTo(const RefusedNumberCase& c, std::ostream* out) { *out << c.name; }
 
 class ScriptedNumberTest : public ProgramTest,
                            public ::testing::WithParamInterface<RefusedNumberCase> {};
@@ -148,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedNumberCase{"CodingMalformed", Answers({"a", "b", "0", "0", "$"})},
                       RefusedNumberCase{"CodingAboveRange", Answers({"a", "b", "0", "0", "256"})},
                       RefusedNumberCase{"CodingBelowRange", Answers({"a", "b", "0", "0", "-1"})}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST_F(ProgramTest, ScriptedNumbersInRangeAreTaken) {
   console.GiveKeysAsScript();

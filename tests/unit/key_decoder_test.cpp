@@ -8,20 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "support/named_case.h"
+
 namespace {
 
 using Codes = std::vector<int>;
 
-struct KeyCase {
-  const char* name;
+struct KeyCase : NamedCase {
   std::string bytes;
   Codes codes;
   bool needsSettle = false;  // the last key is known only once no byte follows
   bool lineMode = false;
   TerminalFamily family = TerminalFamily::kXterm;
 };
-
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 Codes AsCodes(const std::deque<uint8_t>& codes) { return Codes(codes.begin(), codes.end()); }
 
@@ -124,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LineEscStillStartsAKey", Esc("[A\n"), {0, 72, 13}, false, true},
         // At a terminal, Esc and Enter together are Alt+Enter
         KeyCase{"AltEnter", Esc("\r") + "q", {0, 28, 'q'}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // A modified key as the PC's enhanced keyboard gives it: Alt over Ctrl
 // over Shift, and no key where the PC has no code.
@@ -186,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         Xterm("AltBackspace", Esc("\x7f"), {0, 14}), Xterm("AltBackspaceCtrlH", Esc("\b"), {0, 14}),
         Xterm("AltTab", Esc("\t"), {0, 165}), Xterm("AltSpace", Esc(" "), {' '}),
         Xterm("AltCtrlA", Esc("\x01"), {0, 30})),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     RxvtModified, KeyDecoderTest,
@@ -218,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Unmodified keys as before
         Rxvt("F1", Esc("[11~"), {0, 59}), Rxvt("Home", Esc("[7~"), {0, 71}),
         Rxvt("Up", Esc("[A"), {0, 72}), Rxvt("ShiftTab", Esc("[Z"), {0, 15})),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // The Linux console gives no modifier with the cursor keys.
 INSTANTIATE_TEST_SUITE_P(
@@ -230,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         Linux("Home", Esc("[1~"), {0, 71}), Linux("End", Esc("[4~"), {0, 79}),
         Linux("Left", Esc("[D"), {0, 75}), Linux("AltF1", Esc(Esc("[[A")), {0, 104}),
         Linux("AltDel", Esc(Esc("[3~")), {0, 163}), Linux("Alt1", Esc("1"), {0, 120})),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST(TerminalFamily, IsTheOneTermNames) {
   const struct {

@@ -13,6 +13,7 @@
 #include "platform/shell_quote.h"
 #include "support/files.h"
 #include "support/language_fixture.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 #include "support/user_settings.h"
 
@@ -107,16 +108,13 @@ bool SameCatalogue(const MessageCatalogue& a, const MessageCatalogue& b) {
          a.KeyLetter == b.KeyLetter;
 }
 
-struct UnwritableCase {
-  const char* name;
+struct UnwritableCase : NamedCase {
   DiskOp op;
   int error;  // 0: the operation moves fewer bytes than asked
   int skip;
   bool fileLeft;
   bool noLinks = false;
 };
-
-void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
 
 class UnwritableTest : public LanguageTest, public ::testing::WithParamInterface<UnwritableCase> {};
 
@@ -151,18 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // Both places are empty; the file just written cannot be opened.
                       UnwritableCase{"ReopenFailsAndNothingIsWrittenTwice", DiskOp::kOpen, EIO, 2,
                                      true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // Only a regular file of at most 1 MiB is read: anything else is a file
 // that cannot be read, and is never read from; it is not written over.
-struct BoundsCase {
-  const char* name;
+struct BoundsCase : NamedCase {
   size_t size;   // the English file, padded to this size; 0: as it is
   bool special;  // a pipe or a device
   bool read;
 };
-
-void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.name; }
 
 class LanguageBoundsTest : public LanguageTest, public ::testing::WithParamInterface<BoundsCase> {};
 
@@ -187,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LanguageBoundsTest,
                          ::testing::Values(BoundsCase{"PipeOrDevice", 0, true, false},
                                            BoundsCase{"OneMebibyte", 1 << 20, false, true},
                                            BoundsCase{"OneByteMore", (1 << 20) + 1, false, false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
   disk.AddFile(name, kEnglishLanguageFile);
@@ -203,16 +198,13 @@ TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
 }
 
-struct SearchCase {
-  const char* name;
+struct SearchCase : NamedCase {
   const char* executable;
   const char* userSettings;
   bool installed;
   std::vector<std::string> places;
   const char* defaultPlace;
 };
-
-void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
 
 class LanguageFileSearchTest : public ::testing::TestWithParam<SearchCase> {};
 
@@ -254,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "/home/ana/tools/ZUPLAN.LNG"},
         SearchCase{
             "PortableWithoutUserSettings", "/zuplan", "", false, {"/zuplan.LNG"}, "/zuplan.LNG"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST(SharedLanguageFolder, ShareBesideTheProgramsFolder) {
   EXPECT_EQ(SharedLanguageFolder("/usr/bin/zuplan"), "/usr/share/zuplan");

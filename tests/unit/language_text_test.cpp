@@ -11,6 +11,7 @@
 #include "messages/language.h"
 #include "support/files.h"
 #include "support/language_fixture.h"
+#include "support/named_case.h"
 
 namespace {
 
@@ -46,13 +47,10 @@ void FileTexts(MessageCatalogue& c) {
   for (size_t i = 0; i <= 7; ++i) c.ErrorText[i] = std::string("E") + std::to_string(i);
 }
 
-struct LoaderCase {
-  const char* name;
+struct LoaderCase : NamedCase {
   std::string file;
   std::function<void(MessageCatalogue&)> changes;  // from the built-in catalogue
 };
-
-void PrintTo(const LoaderCase& c, std::ostream* out) { *out << c.name; }
 
 class LoaderTest : public ::testing::TestWithParam<LoaderCase> {};
 
@@ -187,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    c.InterfaceText[1] = "Posici\xA2n";
                                    c.InterfaceText[2] = "\xC3\xA1";  // not UTF-8 as a whole
                                  }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST(DefaultLanguageFile, IsTheFixtureByteForByte) {
   EXPECT_EQ(DefaultLanguageFile(), DefaultLanguageFixture());
@@ -234,13 +232,10 @@ TEST(DefaultLanguageFile, EachNamedSlotHoldsItsLine) {
   for (auto [slot, number] : letter) EXPECT_EQ(c.Key(slot), line(number)[0]) << number;
 }
 
-struct HelpCase {
-  const char* name;
+struct HelpCase : NamedCase {
   std::string file;
   std::vector<std::string> help;
 };
-
-void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
 
 class HelpTextTest : public ::testing::TestWithParam<HelpCase> {};
 
@@ -263,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Ayuda en espa\xA4ol"}},
         HelpCase{
             "ControlBytesStayInTheLine", Lines({"[1]", "\x1B[31mred\x07"}), {"\x1B[31mred\x07"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST(HelpText, BuiltInContentGivesLines2To18) {
   auto lines = DefaultLanguageFixtureLines();

@@ -11,6 +11,7 @@
 
 #include "job/copy_piece.h"
 #include "platform/break_flag.h"
+#include "support/copy_fault_case.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -24,13 +25,10 @@ constexpr size_t kStep = kBufferedStep;
 size_t Steps(size_t bytes) { return (bytes + kStep - 1) / kStep; }
 using Transfer = MemoryDisk::Transfer;
 
-struct GroundCase {
-  const char* name;
+struct GroundCase : NamedCase {
   StepGround ground;
   LargeStep step;
 };
-
-void PrintTo(const GroundCase& c, std::ostream* out) { *out << c.name; }
 
 class StepChoice : public ::testing::TestWithParam<GroundCase> {};
 
@@ -66,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         GroundCase{"RefusedBefore",
                    {.systemCopies = false, .overwritesInPlace = true},
                    LargeStep::kBuffered}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 class LargeStepsTest : public ProgramTest {
  protected:
@@ -288,15 +286,18 @@ TEST_F(LargeStepsTest, EachStepIsReadThenWritten) {
   }
 }
 
+// Down to a source one byte short, whose last step's read comes one short.
 TEST_F(LargeStepsTest, ASourceEndingInsideThePieceIsAReadError) {
-  for (bool inSystem : {false, true}) {
-    SCOPED_TRACE(inSystem ? "system" : "buffer");
-    disk = MemoryDisk();
-    Prepare(5 * kMiB + 10, inSystem ? 6 * kMiB : 0);
-    disk.CopyInSystem(inSystem);
-    Ending end = Copy(0, 6 * kMiB);
-    EXPECT_TRUE(end.ended);
-    EXPECT_EQ(end.code, 100) << end.report;
+  for (size_t size : {5 * kMiB + 10, 6 * kMiB - 1}) {
+    for (bool inSystem : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (inSystem ? " system" : " buffer"));
+      disk = MemoryDisk();
+      Prepare(size, inSystem ? 6 * kMiB : 0);
+      disk.CopyInSystem(inSystem);
+      Ending end = Copy(0, 6 * kMiB);
+      EXPECT_TRUE(end.ended);
+      EXPECT_EQ(end.code, 100) << end.report;
+    }
   }
 }
 
@@ -355,23 +356,12 @@ std::vector<BytesCase> BytesCases() {
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, LargeStepBytes, ::testing::ValuesIn(BytesCases()));
 
-struct FaultCase {
-  const char* name;
-  bool inSystem;
-  DiskOp op;
-  int error;     // 0: cut short instead
-  size_t limit;  // bytes moved by the cut-short call
-  int number;    // run-time error
-  size_t kept;   // bytes in the destination afterwards
-};
-
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
-
-class LargeStepFaults : public LargeStepsTest, public ::testing::WithParamInterface<FaultCase> {};
+class LargeStepFaults : public LargeStepsTest,
+                        public ::testing::WithParamInterface<CopyFaultCase> {};
 
 // The same reports as between blocks; the first step stays written.
 TEST_P(LargeStepFaults, EndWithTheSameRunTimeErrors) {
-  const FaultCase& c = GetParam();
+  const CopyFaultCase& c = GetParam();
   Prepare(30 * kMiB);
   disk.CopyInSystem(c.inSystem);
   disk.HoldInMemory(c.inSystem);
@@ -389,14 +379,14 @@ TEST_P(LargeStepFaults, EndWithTheSameRunTimeErrors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LargeStepFaults,
-    ::testing::Values(FaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100, kStep},
-                      FaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100, kStep},
-                      FaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101, kStep},
-                      FaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101, kStep + 100},
-                      FaultCase{"MediumFull", false, DiskOp::kWrite, ENOSPC, 0, 101, kStep},
-                      FaultCase{"CopyFindsMediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101,
-                                8 * kMiB},
-                      FaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101, 8 * kMiB}),
-    [](const auto& test) { return std::string(test.param.name); });
+    ::testing::Values(CopyFaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100, kStep},
+                      CopyFaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100, kStep},
+                      CopyFaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101, kStep},
+                      CopyFaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101, kStep + 100},
+                      CopyFaultCase{"MediumFull", false, DiskOp::kWrite, ENOSPC, 0, 101, kStep},
+                      CopyFaultCase{"CopyFindsMediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101,
+                                    8 * kMiB},
+                      CopyFaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101, 8 * kMiB}),
+    CaseName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "messages/catalogue.h"
 #include "platform/console.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -33,8 +34,7 @@ const std::string kF12("\0\x86", 2);
 
 constexpr int kRow = 5;
 
-struct EditCase {
-  const char* name;
+struct EditCase : NamedCase {
   int startColumn;
   int width;
   std::string keys;   // Enter is added at the end
@@ -44,8 +44,6 @@ struct EditCase {
   size_t capacity = kTextCapacity;
   int shownWidth = -1;  // the columns the field takes, when narrowed
 };
-
-void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class EditLineTest : public ProgramTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -122,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kTextCapacity, 5},
         EditCase{"FieldOnLastColumnTakesNothing", 80, 5, "AB", "", "", 0, kTextCapacity, 0},
         EditCase{"WidthAboveCapacityNarrowed", 10, 8, "ABCDEF", "ABCD", "ABCD", 4, 4, 4}),
-    [](const ::testing::TestParamInfo<EditCase>& test) { return std::string(test.param.name); });
+    CaseName());
 
 class EditLineCallTest : public ProgramTest {};
 

@@ -1,5 +1,6 @@
 #include "platform/posix/posix_disk.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,20 @@
 
 #include "platform/put_back_at_end.h"
 #include "support/files.h"
+#include "support/named_case.h"
+
+// fsync as this process calls it: the descriptor it was last given is
+// kept, then the system's own call made, so that a test sees the layer ask
+// the system to write a file out, which nothing else on the file shows.
+namespace {
+int lastSynced = -1;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  lastSynced = fd;
+  static auto* const systemCall = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  return systemCall(fd);
+}
 
 namespace {
 
@@ -184,15 +199,12 @@ TEST_F(PosixDiskTest, LeavesAnAttributeValueItCannotReadAlone) {
 // Samba's value: its text, a NUL, then a binary copy of the same bits.
 const std::string kSambaValue("0x22\0\4\0\4\0\0\0\x11\0\0\0\x22\0\0\0", 18);
 
-struct DosValueCase {
-  const char* name;
+struct DosValueCase : NamedCase {
   std::string before;  // empty: no attribute
   uint16_t read;       // the word read from the file
   uint16_t written;    // the word then written to it
   std::string after;   // empty: no attribute
 };
-
-void PrintTo(const DosValueCase& c, std::ostream* out) { *out << c.name; }
 
 class DosValueTest : public PosixDiskTest, public ::testing::WithParamInterface<DosValueCase> {};
 
@@ -234,9 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
         DosValueCase{"OtherBitsKeepTheValue", "0x2082", kArchive | kHidden, kArchive, "0x20a0"},
         DosValueCase{"ArchiveAloneRemovesIt", "0x22", kArchive | kHidden, kArchive, ""},
         DosValueCase{"NothingLeftRemovesIt", "0x2", kArchive | kHidden, kArchive, ""},
+        // More digits than 32 bits hold: not a value the program can read.
+        DosValueCase{"ElevenCharactersLeftAlone", "0x100000002", kArchive, kArchive | kSystem,
+                     "0x100000002"},
+        DosValueCase{"TwelveCharactersLeftAlone", "0x1000000002", kArchive, kArchive | kSystem,
+                     "0x1000000002"},
         DosValueCase{"NewValue", "", kArchive, kArchive | kSystem, "0x24"},
         DosValueCase{"NoneStaysNone", "", kArchive, kArchive | kReadOnly, ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // Made archive-only for a while and then given its bits back, as an
 // appended-to destination is, a Samba value comes back whole; a value
@@ -322,6 +339,16 @@ TEST_F(PosixDiskTest, TruncateEndsTheFileAtThePosition) {
   ASSERT_EQ(disk.Truncate(file), 0);
   ASSERT_EQ(disk.Close(file), 0);
   EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(PosixDiskTest, SyncHasTheSystemWriteTheFileOut) {
+  FileHandle file;
+  ASSERT_EQ(disk.Open(File("f"), OpenMode::kReadWrite, Links::kFollow, &file), 0);
+  lastSynced = -1;
+  EXPECT_EQ(disk.Sync(file), 0);
+  EXPECT_EQ(lastSynced, file);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(disk.Sync(file), EBADF);
 }
 
 TEST_F(PosixDiskTest, ReadAndWriteReportWhatMoved) {
@@ -699,15 +726,12 @@ TEST_F(PosixDiskTest, PermissionsCopiedAreTheWholeOfThem) {
 
 // Who besides the user may put a file into the current folder, by its
 // mode, owner and access list.
-struct FolderCase {
-  const char* name;
+struct FolderCase : NamedCase {
   mode_t mode;
   uid_t owner;  // 0: whoever runs the test
   std::string accessList;
   FolderWriters writers;
 };
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 class FolderWritersTest : public PosixDiskTest, public ::testing::WithParamInterface<FolderCase> {};
 
@@ -753,7 +777,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  FolderWriters::kOthers},
                       FolderCase{"ListedUserMasked", 0755, 0, ListWithAnotherUser(7, 5),
                                  FolderWriters::kUserAlone}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // A name is the open file while it leads to it alone; a second handle
 // stays open after the first closes, and gives the file its time.

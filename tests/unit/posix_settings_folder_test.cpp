@@ -8,18 +8,16 @@
 #include <ostream>
 #include <string>
 
+#include "support/named_case.h"
 #include "support/scoped_variable.h"
 
 namespace {
 
-struct SettingsCase {
-  const char* name;
+struct SettingsCase : NamedCase {
   const char* configHome;  // nullptr: not set
   const char* home;
   const char* folder;
 };
-
-void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsFolderTest : public ::testing::TestWithParam<SettingsCase> {};
 
@@ -43,6 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"RelativeConfigHome", "settings", "/home/ana", "/home/ana/.config"},
         SettingsCase{"RelativeHome", nullptr, "ana", ""},
         SettingsCase{"Neither", nullptr, nullptr, ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/program_end.h"
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -202,14 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Outcome { kDone, kAborted, kBreak };
 
-struct SameFileCase {
-  const char* name;
+struct SameFileCase : NamedCase {
   std::vector<uint8_t> keys;
   std::string letters;  // KeyLetter 1 to 5, empty for the built-in ones
   Outcome outcome;
 };
-
-void PrintTo(const SameFileCase& c, std::ostream* out) { *out << c.name; }
 
 class SameFileTest : public RunJobTest, public ::testing::WithParamInterface<SameFileCase> {};
 
@@ -262,21 +260,18 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"LowerLetterNeverGiven", K{'s', 'S'}, "sNSAP", Outcome::kBreak},
         SameFileCase{"LowerLetterThenNo", K{'s', 'S', 'N'}, "sNSAP", Outcome::kAborted},
         SameFileCase{"OtherLetters", K{'S', 'j'}, "JNSAP", Outcome::kDone}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // ---- The destination question and the switches A and P ----
 
 enum class Dest { kOverwritten, kAppended, kAborted, kBreak };
 
-struct DestinationCase {
-  const char* name;
+struct DestinationCase : NamedCase {
   std::vector<uint8_t> keys;
   std::string letters;
   bool ask, append;
   Dest outcome;
 };
-
-void PrintTo(const DestinationCase& c, std::ostream* out) { *out << c.name; }
 
 class DestinationTest : public RunJobTest, public ::testing::WithParamInterface<DestinationCase> {};
 
@@ -338,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"SameLetterAppends", K{'A'}, "SNAAP", true, false, Dest::kAppended},
         DestinationCase{"SwitchP", K{}, "", false, false, Dest::kOverwritten},
         DestinationCase{"SwitchA", K{}, "", false, true, Dest::kAppended}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // ---- Answers given as lines by a script ----
 
@@ -346,14 +341,11 @@ INSTANTIATE_TEST_SUITE_P(
 // it, so none of it waits as a key that would abort the copy.
 enum class Scripted { kReplaced, kOverwritten, kAppended, kAborted, kBreak };
 
-struct ScriptedCase {
-  const char* name;
+struct ScriptedCase : NamedCase {
   std::string destination;  // a.dat: the same-file question; b.dat exists
   std::string lines;        // key codes, 13 ending a line
   Scripted outcome;
 };
-
-void PrintTo(const ScriptedCase& c, std::ostream* out) { *out << c.name; }
 
 class LineAnswerTest : public RunJobTest, public ::testing::WithParamInterface<ScriptedCase> {};
 
@@ -409,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedCase{"AppendLine", "b.dat", "A\r", Scripted::kAppended},
         ScriptedCase{"EscLine", "b.dat", "\x1b\r", Scripted::kAborted},
         ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\rA\r", Scripted::kAppended}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // An open that waited and that a signal cut short (EINTR) is made again;
 // where Ctrl-Break was pressed the job ends as Ctrl-Break there.
@@ -446,13 +438,10 @@ TEST_F(RunJobTest, ANewDestinationUnderSwitchAEndsWithAttribute0) {
 
 // ---- One file in place (switch S) ----
 
-struct InPlaceCase {
-  const char* name;
+struct InPlaceCase : NamedCase {
   std::vector<uint8_t> keys;
   bool ask, append;
 };
-
-void PrintTo(const InPlaceCase& c, std::ostream* out) { *out << c.name; }
 
 class InPlaceTest : public RunJobTest, public ::testing::WithParamInterface<InPlaceCase> {};
 
@@ -479,22 +468,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, InPlaceTest,
                                            InPlaceCase{"AskedAppend", K{'A'}, true, false},
                                            InPlaceCase{"SwitchP", K{}, false, false},
                                            InPlaceCase{"SwitchA", K{}, false, true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 // The file is made writable for the job alone: however the job ends, it
 // has its attributes back.
 enum class AtPoll { kNothing, kKey, kBreak };
 
-struct InPlaceRoadCase {
-  const char* name;
+struct InPlaceRoadCase : NamedCase {
   bool ask;
   std::vector<uint8_t> keys;
   AtPoll atPoll;  // what happens as the copy looks for a key
   std::function<void(MemoryDisk&)> inject;
   int code;
 };
-
-void PrintTo(const InPlaceRoadCase& c, std::ostream* out) { *out << c.name; }
 
 class InPlaceRoadTest : public RunJobTest, public ::testing::WithParamInterface<InPlaceRoadCase> {};
 
@@ -538,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](MemoryDisk& d) { d.FailOn(DiskOp::kClose, EIO); }, 5},
         InPlaceRoadCase{"TruncateFails", false, K{}, AtPoll::kNothing,
                         [](MemoryDisk& d) { d.FailOn(DiskOp::kTruncate, EIO); }, 6}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // ---- Replacing through the temporary file ----
 
@@ -601,12 +587,9 @@ TEST_F(RunJobTest, ALinkPlantedAsTheTemporaryIsNeverFollowed) {
 
 // A leftover under the temporary name is used only when it is the user's
 // own file; anything else is error 4, and nothing is changed through it.
-struct PlantedCase {
-  const char* name;
+struct PlantedCase : NamedCase {
   std::function<void(MemoryDisk&)> plant;
 };
-
-void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.name; }
 
 class PlantedTemporaryTest : public RunJobTest,
                              public ::testing::WithParamInterface<PlantedCase> {};
@@ -639,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MemoryDisk& d) {
                       d.AddFile(kTemporaryName, "precious", kArchive | kSystem).special = true;
                     }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // The temporary name must not name the source, by name or by a link.
 class SourceIsTemporaryTest : public RunJobTest,
@@ -722,15 +705,12 @@ TEST_F(RunJobTest, AKeyMidCopyInAReplacingJobLeavesTheSourceAndTheTemporary) {
 
 // ---- Ctrl-C once the piece is in place ----
 
-struct LateBreakCase {
-  const char* name;
+struct LateBreakCase : NamedCase {
   bool replacing;
   DiskOp op;  // Ctrl-C as this call begins
   int skip;
   bool completed;
 };
-
-void PrintTo(const LateBreakCase& c, std::ostream* out) { *out << c.name; }
 
 class LateBreakTest : public RunJobTest, public ::testing::WithParamInterface<LateBreakCase> {};
 
@@ -766,7 +746,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LateBreakCase{"AsTheSourceCloses", false, DiskOp::kClose, 0, false},
                       LateBreakCase{"AsTheTemporaryIsFlushed", true, DiskOp::kSync, 0, false},
                       LateBreakCase{"AsTheTemporaryCloses", true, DiskOp::kClose, 1, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // ---- The status line ----
 
@@ -796,8 +776,7 @@ TEST_F(RunJobTest, TheStatusLineBlinksOverTheQuestionRow) {
 
 // ---- Failures ----
 
-struct FailureCase {
-  const char* name;
+struct FailureCase : NamedCase {
   bool replacing;  // ORIGEN and DESTINO the same, answered S
   std::function<void(MemoryDisk&)> inject;
   int code;
@@ -806,8 +785,6 @@ struct FailureCase {
   bool cut;          // whether that file was cut after them
   const char* line;  // on standard error
 };
-
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FailureTest : public RunJobTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -892,7 +869,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MemoryDisk& d) { d.CutShort(DiskOp::kRead, 300); }, 0, false, 300, true, ""},
         FailureCase{"NoFailure", false, Nothing, 0, false, 300, true, ""},
         FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true, ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST_F(RunJobTest, AShortReadInALaterBlockKeepsTheBlocksBefore) {
   const std::string big = PatternBytes(70000, 9);
@@ -905,14 +882,11 @@ TEST_F(RunJobTest, AShortReadInALaterBlockKeepsTheBlocksBefore) {
   EXPECT_EQ(disk.Get("b.dat").data, big.substr(0, 32768));
 }
 
-struct OpenFailureCase {
-  const char* name;
+struct OpenFailureCase : NamedCase {
   std::function<void(MemoryDisk&)> setup;  // a.dat and b.dat to be opened
   int code;
   const char* line;  // on standard error
 };
-
-void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class OpenFailureTest : public RunJobTest, public ::testing::WithParamInterface<OpenFailureCase> {};
 
@@ -954,19 +928,16 @@ INSTANTIATE_TEST_SUITE_P(
                                         d.FailOn(DiskOp::kCreate, EROFS);
                                       },
                                       4, "zuplan: b.dat: Read-only file system"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // ---- Files another user cannot turn against the job ----
 
 // The temporary file is made only in a folder where nobody else may put a
 // file in its place; the folder's group may, and is checked on.
-struct FolderCase {
-  const char* name;
+struct FolderCase : NamedCase {
   FolderWriters writers;
   bool refused;
 };
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 class FolderTest : public RunJobTest, public ::testing::WithParamInterface<FolderCase> {};
 
@@ -999,7 +970,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, FolderTest,
                                                       false},
                                            FolderCase{"Group", FolderWriters::kGroup, false},
                                            FolderCase{"Others", FolderWriters::kOthers, true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 // Someone of the group moves the temporary file away while the piece is
 // written and puts his own under its name: the source stays, and neither
@@ -1105,14 +1076,11 @@ TEST_F(RunJobTest, ATemporaryNameTakenAfterTheLeftoverGoesIsError4) {
 
 // A key, or Ctrl-C, leaves the new temporary file holding what the
 // leftover would: its bytes, then whole blocks.
-struct LeftoverStopCase {
-  const char* name;
+struct LeftoverStopCase : NamedCase {
   std::function<void(RunJobTest&, MemoryDisk&, MemoryConsole&)> stop;
   int code;
   size_t blocks;
 };
-
-void PrintTo(const LeftoverStopCase& c, std::ostream* out) { *out << c.name; }
 
 class LeftoverStopTest : public RunJobTest,
                          public ::testing::WithParamInterface<LeftoverStopCase> {};
@@ -1146,7 +1114,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          d.OnCall(DiskOp::kRead, RequestBreak);
                                        },
                                        255, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 // Appended to, a destination that someone replaces by a link meanwhile
 // keeps its own time and attributes; the file the link names is not touched.
@@ -1187,15 +1155,12 @@ TEST_F(RunJobTest, AppendingThroughALinkKeepsTheTargetsTime) {
 // An append-only destination is appended to; what the system refuses it
 // afterwards is told in one line, and the job completes. Overwriting it is
 // error 4 and leaves it as it was.
-struct AppendOnlyCase {
-  const char* name;
+struct AppendOnlyCase : NamedCase {
   const char* keys;
   bool switchA;
   bool ask;
   int code;
 };
-
-void PrintTo(const AppendOnlyCase& c, std::ostream* out) { *out << c.name; }
 
 class AppendOnlyTest : public RunJobTest, public ::testing::WithParamInterface<AppendOnlyCase> {};
 
@@ -1228,18 +1193,15 @@ INSTANTIATE_TEST_SUITE_P(Roads, AppendOnlyTest,
                                            AppendOnlyCase{"AnsweredA", "A", false, true, 0},
                                            AppendOnlyCase{"AnsweredS", "S", false, true, 4},
                                            AppendOnlyCase{"SwitchP", "", false, false, 4}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 // Only a job that writes into its source opens it for writing.
-struct SourceOpenCase {
-  const char* name;
+struct SourceOpenCase : NamedCase {
   const char* destino;
   bool silently;
   const char* keys;
   OpenMode mode;
 };
-
-void PrintTo(const SourceOpenCase& c, std::ostream* out) { *out << c.name; }
 
 class SourceOpenTest : public RunJobTest, public ::testing::WithParamInterface<SourceOpenCase> {};
 
@@ -1263,6 +1225,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceOpenCase{"InPlace", "a.dat", true, "S", OpenMode::kReadWriteOrReadOnly},
                       SourceOpenCase{"SecondName", "alias", false, "S",
                                      OpenMode::kReadWriteOrReadOnly}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 }  // namespace

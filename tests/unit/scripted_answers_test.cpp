@@ -6,17 +6,15 @@
 #include <string>
 
 #include "params/line_editor.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
 
-struct ScriptedCase {
-  const char* name;
+struct ScriptedCase : NamedCase {
   std::string keys;
   bool taken;
 };
-
-void PrintTo(const ScriptedCase& c, std::ostream* out) { *out << c.name; }
 
 class ScriptedAnswerTest : public ProgramTest,
                            public ::testing::WithParamInterface<ScriptedCase> {};
@@ -62,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Script, ScriptedAnswerTest,
                                                         "b\r",
                                                         false},
                                            ScriptedCase{"CodePage437Letter", "a\xA4o\r", true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName());
 
 // Typed at a terminal, the same keys are dropped and the user sees it.
 TEST_F(ProgramTest, TypedKeysTheFieldCannotTakeAreDropped) {

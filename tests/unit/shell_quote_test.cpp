@@ -46,6 +46,8 @@ const std::vector<QuoteCase> kCases = {
     {"\ttab", "$'\\t''tab'", "$'\\t''tab'"},
     {"\a\b\v\f\r", "$'\\a\\b\\v\\f\\r'", "$'\\a\\b\\v\\f\\r'"},
     {"\x1b[2J", "$'\\033''[2J'", "$'\\033''[2J'"},
+    // The last control byte below the blank, and the first printable one.
+    {"us\x1f! ", "'us'$'\\037''! '", "'us'$'\\037''! '"},
     {"del\x7f", "'del'$'\\177'", "'del'$'\\177'"},
     // A C1 control raw, and as U+009B in UTF-8: a CSI for some terminals.
     {"raw\x9b"

@@ -2,6 +2,8 @@
 // with the system's own attrib command.
 #include <gtest/gtest.h>
 
+#include "support/named_case.h"
+
 #include "e2e/wine_run.h"
 
 namespace {
@@ -32,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, SourceAttributes,
                                            KeptCase{{"System"}, {"+S"}, "AS"},
                                            KeptCase{{"ReadOnlyAndHidden"}, {"+R", "+H"}, "AHR"},
                                            KeptCase{{"Plain"}, {}, "A"}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 class AppendedDestination : public ::testing::TestWithParam<KeptCase> {};
 
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, AppendedDestination,
                          ::testing::Values(KeptCase{{"ReadOnly"}, {"+R"}, "AR"},
                                            KeptCase{{"Hidden"}, {"+H"}, "AH"},
                                            KeptCase{{"ReadOnlyAndHidden"}, {"+R", "+H"}, "AHR"}),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 TEST(Attributes, OverwrittenReadOnlyDestinationEndsArchiveOnly) {
   TempDir dir;
@@ -111,6 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{{"ReplacedSource"}, {"a.dat", "a.dat", "100", "40000"}, "S", "a.dat"},
         TimeCase{{"ReplacedSourceLowerCaseAnswer"}, {"a.dat", "a.dat", "0", "10"}, "s", "a.dat"},
         TimeCase{{"AppendedDestination"}, {"a.dat", "b.dat", "0", "10"}, "A", "b.dat"}),
-    [](const auto& test) { return test.param.name; });
+    CaseName());
 
 }  // namespace

@@ -27,16 +27,6 @@ class WindowsConsoleOnTerminal : public ::testing::Test {
     terminal = std::make_unique<TmuxTerminal>(dir.path());
   }
 
-  // Waits until the row shows the text; the screen as it is otherwise.
-  ::testing::AssertionResult RowBecomes(int row, const std::string& text) {
-    if (terminal->WaitFor(text, 10000) && terminal->Row(row) == text) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "row " << row << " is \"" << terminal->Row(row) << "\"\n"
-           << terminal->Screen();
-  }
-
   void StartDialogue() {
     terminal->RunCommand(ZUPLAN_BINARY);
     ASSERT_TRUE(terminal->WaitFor("Nombre del fichero origen:", 20000)) << terminal->Screen();
@@ -90,27 +80,28 @@ TEST_F(WindowsConsoleOnTerminal, JobTypedWithTheEditorsKeys) {
   terminal->Type("xbig.dat");
   terminal->SendBytes(kHome);
   terminal->Keys({"DC"});  // Del under the cursor
-  ASSERT_TRUE(RowBecomes(5, sourcePrompt + "big.dat"));
+  ASSERT_TRUE(RowBecomes(*terminal, 5, sourcePrompt + "big.dat"));
   terminal->Keys({"Enter"});
   ASSERT_TRUE(terminal->WaitFor("Fichero de destino (Intro = el mismo):"));
   terminal->Type("pt.dat");
   terminal->SendBytes(kHome);
   terminal->Keys({"Right"});
   terminal->Type("ar");  // inserted
-  ASSERT_TRUE(RowBecomes(7, "Fichero de destino (Intro = el mismo): part.dat"));
+  ASSERT_TRUE(RowBecomes(*terminal, 7, "Fichero de destino (Intro = el mismo): part.dat"));
   terminal->Keys({"Enter"});
   ASSERT_TRUE(terminal->WaitFor("Posición inicial en el origen (0=inicio):"));
   terminal->Type("1900");
   terminal->SendBytes(kHome);
   terminal->Keys({"Right", "IC"});  // Ins: overwrite from here
   terminal->Type("0");
-  ASSERT_TRUE(RowBecomes(9, "Posición inicial en el origen (0=inicio): 1000"));
+  ASSERT_TRUE(RowBecomes(*terminal, 9, "Posición inicial en el origen (0=inicio): 1000"));
   terminal->Keys({"Enter"});
   terminal->Type("-5009");
   terminal->Keys({"Left", "Left"});
   terminal->SendBytes(kEnd);
   terminal->Keys({"BSpace", "Up", "Down"});  // Up and Down do nothing
-  ASSERT_TRUE(RowBecomes(11, "¿Cuántos bytes? (0=hasta el final, -X=hasta X antes): -500"));
+  ASSERT_TRUE(
+      RowBecomes(*terminal, 11, "¿Cuántos bytes? (0=hasta el final, -X=hasta X antes): -500"));
   terminal->Keys({"Enter"});
   terminal->Type("$2A");
   terminal->Keys({"Enter"});
@@ -160,7 +151,7 @@ TEST_F(WindowsConsoleOnTerminal, CtrlCEndsWithExitCode255) {
   StartDialogue();
   terminal->Type("big");
   // Keys still waiting when the break comes are dropped: these are taken.
-  ASSERT_TRUE(RowBecomes(5, "Nombre del fichero origen: big"));
+  ASSERT_TRUE(RowBecomes(*terminal, 5, "Nombre del fichero origen: big"));
   terminal->Keys({"C-c"});
   EXPECT_EQ(terminal->WaitForExit(), 255) << terminal->Screen();
   EXPECT_NE(terminal->Screen().find("big^C"), std::string::npos) << terminal->Screen();
@@ -177,7 +168,7 @@ TEST_F(WindowsConsoleOnTerminal, KeyDuringTheCopyAbortsIt) {
   EXPECT_NE(colored.find("\x1b[97m\x1b[100mGrabando..."), std::string::npos) << colored;
   terminal->Type("x");
   EXPECT_EQ(terminal->WaitForExit(), 1) << terminal->Screen();
-  EXPECT_TRUE(RowBecomes(5, std::string(28, ' ') + "Abortado por el usuario."));
+  EXPECT_TRUE(RowBecomes(*terminal, 5, std::string(28, ' ') + "Abortado por el usuario."));
   EXPECT_EQ(terminal->Screen().find("Se han copiado"), std::string::npos);
 }
 
@@ -194,7 +185,7 @@ TEST_F(WindowsConsoleOnTerminal, TheProgressRowAdvancesAndAKeyStillAborts) {
   EXPECT_NE(second.find(" of 1.9 GiB   "), std::string::npos) << second;
   terminal->Type("x");
   EXPECT_EQ(terminal->WaitForExit(), 1) << terminal->Screen();
-  EXPECT_TRUE(RowBecomes(5, std::string(28, ' ') + "Abortado por el usuario."));
+  EXPECT_TRUE(RowBecomes(*terminal, 5, std::string(28, ' ') + "Abortado por el usuario."));
   EXPECT_EQ(terminal->Screen().find(" left"), std::string::npos) << terminal->Screen();
 }
 

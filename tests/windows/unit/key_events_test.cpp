@@ -6,10 +6,11 @@
 #include <ostream>
 #include <vector>
 
+#include "support/named_case.h"
+
 namespace {
 
-struct KeyEventCase {
-  const char* name;
+struct KeyEventCase : NamedCase {
   WORD virtualKey;
   WORD scanCode;
   wchar_t character;
@@ -18,8 +19,6 @@ struct KeyEventCase {
   bool down = true;
   WORD repeat = 1;
 };
-
-void PrintTo(const KeyEventCase& c, std::ostream* out) { *out << c.name; }
 
 class KeyEvents : public ::testing::TestWithParam<KeyEventCase> {};
 
@@ -47,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Wine's console on a terminal leaves the character out.
         KeyEventCase{"EscapeWithoutItsCharacter", VK_ESCAPE, 1, 0, 0, {27}},
         KeyEventCase{"EnterWithoutItsCharacter", VK_RETURN, 28, 0, 0, {13}},
+        KeyEventCase{"BackspaceWithoutItsCharacter", VK_BACK, 14, 0, 0, {8}},
         KeyEventCase{"Home", VK_HOME, 71, 0, ENHANCED_KEY, {0, 71}},
         KeyEventCase{"End", VK_END, 79, 0, ENHANCED_KEY, {0, 79}},
         KeyEventCase{"Left", VK_LEFT, 75, 0, ENHANCED_KEY, {0, 75}},
@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyEventCase{"AltLetter", 'X', 45, L'x', LEFT_ALT_PRESSED, {0, 45}},
         // AltGr is Ctrl with Alt, and types a character.
         KeyEventCase{"AltGrCharacter", 'Q', 16, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, {'@'}},
+        KeyEventCase{
+            "AltGrLetter", 'E', 18, L'\u00E9', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, {130}},
         KeyEventCase{"LetterOfCodePage437", 0xC0, 39, L'\u00F1', 0, {164}},
         KeyEventCase{"BoxDrawingGlyph", 0, 0, L'\u2592', 0, {177}},
         KeyEventCase{"CharacterCodePage437Lacks", 0, 0, L'\u20AC', 0, {}},
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED,
                      {0, 110}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 TEST(KeyEvents, CtrlCIsTheBreakAndGivesNoKey) {
   KEY_EVENT_RECORD event{};

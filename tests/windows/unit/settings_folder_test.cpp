@@ -9,15 +9,14 @@
 #include <ostream>
 #include <string>
 
+#include "support/named_case.h"
+
 namespace {
 
-struct SettingsCase {
-  const char* name;
+struct SettingsCase : NamedCase {
   const wchar_t* appData;  // nullptr: not set
   const char* folder;
 };
-
-void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsFolderTest : public ::testing::TestWithParam<SettingsCase> {
  protected:
@@ -52,6 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"BeyondAscii", L"C:\\Users\\\u00F1u", "C:\\Users\\\xC3\xB1u"},
                       SettingsCase{"Relative", L"AppData", ""},
                       SettingsCase{"NotSet", nullptr, ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 }  // namespace

@@ -55,6 +55,21 @@ INSTANTIATE_TEST_SUITE_P(Windows, AttributeWords,
                                            kReadOnly | kHidden | kSystem | kArchive,
                                            kHidden | kArchive));
 
+// No bit at all is the system's FILE_ATTRIBUTE_NORMAL, since a value of 0
+// would leave the file's bits as they were; by name and through a handle.
+TEST_F(WindowsDiskTest, NoBitsClearTheBitsTheFileHad) {
+  std::string path = File("a.dat");
+  disk.SetAttributes(path, kReadOnly | kHidden | kSystem, Links::kFollow);
+  disk.SetAttributes(path, 0, Links::kFollow);
+  EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & (kReadOnly | kHidden | kSystem), 0);
+  disk.SetAttributes(path, kHidden | kSystem, Links::kFollow);
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadWrite, Links::kFollow, &file), 0);
+  EXPECT_EQ(disk.SetAttributesOf(file, 0), 0);
+  EXPECT_EQ(disk.ReadAttributesOf(file) & (kHidden | kSystem), 0);
+  disk.Close(file);
+}
+
 TEST_F(WindowsDiskTest, MissingFileAndFolderHaveNoAttributes) {
   ASSERT_EQ(CreateDirectoryW(WideFromUtf8(dir / "folder").c_str(), nullptr), TRUE);
   EXPECT_EQ(disk.ReadAttributes(dir / "none.dat", Links::kFollow), 0);
