@@ -105,6 +105,28 @@ def read_through(path):
             pass
 
 
+def destination_absent(dst):
+    """A round's preparation: no destination, and the disk synced."""
+    def prepare():
+        if os.path.exists(dst):
+            os.unlink(dst)
+        os.sync()
+    return prepare
+
+
+def destination_of_size(dst, size):
+    """A round's preparation: a destination of `size` bytes in the page
+    cache, the same size as the piece, so that every side overwrites it in
+    place; the disk synced."""
+    def prepare():
+        if not os.path.exists(dst) or os.path.getsize(dst) != size:
+            with open(dst, "ab") as f:
+                f.truncate(size)
+            read_through(dst)
+        os.sync()
+    return prepare
+
+
 def sparse_end(chunk):
     """The last start from which the piece fits below POS_MAX, on the same
     alignment as 0: a start just short of a page boundary costs dd and
@@ -163,20 +185,10 @@ def copy_rows(place, zuplan, n, chunk):
                 Side("dd 32K", dd("32K", dd_extra, **dd_place), "null", False),
                 Side("dd 1M", dd("1M", dd_extra, **dd_place), "null", False)]
 
-    def absent():
-        if os.path.exists(dst):
-            os.unlink(dst)
-        os.sync()
+    absent = destination_absent(dst)
 
     def existing(size):
-        def prepare():
-            # The same size as the piece: every side overwrites it in place.
-            if not os.path.exists(dst) or os.path.getsize(dst) != size:
-                with open(dst, "ab") as f:
-                    f.truncate(size)
-                read_through(dst)
-            os.sync()
-        return prepare
+        return destination_of_size(dst, size)
 
     def base():
         # The destination back at the piece's size before each append.
@@ -229,17 +241,9 @@ def busy_and_pinned_rows(place, zuplan, n, pair):
         return ["dd", f"if={src}", f"of={dst}", "bs=1M", "iflag=skip_bytes,count_bytes",
                 f"skip={OFFSET}", f"count={n}", "status=none"] + extra
 
-    def absent():
-        if os.path.exists(dst):
-            os.unlink(dst)
-        os.sync()
+    absent = destination_absent(dst)
 
-    def existing():
-        if not os.path.exists(dst) or os.path.getsize(dst) != n:
-            with open(dst, "ab") as f:
-                f.truncate(n)
-            read_through(dst)
-        os.sync()
+    existing = destination_of_size(dst, n)
 
     piece = [zuplan, src, dst, str(OFFSET), str(n)]
     kinds = [("1 uncoded, new destination", piece, [], absent),
@@ -300,10 +304,7 @@ def sparse_whole_row(place, zuplan, size, data):
             f.write(os.urandom(MIB))
     read_through(src)
 
-    def absent():
-        if os.path.exists(dst):
-            os.unlink(dst)
-        os.sync()
+    absent = destination_absent(dst)
 
     def check():
         if os.path.getsize(dst) != size:
@@ -351,10 +352,7 @@ def xfs_rows(place, zuplan, n):
         write_random_to(f, n + 64 * KIB)
     os.sync()
 
-    def absent():
-        if os.path.exists(dst):
-            os.unlink(dst)
-        os.sync()
+    absent = destination_absent(dst)
 
     rows = []
     for start in (4096, OFFSET):
