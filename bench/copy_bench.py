@@ -670,19 +670,16 @@ def main():
                 if pair is None:
                     continue
                 busy, pinned = busy_and_pinned_rows(place, zuplan, n, pair)
+                def time_rows(rows, results, kind):
+                    for row in rows:
+                        print(f"  {label:5} {size_text(n):>7} row {row.name}, {kind} ...",
+                              file=sys.stderr, flush=True)
+                        results.append((label, row, time_row(row, args.pairs, inputs, place)))
                 if wanted(8):
                     with BusyLoops(sorted(pair)):
-                        for row in busy:
-                            print(f"  {label:5} {size_text(n):>7} row {row.name}, busy ...",
-                                  file=sys.stderr, flush=True)
-                            busy_results.append((label, row,
-                                                 time_row(row, args.pairs, inputs, place)))
+                        time_rows(busy, busy_results, "busy")
                 if wanted(9):
-                    for row in pinned:
-                        print(f"  {label:5} {size_text(n):>7} row {row.name}, two/one ...",
-                              file=sys.stderr, flush=True)
-                        pinned_results.append((label, row,
-                                               time_row(row, args.pairs, inputs, place)))
+                    time_rows(pinned, pinned_results, "two/one")
             if wanted(10):
                 row = sparse_whole_row(place, zuplan, sparse_size, sparse_data)
                 print(f"  {label:5} row {row.name} ...", file=sys.stderr, flush=True)

@@ -41,6 +41,17 @@ void AskSource(SourceHoles* holes, int64_t at) {
   SeekOrFail(holes->source, at, FailedOperation::kRead);
 }
 
+int64_t DeferredHoleLength(const SourceHoles& holes) {
+  return holes.deferredTo - holes.deferredFrom;
+}
+
+// Notes `length` bytes of a hole from source position `at`, right after
+// those noted before, as passed; nothing is done to the files yet.
+void DeferHole(SourceHoles* holes, int64_t at, int64_t length) {
+  if (DeferredHoleLength(*holes) == 0) holes->deferredFrom = at;
+  holes->deferredTo = at + length;
+}
+
 }  // namespace
 
 SourceHoles FindHoles(FileHandle source, FileHandle destination, int64_t start, int32_t code) {
@@ -85,15 +96,6 @@ bool PassHole(SourceHoles* holes, int64_t at, int64_t length) {
   SeekOrFail(holes->destination, landsTo, FailedOperation::kWrite);
   SeekOrFail(holes->source, end, FailedOperation::kRead);
   return true;
-}
-
-void DeferHole(SourceHoles* holes, int64_t at, int64_t length) {
-  if (DeferredHoleLength(*holes) == 0) holes->deferredFrom = at;
-  holes->deferredTo = at + length;
-}
-
-int64_t DeferredHoleLength(const SourceHoles& holes) {
-  return holes.deferredTo - holes.deferredFrom;
 }
 
 bool PassDeferredHoles(SourceHoles* holes) {

@@ -57,11 +57,7 @@ bool PassHole(SourceHoles* holes, int64_t at, int64_t length);
 // little behind.
 inline constexpr int64_t kDeferredHoleLimit = int64_t{8} << 20;
 
-// Notes `length` bytes of a hole from source position `at`, right after
-// those noted before, as passed; nothing is done to the files yet.
-void DeferHole(SourceHoles* holes, int64_t at, int64_t length);
-int64_t DeferredHoleLength(const SourceHoles& holes);
-// Passes the noted bytes on the files, as PassHole does. False when they
+// Passes the blocks noted as passed on the files, as PassHole does. False when they
 // must be moved after all: both positions then stand at `deferredFrom`, and
 // no block is deferred any more.
 bool PassDeferredHoles(SourceHoles* holes);
