@@ -524,6 +524,18 @@ bool WindowsDisk::NameIsFile(const std::string& name, FileHandle file) {
   return same;
 }
 
+bool WindowsDisk::MoveByHandle(void* handle, const std::wstring& fullName) {
+  // The record ends in the name, whose length it holds in bytes.
+  std::vector<unsigned char> record(sizeof(FILE_RENAME_INFO) + fullName.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(fullName.size() * sizeof(wchar_t));
+  std::copy(fullName.begin(), fullName.end(), info->FileName);
+  return SetFileInformationByHandle(handle, FileRenameInfo, info,
+                                    static_cast<DWORD>(record.size()));
+}
+
 int WindowsDisk::RenameOpen(FileHandle file, const std::string&, const std::string& to) {
   HANDLE handle = HandleOf(file);
   if (!handle) return EBADF;
@@ -535,14 +547,7 @@ int WindowsDisk::RenameOpen(FileHandle file, const std::string&, const std::stri
   if (length == 0 || length >= full.size()) return LastErrno();
   full.resize(length);
   const ReplacedTarget replaced = MakeReplaceable(target);
-  // The record ends in the name, whose length it holds in bytes.
-  std::vector<unsigned char> record(sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t));
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
-  info->ReplaceIfExists = TRUE;
-  info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(full.size() * sizeof(wchar_t));
-  std::copy(full.begin(), full.end(), info->FileName);
-  if (SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(record.size()))) {
+  if (MoveByHandle(handle, full)) {
     FlushFileBuffers(handle);
     return 0;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "platform/disk.h"
@@ -55,6 +56,12 @@ class WindowsDisk : public Disk {
   int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
   void MakePrivate(FileHandle file) override;
   int RemoveOpen(FileHandle file, const std::string& name) override;
+
+ protected:
+  // The system's move of an open file to a full name, replacing the file
+  // that holds it; false with the system's error as the last. Its own
+  // call, so that a test can see the name's file as the move finds it.
+  virtual bool MoveByHandle(void* handle, const std::wstring& fullName);
 
  private:
   // The system's handle behind a file handle; null for none.

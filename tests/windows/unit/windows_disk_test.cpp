@@ -14,6 +14,7 @@
 #include "platform/windows/system_errors.h"
 #include "platform/windows/wide_text.h"
 #include "support/files.h"
+#include "support/named_case.h"
 
 namespace {
 
@@ -176,6 +177,62 @@ TEST_F(WindowsDiskTest, AnOpenFileIsMovedByItsHandle) {
   disk.Close(file);
   EXPECT_EQ(ReadFile(target), "piece");
 }
+
+// Sees the target as the move by handle finds it, and may refuse the move
+// as the system would. Wine moves over a read-only file all the same, so
+// the end alone would not show whether it was made writable first.
+class MoveWatchingDisk : public WindowsDisk {
+ public:
+  bool refuse = false;
+  DWORD attributesAtMove = INVALID_FILE_ATTRIBUTES;
+
+ protected:
+  bool MoveByHandle(void* handle, const std::wstring& fullName) override {
+    attributesAtMove = GetFileAttributesW(fullName.c_str());
+    if (refuse) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+    return WindowsDisk::MoveByHandle(handle, fullName);
+  }
+};
+
+struct ReadOnlyTargetCase : NamedCase {
+  bool refused;
+  const char* contentsAfter;
+  uint16_t attributesAfter;  // of read-only and hidden
+};
+
+class ReadOnlyTargets : public WindowsDiskTest,
+                        public ::testing::WithParamInterface<ReadOnlyTargetCase> {};
+
+// Writable for the move alone, its other bits kept; read-only again where
+// the move is refused.
+TEST_P(ReadOnlyTargets, AreWritableWhenAnOpenFileMovesOverThem) {
+  const ReadOnlyTargetCase& c = GetParam();
+  std::string target = File("target.dat", "old");
+  MoveWatchingDisk watching;
+  watching.refuse = c.refused;
+  watching.SetAttributes(target, kReadOnly | kHidden, Links::kFollow);
+  FileHandle file;
+  ASSERT_EQ(watching.CreatePrivate(dir / "new.tmp", &file), 0);
+  size_t done;
+  ASSERT_EQ(watching.Write(file, "piece", 5, &done), 0);
+  EXPECT_EQ(watching.RenameOpen(file, dir / "new.tmp", target) != 0, c.refused);
+  watching.Close(file);
+  EXPECT_EQ(watching.attributesAtMove & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(ReadFile(target), c.contentsAfter);
+  EXPECT_EQ(watching.ReadAttributes(target, Links::kFollow) & (kReadOnly | kHidden),
+            c.attributesAfter);
+  watching.SetAttributes(target, kArchive, Links::kFollow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReadOnlyTargets,
+                         ::testing::Values(ReadOnlyTargetCase{{"Moved"}, false, "piece", 0},
+                                           ReadOnlyTargetCase{
+                                               {"Refused"}, true, "old", kReadOnly | kHidden}),
+                         CaseName());
 
 // Whatever its old name names by then.
 TEST_F(WindowsDiskTest, AnOpenFileMovedAwayIsStillTheOneMoved) {
