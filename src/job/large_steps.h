@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "job/copy_piece.h"
+#include "job/block_moves.h"
 #include "job/source_holes.h"
 #include "platform/disk.h"
 
@@ -16,7 +16,7 @@ inline constexpr size_t kBufferedStep = 16 * BlockSize;
 // Copied inside the system as one: 8 MiB.
 inline constexpr size_t kSystemRunSize = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a
-// medium: what stays unused when the job ends early is little.
+// medium (preallocation): what stays unused when the job ends early is little.
 inline constexpr int64_t kRoomAhead = static_cast<int64_t>(kSystemRunSize);
 
 enum class LargeStep { kSystemRun, kBuffered };
@@ -33,6 +33,22 @@ struct StepGround {
 
 LargeStep ChooseLargeStep(const StepGround& ground);
 
+// The rest of the piece's plan: the road it starts on (it goes on through
+// the buffer once the system refuses, or the source seems to end), and
+// whether room is set aside ahead of the writes, from the destination's
+// position on.
+struct StepPlan {
+  LargeStep step = LargeStep::kBuffered;
+  bool reservesRoom = false;  // the destination grows on a medium
+  int64_t landsAt = 0;        // the destination's position
+};
+
+// For the rest of `rest` bytes from source position `from` onto the
+// destination's position; `xorByte` as for CopyPiece, `systemCopies` false
+// once the system has refused a copy between these files.
+StepPlan PlanLargeSteps(FileHandle destination, int64_t from, int64_t rest, int32_t xorByte,
+                        bool systemCopies);
+
 // Where the destination's writes stand, and the room set aside ahead of them.
 struct RoomAhead {
   bool wanted = false;  // the destination grows on a medium
@@ -47,8 +63,8 @@ void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t 
 
 // The rest of the piece of `count` bytes from `start` of the source, `done`
 // of them moved already: from where the source's position stands onto the
-// destination's. `code` as for CopyPiece; `systemCopies` is false once the
-// system has refused a copy between these files; `holes` as CopyPiece found
-// them.
+// destination's, planned first and then taken. `xorByte` as for CopyPiece;
+// `systemCopies` is false once the system has refused a copy between these
+// files; `holes` as CopyPiece found them.
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-                      int64_t done, int32_t code, bool systemCopies, SourceHoles* holes);
+                      int64_t done, int32_t xorByte, bool systemCopies, SourceHoles* holes);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "job/block_moves.h"
 #include "platform/break_flag.h"
 #include "support/copy_fault_case.h"
 #include "support/files.h"
@@ -74,11 +75,11 @@ TEST_F(CopyPieceTest, CopyRangeRefusesOverlappingRangesOfOneFileAndReadOnlyTarge
 struct PieceCase {
   bool inSystem;
   size_t count;
-  int code;
+  int xorByte;
 };
 
 void PrintTo(const PieceCase& c, std::ostream* out) {
-  *out << (c.inSystem ? "system" : "buffer") << " count " << c.count << " code " << c.code;
+  *out << (c.inSystem ? "system" : "buffer") << " count " << c.count << " XOR " << c.xorByte;
 }
 
 class CopyPieceCases : public CopyPieceTest, public ::testing::WithParamInterface<PieceCase> {};
@@ -87,14 +88,15 @@ TEST_P(CopyPieceCases, CopiesEveryByteWithOnePollPerBlock) {
   const PieceCase& c = GetParam();
   Prepare(3 * kBlock + 500);
   disk.CopyInSystem(c.inSystem);
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 123, static_cast<int64_t>(c.count), c.code); });
+  Ending end =
+      RunToEnd([&] { CopyPiece(from, to, 123, static_cast<int64_t>(c.count), c.xorByte); });
   ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == Coded(source.substr(123, c.count), c.code));
+  EXPECT_TRUE(Destination() == Coded(source.substr(123, c.count), c.xorByte));
   const int blocks = static_cast<int>((c.count + kBlock - 1) / kBlock);
   EXPECT_EQ(console.KeyPolls(), blocks);
   // Coded blocks must pass through the buffer; uncoded ones go through the
   // system where it copies.
-  EXPECT_EQ(disk.Copies(), c.inSystem && c.code <= 0 ? blocks : 0);
+  EXPECT_EQ(disk.Copies(), c.inSystem && c.xorByte <= 0 ? blocks : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +116,7 @@ struct CutShortCase {
   const char* name;
   DiskOp op;
   bool inSystem;
-  int code;
+  int xorByte;
   size_t writtenAtBreak;
 };
 
@@ -128,14 +130,14 @@ class CallCutShort : public CopyPieceTest, public ::testing::WithParamInterface<
     disk.CopyInSystem(GetParam().inSystem);
     // The second block's call.
     disk.Interrupt(GetParam().op, 1000, 1);
-    return RunToEnd([&] { CopyPiece(from, to, 123, kCount, GetParam().code); });
+    return RunToEnd([&] { CopyPiece(from, to, 123, kCount, GetParam().xorByte); });
   }
 };
 
 TEST_P(CallCutShort, IsMadeAgainForTheRest) {
   Ending end = Copy();
   ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == Coded(source.substr(123, kCount), GetParam().code));
+  EXPECT_TRUE(Destination() == Coded(source.substr(123, kCount), GetParam().xorByte));
 }
 
 TEST_P(CallCutShort, EndsAsCtrlBreakWhenOneWasPressed) {
@@ -146,7 +148,7 @@ TEST_P(CallCutShort, EndsAsCtrlBreakWhenOneWasPressed) {
   EXPECT_EQ(end.code, 255);
   EXPECT_EQ(end.report, "");
   EXPECT_TRUE(Destination() ==
-              Coded(source.substr(123, GetParam().writtenAtBreak), GetParam().code));
+              Coded(source.substr(123, GetParam().writtenAtBreak), GetParam().xorByte));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "job/block_moves.h"
 #include "job/copy_piece.h"
 #include "platform/break_flag.h"
 #include "support/copy_fault_case.h"
@@ -82,13 +83,13 @@ class LargeStepsTest : public ProgramTest {
     ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
     ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
   }
-  Ending Copy(int64_t start, size_t count, int code = -1) {
-    return RunToEnd([&] { CopyPiece(from, to, start, static_cast<int64_t>(count), code); });
+  Ending Copy(int64_t start, size_t count, int xorByte = -1) {
+    return RunToEnd([&] { CopyPiece(from, to, start, static_cast<int64_t>(count), xorByte); });
   }
   // The piece over the start of the old destination, whose bytes beyond
   // it stay, since the copy cuts nothing.
-  std::string Expected(int64_t start, size_t count, int code = -1) const {
-    std::string piece = Coded(source.substr(static_cast<size_t>(start), count), code);
+  std::string Expected(int64_t start, size_t count, int xorByte = -1) const {
+    std::string piece = Coded(source.substr(static_cast<size_t>(start), count), xorByte);
     return old.size() > count ? piece + old.substr(count) : piece;
   }
   const std::string& Destination() const { return disk.Get("dst").data; }
@@ -306,13 +307,13 @@ TEST_F(LargeStepsTest, ASourceEndingInsideThePieceIsAReadError) {
 struct BytesCase {
   size_t count;
   int64_t start;
-  int code;
+  int xorByte;
   bool inSystem;
   size_t destinationSize;
 };
 
 void PrintTo(const BytesCase& c, std::ostream* out) {
-  *out << "count " << c.count << " from " << c.start << " code " << c.code
+  *out << "count " << c.count << " from " << c.start << " XOR " << c.xorByte
        << (c.inSystem ? " system" : " buffer") << " over " << c.destinationSize;
 }
 
@@ -322,9 +323,9 @@ TEST_P(LargeStepBytes, AreThoseOfThePiece) {
   const BytesCase& c = GetParam();
   Prepare(static_cast<size_t>(c.start) + c.count + 3 * kBlock, c.destinationSize);
   disk.CopyInSystem(c.inSystem);
-  Ending end = Copy(c.start, c.count, c.code);
+  Ending end = Copy(c.start, c.count, c.xorByte);
   ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == Expected(c.start, c.count, c.code));
+  EXPECT_TRUE(Destination() == Expected(c.start, c.count, c.xorByte));
 }
 
 std::vector<BytesCase> BytesCases() {

@@ -522,6 +522,13 @@ int PosixDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
   return 0;
 }
 
+bool PosixDisk::MayHoldHoles(FileHandle file) {
+  struct stat info;
+  if (::fstat(file, &info) != 0) return true;
+  // st_blocks counts 512-byte units on every system that has it.
+  return static_cast<int64_t>(info.st_blocks) * 512 < static_cast<int64_t>(info.st_size);
+}
+
 int PosixDisk::ExtendTo(FileHandle file, int64_t size) {
   // ftruncate refuses a pipe or a device with EINVAL.
   return ::ftruncate(file, size) == 0 ? 0 : errno;

@@ -32,6 +32,7 @@ class PosixDisk : public Disk {
   bool SharesBlocks(FileHandle file) override;
   int NextData(FileHandle file, int64_t from, int64_t* data) override;
   int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
+  bool MayHoldHoles(FileHandle file) override;
   int ExtendTo(FileHandle file, int64_t size) override;
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;

@@ -36,6 +36,7 @@ class WindowsDisk : public Disk {
   // No holes are known here: every file is data to its end.
   int NextData(FileHandle, int64_t, int64_t*) override { return EINVAL; }
   int NextHole(FileHandle, int64_t, int64_t*) override { return EINVAL; }
+  bool MayHoldHoles(FileHandle) override { return false; }
   int ExtendTo(FileHandle, int64_t) override { return EINVAL; }
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;
