@@ -1,6 +1,7 @@
 #include "job/copy_piece.h"
 
 #include "job/block_moves.h"
+#include "job/copy_plan.h"
 #include "job/job.h"
 #include "job/large_steps.h"
 #include "job/source_holes.h"
@@ -43,9 +44,10 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
   const auto lastBlockSize = static_cast<size_t>(count % blockSize);
   if (lastBlockSize > 0) ++blocks;
   if (blocks == 0) return;
-  // Uncoded blocks need not pass through this process: the system copies
-  // them, until it refuses.
-  bool inSystem = xorByte <= 0;
+  // One plan for the blocks and the large steps; where the system copies,
+  // it does so until it refuses.
+  CopyPlan plan = PlanCopy(destination, start, count, xorByte);
+  bool inSystem = plan.means == CopyMeans::kInSystem;
   SourceHoles holes = FindHoles(source, destination, start, xorByte);
 
   for (int64_t block = 1; block <= blocks; ++block) {
@@ -55,7 +57,8 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
     // its blocks; a last block alone gains nothing from larger steps.
     if (block < blocks && !KeyCanStillArrive()) {
       if (PassDeferredHoles(&holes)) {
-        MoveInLargeSteps(source, destination, start, count, done, xorByte, inSystem, &holes);
+        if (!inSystem) plan.means = CopyMeans::kThroughBuffer;
+        MoveInLargeSteps(source, destination, start, count, done, xorByte, plan, &holes);
         return;
       }
       block = (holes.deferredFrom - start) / blockSize;  // the next is the first deferred

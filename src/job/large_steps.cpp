@@ -6,25 +6,6 @@
 
 #include "platform/console.h"
 
-LargeStep ChooseLargeStep(const StepGround& ground) {
-  // Coded bytes must pass through this process.
-  if (ground.coding || !ground.systemCopies) return LargeStep::kBuffered;
-  // Whole pages that the file system shares between files: nothing moves;
-  // or a file system in memory, where the system's copy is cheapest from
-  // any start.
-  if ((ground.startsOnPages && ground.sharesBlocks) || ground.heldInMemory) {
-    return LargeStep::kSystemRun;
-  }
-  // Over old bytes on a medium the system's copy costs more than reading
-  // and writing through one buffer.
-  if (ground.overwritesInPlace) return LargeStep::kBuffered;
-  // Whole pages that the system moves as they are.
-  if (ground.startsOnPages) return LargeStep::kSystemRun;
-  // A file growing on a medium from a start inside a page: the system's copy
-  // splits every page in two, a buffer does not.
-  return LargeStep::kBuffered;
-}
-
 void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t left) {
   if (!room->wanted || room->at + std::min(left, step) <= room->reservedTo) return;
   // Never over a hole passed: that room would stay taken.
@@ -53,31 +34,13 @@ size_t WholeBlocks(size_t bytes) { return (bytes + BlockSize - 1) / BlockSize * 
 
 }  // namespace
 
-StepPlan PlanLargeSteps(FileHandle destination, int64_t from, int64_t rest, int32_t xorByte,
-                        bool systemCopies) {
-  Disk& disk = TheDisk();
-  int64_t at = 0, size = 0;
-  // A pipe has neither a position nor a size: the rest counts as growing it.
-  const bool placed = disk.Position(destination, &at) == 0 && disk.Size(destination, &size) == 0;
-  const bool grows = !placed || at + rest > size;
-  const bool heldInMemory = disk.HeldInMemory(destination);
-  const int64_t page = disk.PageSize();
-  const LargeStep step = ChooseLargeStep({.coding = xorByte > 0,
-                                          .systemCopies = systemCopies,
-                                          .overwritesInPlace = !grows,
-                                          .heldInMemory = heldInMemory,
-                                          .startsOnPages = from % page == 0 && at % page == 0,
-                                          .sharesBlocks = disk.SharesBlocks(destination)});
-  return StepPlan{.step = step, .reservesRoom = placed && grows && !heldInMemory, .landsAt = at};
-}
-
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-                      int64_t done, int32_t xorByte, bool systemCopies, SourceHoles* holes) {
+                      int64_t done, int32_t xorByte, const CopyPlan& plan, SourceHoles* holes) {
   Disk& disk = TheDisk();
-  const StepPlan plan =
-      PlanLargeSteps(destination, start + done, count - done, xorByte, systemCopies);
-  bool inSystem = plan.step == LargeStep::kSystemRun;
-  RoomAhead room{.wanted = plan.reservesRoom, .at = plan.landsAt, .reservedTo = plan.landsAt};
+  bool inSystem = plan.means == CopyMeans::kInSystem;
+  int64_t landsAt = 0;
+  const bool placed = disk.Position(destination, &landsAt) == 0;
+  RoomAhead room{.wanted = plan.reservesRoom && placed, .at = landsAt, .reservedTo = landsAt};
   StepBuffer buffer;
   const int64_t end = start + count;
   int64_t at = start + done;  // the source's position

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "job/block_moves.h"
+#include "job/copy_plan.h"
 #include "job/source_holes.h"
 #include "platform/disk.h"
 
@@ -18,36 +19,6 @@ inline constexpr size_t kSystemRunSize = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a
 // medium (preallocation): what stays unused when the job ends early is little.
 inline constexpr int64_t kRoomAhead = static_cast<int64_t>(kSystemRunSize);
-
-enum class LargeStep { kSystemRun, kBuffered };
-
-// What the choice of step rests on.
-struct StepGround {
-  bool coding = false;             // the bytes are XOR-coded
-  bool systemCopies = true;        // the system has not refused to copy
-  bool overwritesInPlace = false;  // the rest lands inside the destination's old bytes
-  bool heldInMemory = false;       // the destination's file system is held in memory
-  bool startsOnPages = false;      // source and destination positions lie on page boundaries
-  bool sharesBlocks = false;       // the destination's file system clones blocks
-};
-
-LargeStep ChooseLargeStep(const StepGround& ground);
-
-// The rest of the piece's plan: the road it starts on (it goes on through
-// the buffer once the system refuses, or the source seems to end), and
-// whether room is set aside ahead of the writes, from the destination's
-// position on.
-struct StepPlan {
-  LargeStep step = LargeStep::kBuffered;
-  bool reservesRoom = false;  // the destination grows on a medium
-  int64_t landsAt = 0;        // the destination's position
-};
-
-// For the rest of `rest` bytes from source position `from` onto the
-// destination's position; `xorByte` as for CopyPiece, `systemCopies` false
-// once the system has refused a copy between these files.
-StepPlan PlanLargeSteps(FileHandle destination, int64_t from, int64_t rest, int32_t xorByte,
-                        bool systemCopies);
 
 // Where the destination's writes stand, and the room set aside ahead of them.
 struct RoomAhead {
@@ -63,8 +34,8 @@ void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t 
 
 // The rest of the piece of `count` bytes from `start` of the source, `done`
 // of them moved already: from where the source's position stands onto the
-// destination's, planned first and then taken. `xorByte` as for CopyPiece;
-// `systemCopies` is false once the system has refused a copy between these
-// files; `holes` as CopyPiece found them.
+// destination's, by the piece's plan (through the buffer once the system
+// has refused a copy between these files); `xorByte` as for CopyPiece,
+// `holes` as CopyPiece found them.
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-                      int64_t done, int32_t xorByte, bool systemCopies, SourceHoles* holes);
+                      int64_t done, int32_t xorByte, const CopyPlan& plan, SourceHoles* holes);

@@ -128,6 +128,8 @@ class Disk {
   // Where a file system shares blocks between files (clones them): a copy
   // inside the system from page boundaries then moves nothing at all.
   virtual bool SharesBlocks(FileHandle file) = 0;
+  // A device (/dev/null, a disk) rather than a regular file or a pipe.
+  virtual bool IsDevice(FileHandle file) = 0;
 
   // The holes of a sparse file (SEEK_DATA and SEEK_HOLE), for a copy that
   // keeps them: the first byte at or after `from` that may hold data (ENXIO

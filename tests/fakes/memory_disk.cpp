@@ -418,6 +418,11 @@ int MemoryDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
   return 0;
 }
 
+bool MemoryDisk::IsDevice(FileHandle file) {
+  Handle* h = Lookup(file);
+  return h && h->file->special;
+}
+
 bool MemoryDisk::MayHoldHoles(FileHandle file) {
   Handle* h = Lookup(file);
   return !h || !h->file->holes.empty();

@@ -118,6 +118,7 @@ class MemoryDisk : public Disk {
   // Whether the files count as on a file system that clones blocks.
   void ShareBlocks(bool shares) { sharesBlocks_ = shares; }
   bool SharesBlocks(FileHandle) override { return sharesBlocks_; }
+  bool IsDevice(FileHandle file) override;
   int NextData(FileHandle file, int64_t from, int64_t* data) override;
   int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
   bool MayHoldHoles(FileHandle file) override;

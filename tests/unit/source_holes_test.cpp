@@ -45,7 +45,7 @@ struct Road {
   int xorByte = -1;
   int64_t oldSize = 0;       // the destination's bytes before, overwritten from 0
   bool keyPossible = false;  // 32 KiB blocks with a key check before each
-  bool inSystem = false;     // the system copies (in memory)
+  bool inSystem = false;     // the system copies, and clones blocks
   bool device = false;       // the destination is no regular file
   bool holesTold = true;
   bool keepsHoles = true;
@@ -123,7 +123,7 @@ TEST_P(HolesTest, StayHolesWhereTheyLandBeyondTheOldEnd) {
   const std::string old = PatternBytes(static_cast<size_t>(c.road.oldSize), 9);
   disk.AddFile("dst", old).special = c.road.device;
   disk.CopyInSystem(c.road.inSystem);
-  disk.HoldInMemory(c.road.inSystem);
+  disk.ShareBlocks(c.road.inSystem);
   disk.TellHoles(c.road.holesTold);
   if (!c.road.keyPossible) console.EndInput();
   FileHandle from = -1, to = -1;
