@@ -1,82 +1,14 @@
 #include "job/copy_piece.h"
 
-#include <cassert>
-
+#include "job/block_moves.h"
+#include "job/copy_plan.h"
 #include "job/job.h"
 #include "job/large_steps.h"
+#include "job/source_holes.h"
 #include "messages/screen_reports.h"
 #include "platform/break_flag.h"
-#include "platform/calls_taking_breaks.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
-
-namespace {
-
-// A constant length lets the compiler code many bytes at a time, four
-// vectors a step; where the processor has AVX2 a wider version is picked
-// once, when the program starts (by hand: not every system's executables
-// can pick it at load time).
-[[gnu::always_inline]] inline void CodeEveryByte(uint8_t* block, uint8_t value) {
-#pragma GCC unroll 4
-  for (size_t i = 0; i < BlockSize; ++i) block[i] ^= value;
-}
-
-[[gnu::target("avx2")]] void CodeBlockAvx2(uint8_t* block, uint8_t value) {
-  CodeEveryByte(block, value);
-}
-
-void CodeBlockPortable(uint8_t* block, uint8_t value) { CodeEveryByte(block, value); }
-
-using CodeFunction = void (*)(uint8_t*, uint8_t);
-
-CodeFunction PickCodeFunction() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? CodeBlockAvx2 : CodeBlockPortable;
-}
-
-const CodeFunction codeFunction = PickCodeFunction();
-
-}  // namespace
-
-void CodeBlock(uint8_t* block, uint8_t value) { codeFunction(block, value); }
-
-void CodeBlocks(std::span<uint8_t> buffer, size_t asked, int32_t code) {
-  assert(buffer.size() % BlockSize == 0 && asked <= buffer.size());
-  // XOR with 0 changes nothing: no coding pass is needed.
-  if (code <= 0) return;
-  for (size_t at = 0; at < asked; at += BlockSize)
-    CodeBlock(buffer.data() + at, static_cast<uint8_t>(code));
-}
-
-void MoveThroughBuffer(FileHandle source, FileHandle destination, std::span<uint8_t> buffer,
-                       size_t asked, size_t wanted, int32_t code) {
-  assert(wanted <= asked);
-  Disk& disk = TheDisk();
-  size_t done;
-  if (int error = ReadTakingBreaks(disk, source, buffer.data(), asked, &done)) {
-    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
-  }
-  // The piece must arrive whole.
-  if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheJob.ORIGEN);
-  CodeBlocks(buffer, asked, code);
-  if (int error = WriteTakingBreaks(disk, destination, buffer.data(), wanted, &done)) {
-    FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
-  }
-  if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
-}
-
-size_t CopyInSystem(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
-                    bool* inSystem) {
-  size_t moved = 0;
-  if (int error = CopyRangeTakingBreaks(disk, source, destination, wanted, &moved)) {
-    if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
-    *inSystem = false;
-  } else if (moved < wanted) {
-    // The source seems to end here; a read tells for sure.
-    *inSystem = false;
-  }
-  return moved;
-}
 
 namespace {
 
@@ -103,7 +35,7 @@ void LookAtTheKeyboard(SourceHoles* holes, int64_t done, int64_t count) {
 }  // namespace
 
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-               int32_t code) {
+               int32_t xorByte) {
   Disk& disk = TheDisk();
   SeekSource(disk, source, start);
 
@@ -112,10 +44,11 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
   const auto lastBlockSize = static_cast<size_t>(count % blockSize);
   if (lastBlockSize > 0) ++blocks;
   if (blocks == 0) return;
-  // Uncoded blocks need not pass through this process: the system copies
-  // them, until it refuses.
-  bool inSystem = code <= 0;
-  SourceHoles holes = FindHoles(source, destination, start, code);
+  // One plan for the blocks and the large steps; where the system copies,
+  // it does so until it refuses.
+  CopyPlan plan = PlanCopy(destination, start, count, xorByte);
+  bool inSystem = plan.means == CopyMeans::kInSystem;
+  SourceHoles holes = FindHoles(source, destination, start, xorByte);
 
   for (int64_t block = 1; block <= blocks; ++block) {
     const int64_t done = (block - 1) * blockSize;
@@ -124,7 +57,8 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
     // its blocks; a last block alone gains nothing from larger steps.
     if (block < blocks && !KeyCanStillArrive()) {
       if (PassDeferredHoles(&holes)) {
-        MoveInLargeSteps(source, destination, start, count, done, code, inSystem, &holes);
+        if (!inSystem) plan.means = CopyMeans::kThroughBuffer;
+        MoveInLargeSteps(source, destination, start, count, done, xorByte, plan, &holes);
         return;
       }
       block = (holes.deferredFrom - start) / blockSize;  // the next is the first deferred
@@ -138,7 +72,7 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
     if (passed != BlockInHole::kMove) continue;
     const size_t moved = inSystem ? CopyInSystem(disk, source, destination, wanted, &inSystem) : 0;
     if (moved < wanted) {
-      MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, code);
+      MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, xorByte);
       // The full-block read went past this block: the next starts at its end.
       if (moved > 0 && block < blocks) SeekSource(disk, source, start + block * blockSize);
     }

@@ -8,13 +8,14 @@ struct Job {
   std::string ORIGEN;
   std::string DESTINO;
   int32_t POS_ORIGEN = 0;
-  // A 32-bit count as given (0 to the end, -X up to X bytes before it),
-  // then the resolved byte count, which a large source can take past 32 bits.
-  int64_t CUANTO = 0;
-  int32_t BYTE_CODIF = 0;  // 0 to 255, or -1 for no coding
+  int32_t CUANTO = 0;      // as given: 0 to the end, -X up to X bytes before it
+  int32_t BYTE_CODIF = 0;  // the XOR byte, 0 to 255, or -1 for no coding
   bool replaceSourceSilently = false;
   bool askIfDestinationExists = true;
   bool appendToDestination = false;
+  // The piece's bytes, CUANTO resolved against the source once the job
+  // runs: a large source can take it past 32 bits.
+  int64_t pieceLength = 0;
 };
 
 extern Job TheJob;

@@ -6,25 +6,6 @@
 
 #include "platform/console.h"
 
-LargeStep ChooseLargeStep(const StepGround& ground) {
-  // Coded bytes must pass through this process.
-  if (ground.coding || !ground.systemCopies) return LargeStep::kBuffered;
-  // Whole pages that the file system shares between files: nothing moves;
-  // or a file system in memory, where the system's copy is cheapest from
-  // any start.
-  if ((ground.startsOnPages && ground.sharesBlocks) || ground.heldInMemory) {
-    return LargeStep::kSystemRun;
-  }
-  // Over old bytes on a medium the system's copy costs more than reading
-  // and writing through one buffer.
-  if (ground.overwritesInPlace) return LargeStep::kBuffered;
-  // Whole pages that the system moves as they are.
-  if (ground.startsOnPages) return LargeStep::kSystemRun;
-  // A file growing on a medium from a start inside a page: the system's copy
-  // splits every page in two, a buffer does not.
-  return LargeStep::kBuffered;
-}
-
 void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t left) {
   if (!room->wanted || room->at + std::min(left, step) <= room->reservedTo) return;
   // Never over a hole passed: that room would stay taken.
@@ -51,38 +32,15 @@ StepBuffer TakeStepBuffer() {
 
 size_t WholeBlocks(size_t bytes) { return (bytes + BlockSize - 1) / BlockSize * BlockSize; }
 
-// How the rest of the piece starts to move, and the room it needs.
-struct StepPlan {
-  LargeStep step;
-  RoomAhead room;
-};
-
-StepPlan PlanSteps(FileHandle destination, int64_t from, int64_t rest, int32_t code,
-                   bool systemCopies) {
-  Disk& disk = TheDisk();
-  int64_t at = 0, size = 0;
-  // A pipe has neither a position nor a size: the rest counts as growing it.
-  const bool placed = disk.Position(destination, &at) == 0 && disk.Size(destination, &size) == 0;
-  const bool grows = !placed || at + rest > size;
-  const bool heldInMemory = disk.HeldInMemory(destination);
-  const int64_t page = disk.PageSize();
-  const LargeStep step = ChooseLargeStep({.coding = code > 0,
-                                          .systemCopies = systemCopies,
-                                          .overwritesInPlace = !grows,
-                                          .heldInMemory = heldInMemory,
-                                          .startsOnPages = from % page == 0 && at % page == 0,
-                                          .sharesBlocks = disk.SharesBlocks(destination)});
-  return StepPlan{
-      step, RoomAhead{.wanted = placed && grows && !heldInMemory, .at = at, .reservedTo = at}};
-}
-
 }  // namespace
 
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-                      int64_t done, int32_t code, bool systemCopies, SourceHoles* holes) {
+                      int64_t done, int32_t xorByte, const CopyPlan& plan, SourceHoles* holes) {
   Disk& disk = TheDisk();
-  StepPlan plan = PlanSteps(destination, start + done, count - done, code, systemCopies);
-  bool inSystem = plan.step == LargeStep::kSystemRun;
+  bool inSystem = plan.means == CopyMeans::kInSystem;
+  int64_t landsAt = 0;
+  const bool placed = disk.Position(destination, &landsAt) == 0;
+  RoomAhead room{.wanted = plan.reservesRoom && placed, .at = landsAt, .reservedTo = landsAt};
   StepBuffer buffer;
   const int64_t end = start + count;
   int64_t at = start + done;  // the source's position
@@ -92,29 +50,29 @@ void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, 
     const Stretch stretch = NextStretch(holes, at, end - at);
     if (stretch.hole && PassHole(holes, at, stretch.length)) {
       at += stretch.length;
-      plan.room.at += stretch.length;
+      room.at += stretch.length;
       continue;
     }
     int64_t moved = 0;
     if (inSystem) {
       const auto run = static_cast<int64_t>(kSystemRunSize);
-      MakeRoomFor(&plan.room, destination, run, stretch.length);
+      MakeRoomFor(&room, destination, run, stretch.length);
       moved = static_cast<int64_t>(CopyInSystem(disk, source, destination,
                                                 static_cast<size_t>(std::min(stretch.length, run)),
                                                 &inSystem));
     } else {
       if (!buffer) buffer = TakeStepBuffer();
       const auto step = static_cast<int64_t>(kBufferedStep);
-      MakeRoomFor(&plan.room, destination, step, stretch.length);
+      MakeRoomFor(&room, destination, step, stretch.length);
       const auto wanted = static_cast<size_t>(std::min(stretch.length, step));
       // The piece's last read asks for whole blocks, as every block's does;
       // one before a hole asks for its bytes alone, which leaves the
       // source's position right after them.
       const size_t asked = at + static_cast<int64_t>(wanted) == end ? WholeBlocks(wanted) : wanted;
-      MoveThroughBuffer(source, destination, {buffer.get(), kBufferedStep}, asked, wanted, code);
+      MoveThroughBuffer(source, destination, {buffer.get(), kBufferedStep}, asked, wanted, xorByte);
       moved = static_cast<int64_t>(wanted);
     }
     at += moved;
-    plan.room.at += moved;
+    room.at += moved;
   }
 }

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "job/copy_piece.h"
+#include "job/block_moves.h"
+#include "job/copy_plan.h"
 #include "job/source_holes.h"
 #include "platform/disk.h"
 
@@ -16,22 +17,8 @@ inline constexpr size_t kBufferedStep = 16 * BlockSize;
 // Copied inside the system as one: 8 MiB.
 inline constexpr size_t kSystemRunSize = 256 * BlockSize;
 // Room set aside at a time ahead of the writes that grow a destination on a
-// medium: what stays unused when the job ends early is little.
+// medium (preallocation): what stays unused when the job ends early is little.
 inline constexpr int64_t kRoomAhead = static_cast<int64_t>(kSystemRunSize);
-
-enum class LargeStep { kSystemRun, kBuffered };
-
-// What the choice of step rests on.
-struct StepGround {
-  bool coding = false;             // the bytes are XOR-coded
-  bool systemCopies = true;        // the system has not refused to copy
-  bool overwritesInPlace = false;  // the rest lands inside the destination's old bytes
-  bool heldInMemory = false;       // the destination's file system is held in memory
-  bool startsOnPages = false;      // source and destination positions lie on page boundaries
-  bool sharesBlocks = false;       // the destination's file system clones blocks
-};
-
-LargeStep ChooseLargeStep(const StepGround& ground);
 
 // Where the destination's writes stand, and the room set aside ahead of them.
 struct RoomAhead {
@@ -47,8 +34,8 @@ void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t 
 
 // The rest of the piece of `count` bytes from `start` of the source, `done`
 // of them moved already: from where the source's position stands onto the
-// destination's. `code` as for CopyPiece; `systemCopies` is false once the
-// system has refused a copy between these files; `holes` as CopyPiece found
-// them.
+// destination's, by the piece's plan (through the buffer once the system
+// has refused a copy between these files); `xorByte` as for CopyPiece,
+// `holes` as CopyPiece found them.
 void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-                      int64_t done, int32_t code, bool systemCopies, SourceHoles* holes);
+                      int64_t done, int32_t xorByte, const CopyPlan& plan, SourceHoles* holes);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "job/block_moves.h"
 #include "job/copy_piece.h"
 #include "job/job.h"
 #include "messages/catalogue.h"
@@ -90,7 +91,8 @@ void PrepareSource(JobState& state) {
 
 // The reason for kPieceOutsideSource: the bytes the piece needs against those the source holds.
 std::string PieceOutsideSource(int64_t size) {
-  int64_t needed = TheJob.POS_ORIGEN + (TheJob.CUANTO < 0 ? -TheJob.CUANTO : TheJob.CUANTO);
+  const int64_t asked = TheJob.CUANTO;
+  int64_t needed = TheJob.POS_ORIGEN + (asked < 0 ? -asked : asked);
   return "the file holds " + std::to_string(size) + " bytes, the piece needs " +
          std::to_string(needed) + " (from byte " + std::to_string(TheJob.POS_ORIGEN) + ", count " +
          std::to_string(TheJob.CUANTO) + ")";
@@ -103,7 +105,7 @@ void ResolveCuanto(const JobState& state) {
   }
   int64_t count = ResolveCount(size, TheJob.POS_ORIGEN, TheJob.CUANTO);
   if (count < 0) FailWith(Error::kPieceOutsideSource, TheJob.ORIGEN, PieceOutsideSource(size));
-  TheJob.CUANTO = count;
+  TheJob.pieceLength = count;
 }
 
 void AskAboutExistingDestination() {
@@ -334,7 +336,7 @@ void ShowCompletion() {
   ShowTitle();
   SetTextColor(kReportColor);
   WriteText(Catalogue.Text(Interface::kCopiedReport));
-  WriteText(std::to_string(TheJob.CUANTO));
+  WriteText(std::to_string(TheJob.pieceLength));
   WriteText(" bytes.");
   WriteLineEnd();
   SetTextColor(kNormalColor);
@@ -350,7 +352,8 @@ void RunJob() {
   ResolveCuanto(state);
   PrepareDestination(state);
   ShowStatusLine();
-  CopyPiece(state.source, state.destination, TheJob.POS_ORIGEN, TheJob.CUANTO, TheJob.BYTE_CODIF);
+  CopyPiece(state.source, state.destination, TheJob.POS_ORIGEN, TheJob.pieceLength,
+            TheJob.BYTE_CODIF);
   Finish(state);
   ShowCompletion();
   EndProgram(kExitCompleted, state.notice);

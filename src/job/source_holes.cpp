@@ -54,12 +54,13 @@ void DeferHole(SourceHoles* holes, int64_t at, int64_t length) {
 
 }  // namespace
 
-SourceHoles FindHoles(FileHandle source, FileHandle destination, int64_t start, int32_t code) {
+SourceHoles FindHoles(FileHandle source, FileHandle destination, int64_t start, int32_t xorByte) {
   SourceHoles holes;
   Disk& disk = TheDisk();
   int64_t at = 0, size = 0;
   // Coded zeros are no zeros; a pipe has neither a position nor a size.
-  if (code > 0 || disk.Position(destination, &at) != 0 || disk.Size(destination, &size) != 0) {
+  if (xorByte > 0 || !disk.MayHoldHoles(source) || disk.Position(destination, &at) != 0 ||
+      disk.Size(destination, &size) != 0) {
     return holes;
   }
   holes.kept = true;

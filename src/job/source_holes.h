@@ -1,5 +1,5 @@
-// The holes of the source that stay holes in the destination: where the
-// piece lands uncoded (or coded with 0) in a regular file beyond that
+// The holes of a sparse source that stay holes in the destination: where
+// the piece lands uncoded (or coded with 0) in a regular file beyond that
 // file's old end, a hole is neither read nor written; the destination is
 // extended over it instead, so that wherever the job stops the destination
 // has the size and the bytes that the copy block by block would have left.
@@ -33,8 +33,8 @@ struct SourceHoles {
 };
 
 // For the piece from `start` of the source onto the destination's position;
-// `code` as for CopyPiece.
-SourceHoles FindHoles(FileHandle source, FileHandle destination, int64_t start, int32_t code);
+// `xorByte` as for CopyPiece.
+SourceHoles FindHoles(FileHandle source, FileHandle destination, int64_t start, int32_t xorByte);
 
 // From source position `at`, `left` bytes of the piece to go: how many of
 // them lie in one hole that may be kept (`hole`), or else how many are to be

@@ -103,19 +103,21 @@ class Disk {
   // Fewer bytes than asked only at the end of the file, or with EINTR.
   virtual int Read(FileHandle file, void* buffer, size_t count, size_t* done) = 0;
   virtual int Write(FileHandle file, const void* buffer, size_t count, size_t* done) = 0;
-  // Moves `count` bytes from the source's position to the destination's
-  // inside the system, both positions moving on; fewer only at the source's
-  // end, or with EINTR. An error that CopyRefused() names means nothing was moved and the
-  // bytes must go through a buffer instead.
+  // The in-system copy (copy_file_range on Linux; Windows has none): moves
+  // `count` bytes from the source's position to the destination's inside
+  // the system, both positions moving on; fewer only at the source's end,
+  // or with EINTR. An error that CopyRefused() names means nothing was
+  // moved and the bytes must go through a buffer instead.
   virtual int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) = 0;
   virtual int Seek(FileHandle file, int64_t position) = 0;
   virtual int Position(FileHandle file, int64_t* position) = 0;
   virtual int Size(FileHandle file, int64_t* size) = 0;
   // The file ends at its current position.
   virtual int Truncate(FileHandle file) = 0;
-  // Sets room aside for `count` bytes from `position` without changing the
-  // file's size, so that writes growing the file need not find it block by
-  // block. A failure is silent: the writes then find room themselves.
+  // Preallocation (fallocate with KEEP_SIZE): sets room aside for `count`
+  // bytes from `position` without changing the file's size, so that writes
+  // growing the file need not find it block by block. A failure is silent:
+  // the writes then find room themselves.
   virtual void ReserveRoom(FileHandle file, int64_t position, int64_t count) = 0;
   // Whether the file lies on a file system held in memory: the system's own
   // copy is cheapest there from any start, and room set aside ahead costs
@@ -126,14 +128,20 @@ class Disk {
   // Where a file system shares blocks between files (clones them): a copy
   // inside the system from page boundaries then moves nothing at all.
   virtual bool SharesBlocks(FileHandle file) = 0;
+  // A device (/dev/null, a disk) rather than a regular file or a pipe.
+  virtual bool IsDevice(FileHandle file) = 0;
 
-  // The holes of a file, for a copy that keeps them: the first byte at or
-  // after `from` that may hold data (ENXIO when none does: the file's data
-  // end before `from`), and the first byte at or after `from` of a hole (the
-  // file's end counts as one). Both move the file's position. A file whose
-  // holes the system does not tell is data to its end, or the call fails.
+  // The holes of a sparse file (SEEK_DATA and SEEK_HOLE), for a copy that
+  // keeps them: the first byte at or after `from` that may hold data (ENXIO
+  // when none does: the file's data end before `from`), and the first byte
+  // at or after `from` of a hole (the file's end counts as one). Both move the file's position. A
+  // file whose holes the system does not tell is data to its end, or the call fails.
   virtual int NextData(FileHandle file, int64_t from, int64_t* data) = 0;
   virtual int NextHole(FileHandle file, int64_t from, int64_t* hole) = 0;
+  // Whether the file may hold holes: it takes less room than its size. One
+  // that takes all of it is not worth asking, since asking can cost a walk
+  // over every page of a file held in memory.
+  virtual bool MayHoldHoles(FileHandle file) = 0;
   // A regular file no longer than `size` grows to it: zeros that take no
   // room where the file system keeps holes. EINVAL for anything else (a
   // pipe, a device), whose zeros must be written.

@@ -11,14 +11,14 @@
 
 namespace {
 
-[[noreturn]] void ExitProcess(int code, std::string_view report) {
+[[noreturn]] void ExitProcess(int exitCode, std::string_view report) {
   if (!report.empty()) {
     std::string line(report);
     line += '\n';
     // Nothing is left to tell if standard error is gone.
     (void)std::fwrite(line.data(), 1, line.size(), stderr);
   }
-  std::exit(code);
+  std::exit(exitCode);
 }
 
 ExitFunction exitFunction = ExitProcess;
@@ -29,10 +29,10 @@ FinishFunction finishFunction = nullptr;
 void SetExitFunction(ExitFunction function) { exitFunction = function; }
 void SetFinishFunction(FinishFunction function) { finishFunction = function; }
 
-void EndProgram(int code, std::string_view diagnostic) {
+void EndProgram(int exitCode, std::string_view diagnostic) {
   PutBackNow();
   if (finishFunction) finishFunction(false);
-  exitFunction(code, diagnostic);
+  exitFunction(exitCode, diagnostic);
   std::abort();  // an exit function never returns
 }
 

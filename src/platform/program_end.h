@@ -11,10 +11,10 @@ inline constexpr int kExitCompleted = 0;  // the job done, or the help shown
 inline constexpr int kExitAborted = 1;    // abandoned by the user
 inline constexpr int kExitBreak = 255;    // Ctrl-Break, or no more keys to come
 
-// The process ends with `code`; `report` (possibly empty) is the line for
+// The process ends with `exitCode`; `report` (possibly empty) is the line for
 // standard error. The program's own never returns; tests put in one that
 // lets a single process see many endings.
-using ExitFunction = void (*)(int code, std::string_view report);
+using ExitFunction = void (*)(int exitCode, std::string_view report);
 void SetExitFunction(ExitFunction exitFunction);
 
 // Puts back what the program changed of its surroundings (the terminal)
@@ -23,9 +23,9 @@ void SetExitFunction(ExitFunction exitFunction);
 using FinishFunction = void (*)(bool afterError);
 void SetFinishFunction(FinishFunction finishFunction);
 
-// Ends with `code` once the console is put back; a diagnostic line, when
+// Ends with `exitCode` once the console is put back; a diagnostic line, when
 // given, then goes to standard error, so that it follows the screen.
-[[noreturn]] void EndProgram(int code, std::string_view diagnostic = {});
+[[noreturn]] void EndProgram(int exitCode, std::string_view diagnostic = {});
 
 // "zuplan: NAME: reason", one line whatever the name holds: the name as a
 // shell would need it typed (ShellQuoted), the reason with every byte that

@@ -222,7 +222,7 @@ class EditedLanguageFile : public ::testing::Test {
 TEST_F(EditedLanguageFile, ChangesTheTextsShown) {
   RunResult help = Run({"/?"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_TRUE(Contains(help.out, "Cutter - v 1.8")) << help.out;
+  EXPECT_TRUE(Contains(help.out, "Cutter - v " ZUPLAN_PROJECT_VERSION)) << help.out;
   EXPECT_TRUE(Contains(help.out, "zuplan SOURCE DEST POS COUNT"));
   EXPECT_FALSE(Contains(help.out, "Zuplanero"));
 

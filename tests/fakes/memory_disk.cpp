@@ -384,6 +384,7 @@ int MemoryDisk::Truncate(FileHandle file) {
 }
 
 int MemoryDisk::NextData(FileHandle file, int64_t from, int64_t* data) {
+  ++holeQuestions_;
   Handle* h = Lookup(file);
   if (!h) return EBADF;
   if (!tellsHoles_ || h->file->special) return EINVAL;
@@ -399,6 +400,7 @@ int MemoryDisk::NextData(FileHandle file, int64_t from, int64_t* data) {
 }
 
 int MemoryDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
+  ++holeQuestions_;
   Handle* h = Lookup(file);
   if (!h) return EBADF;
   if (!tellsHoles_ || h->file->special) return EINVAL;
@@ -414,6 +416,16 @@ int MemoryDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
   }
   h->position = *hole;
   return 0;
+}
+
+bool MemoryDisk::IsDevice(FileHandle file) {
+  Handle* h = Lookup(file);
+  return h && h->file->special;
+}
+
+bool MemoryDisk::MayHoldHoles(FileHandle file) {
+  Handle* h = Lookup(file);
+  return !h || !h->file->holes.empty();
 }
 
 int MemoryDisk::ExtendTo(FileHandle file, int64_t size) {

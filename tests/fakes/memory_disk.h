@@ -54,6 +54,8 @@ class MemoryDisk : public Disk {
   // Whether the system tells the files' holes (as Linux does), or tells
   // none: every file is data to its end.
   void TellHoles(bool tells) { tellsHoles_ = tells; }
+  // How often a file was asked where its data or holes lie.
+  int HoleQuestions() const { return holeQuestions_; }
   // Where every read and copy began in the file it read, and what it asked.
   const std::vector<std::pair<int64_t, size_t>>& ReadsAt() const { return readsAt_; }
   bool Exists(const std::string& name) const { return files_.count(name) != 0; }
@@ -116,8 +118,10 @@ class MemoryDisk : public Disk {
   // Whether the files count as on a file system that clones blocks.
   void ShareBlocks(bool shares) { sharesBlocks_ = shares; }
   bool SharesBlocks(FileHandle) override { return sharesBlocks_; }
+  bool IsDevice(FileHandle file) override;
   int NextData(FileHandle file, int64_t from, int64_t* data) override;
   int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
+  bool MayHoldHoles(FileHandle file) override;
   // Counted as kExtend for failures; every size asked is kept, in order.
   int ExtendTo(FileHandle file, int64_t size) override;
   const std::vector<int64_t>& ExtendedTo() const { return extendedTo_; }
@@ -197,6 +201,7 @@ class MemoryDisk : public Disk {
   bool heldInMemory_ = false;
   bool sharesBlocks_ = false;
   bool tellsHoles_ = true;
+  int holeQuestions_ = 0;
   std::vector<std::pair<int64_t, size_t>> readsAt_;
   std::vector<std::pair<int64_t, int64_t>> reservations_;
   FileHandle nextHandle_ = 3;

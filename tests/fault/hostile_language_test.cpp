@@ -47,7 +47,8 @@ std::string HostileFile() {
 }
 
 // The title's text is 33 bytes, its BEL among them: centred from column 24.
-const std::string kTitleRow = std::string(23, ' ') + "←[2J←]0;titleZup - v 1.8 - POSIX";
+const std::string kTitleRow =
+    std::string(23, ' ') + "←[2J←]0;titleZup - v " ZUPLAN_PROJECT_VERSION " - POSIX";
 
 struct HostileCase {
   std::string name;

@@ -34,9 +34,9 @@ std::string PatternBytes(size_t size, unsigned seed) {
   return data;
 }
 
-std::string Coded(std::string bytes, int code) {
-  if (code >= 0) {
-    for (char& c : bytes) c = static_cast<char>(c ^ code);
+std::string Coded(std::string bytes, int xorByte) {
+  if (xorByte >= 0) {
+    for (char& c : bytes) c = static_cast<char>(c ^ xorByte);
   }
   return bytes;
 }

@@ -39,9 +39,9 @@ std::string CopyProgram(const std::string& binary, const std::string& directory)
 
 // Bytes 0, 1, 2 ... with a period that no power of two divides.
 std::string PatternBytes(size_t size, unsigned seed = 0);
-// The bytes XOR-coded as the program codes them: with a code of 0 to 255;
-// -1, no code, leaves them as they are.
-std::string Coded(std::string bytes, int code);
+// The bytes XOR-coded as the program codes them: with an XOR byte of 0 to
+// 255; -1, no coding, leaves them as they are.
+std::string Coded(std::string bytes, int xorByte);
 
 // A POSIX access list as the system keeps it in system.posix_acl_access:
 // version 2, then entries of tag, permissions and id.

@@ -23,7 +23,7 @@ TEST(InformationSwitches, HelpAndVersionLeaveTheTerminalAsItWas) {
   std::string screen = terminal.Screen();
   // The shell's own lines stay: nothing was cleared.
   EXPECT_NE(screen.find("READY-42"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("zuplan 1.8\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("zuplan " ZUPLAN_PROJECT_VERSION "\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Para ejecutar este programa, simplemente teclea:\n\n"
                         "ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]]"),
             std::string::npos)

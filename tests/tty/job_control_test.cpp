@@ -158,7 +158,7 @@ TEST_P(JobControl, EveryFgResumesTheCopyAndRepaints) {
         [&] {
           std::string screen = terminal.Screen();
           return screen.find("Stopped") == std::string::npos &&
-                 terminal.Row(2).find("Zuplanero - v 1.8") != std::string::npos;
+                 terminal.Row(2).find("Zuplanero - v " ZUPLAN_PROJECT_VERSION) != std::string::npos;
         },
         5000);
     bool going = WaitUntil(
@@ -239,7 +239,7 @@ TEST(JobControlInBackground, BgLeavesTheTerminalToTheShellAndFgTakesItBack) {
     bool repainted = WaitUntil(
         [&] {
           return terminal.Screen().find("Stopped") == std::string::npos &&
-                 terminal.Row(2).find("Zuplanero - v 1.8") != std::string::npos;
+                 terminal.Row(2).find("Zuplanero - v " ZUPLAN_PROJECT_VERSION) != std::string::npos;
         },
         5000);
     if (!repainted) {

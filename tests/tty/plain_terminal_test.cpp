@@ -93,7 +93,8 @@ TEST_P(PlainTerminal, RunsTheDialogueAndTheJobAsLinesOfText) {
   // The title begins a new screen on a line of its own, below what was there.
   std::string screen = terminal_->Screen();
   EXPECT_NE(screen.find("Nombre del fichero origen: big.dat\n"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\n\n" + std::string(27, ' ') + "Zuplanero - v 1.8"), std::string::npos)
+  EXPECT_NE(screen.find("\n\n" + std::string(27, ' ') + "Zuplanero - v " ZUPLAN_PROJECT_VERSION),
+            std::string::npos)
       << screen;
   EXPECT_TRUE(terminal_->TerminalIsCooked());
 }

@@ -58,7 +58,8 @@ TEST_F(StandardStreams, OutputIntoAFileGetsTheFinalScreenAsWell) {
   ASSERT_EQ(terminal->WaitForExit(), 0) << terminal->Screen();
   EXPECT_EQ(terminal->Row(5), CompletionRow(100)) << terminal->Screen();
   const std::string out = ReadFile(dir / "out.txt");
-  EXPECT_NE(ScreenRow(out, 2).find("Zuplanero - v 1.8"), std::string::npos) << out;
+  EXPECT_NE(ScreenRow(out, 2).find("Zuplanero - v " ZUPLAN_PROJECT_VERSION), std::string::npos)
+      << out;
   EXPECT_EQ(ScreenRow(out, 5), CompletionRow(100)) << out;
   EXPECT_EQ(ReadFile(dir / "part.dat"), source.substr(0, 100));
   EXPECT_TRUE(terminal->TerminalIsCooked());

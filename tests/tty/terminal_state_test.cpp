@@ -22,7 +22,8 @@ TEST(TerminalState, NarrowTerminalCutsLinesAndWrapsAgainAfterwards) {
   terminal.StartProgram(ZUPLAN_BINARY, {"a.dat", "a.dat", "0", "10"});
   // The question is 68 characters: its end is cut at column 60, not wrapped.
   ASSERT_TRUE(terminal.WaitFor("mismo que el destino")) << terminal.Screen();
-  EXPECT_EQ(terminal.Row(2).find("Zuplanero - v 1.8"), 27u) << terminal.Screen();
+  EXPECT_EQ(terminal.Row(2).find("Zuplanero - v " ZUPLAN_PROJECT_VERSION), 27u)
+      << terminal.Screen();
   EXPECT_EQ(terminal.Row(8), "El fichero origen es el mismo que el destino. ¿Sobreescribir")
       << terminal.Screen();
   EXPECT_EQ(terminal.Row(9), "") << terminal.Screen();
@@ -64,8 +65,10 @@ TEST(TerminalState, ResizedTerminalIsRepaintedAndTheFieldEchoesInPlace) {
   terminal.Resize(80, 25);
   terminal.Type("XYZ");
   ASSERT_TRUE(RowBecomes(terminal, 5, prompt + "abcdef0123XYZ"));
-  EXPECT_TRUE(terminal.WaitFor("Zuplanero - v 1.8 - POSIX", 5000)) << terminal.Screen();
-  EXPECT_EQ(terminal.Row(2).find("Zuplanero - v 1.8 - POSIX"), 27u) << terminal.Screen();
+  EXPECT_TRUE(terminal.WaitFor("Zuplanero - v " ZUPLAN_PROJECT_VERSION " - POSIX", 5000))
+      << terminal.Screen();
+  EXPECT_EQ(terminal.Row(2).find("Zuplanero - v " ZUPLAN_PROJECT_VERSION " - POSIX"), 27u)
+      << terminal.Screen();
   for (int row : {1, 3, 4, 6, 7}) EXPECT_EQ(terminal.Row(row), "") << terminal.Screen();
   terminal.Keys({"Escape"});
   EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Screen();

@@ -25,7 +25,7 @@ void ExpectTitle(const TmuxTerminal& terminal) {
   size_t start = row.find_first_not_of(' ');
   ASSERT_NE(start, std::string::npos) << terminal.Screen();
   std::string title = row.substr(start);
-  EXPECT_EQ(title.rfind("Zuplanero - v 1.8", 0), 0u) << terminal.Screen();
+  EXPECT_EQ(title.rfind("Zuplanero - v " ZUPLAN_PROJECT_VERSION, 0), 0u) << terminal.Screen();
   EXPECT_EQ(row, Centered(title));
   std::string capture = terminal.ScreenWithColors();
   EXPECT_EQ(ForegroundAt(capture, static_cast<int>(start) + 1, 2), kTitleColor) << capture;

@@ -69,9 +69,9 @@ TEST_P(CommandLineTest, FillsTheJobOrEnds) {
 }
 
 // A job on a.dat and b.dat with the given numbers and flags.
-Job AB(int32_t pos, int64_t count, int32_t code = 0, bool replace = false, bool ask = true,
+Job AB(int32_t pos, int32_t count, int32_t xorByte = 0, bool replace = false, bool ask = true,
        bool append = false) {
-  return Job{"a.dat", "b.dat", pos, count, code, replace, ask, append};
+  return Job{"a.dat", "b.dat", pos, count, xorByte, replace, ask, append};
 }
 
 using V = std::vector<std::string>;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "job/block_moves.h"
 #include "platform/break_flag.h"
 #include "support/copy_fault_case.h"
 #include "support/files.h"
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr size_t kBlock = BlockSize;
+// Where most pieces start: on a page boundary, where a file system that
+// clones takes the system's copy.
+constexpr size_t kStart = 4096;
 
 class CopyPieceTest : public ProgramTest {
  protected:
@@ -25,6 +29,12 @@ class CopyPieceTest : public ProgramTest {
     ASSERT_EQ(disk.Create("dst", Links::kFollow, &to), 0);
   }
   const std::string& Destination() const { return disk.Get("dst").data; }
+  // The system copies between the files, and the plan takes its copy: the
+  // destination's file system clones blocks, from page boundaries.
+  void SystemCopies(bool copies) {
+    disk.CopyInSystem(copies);
+    disk.ShareBlocks(copies);
+  }
 
   std::string source;
   FileHandle from = -1;
@@ -74,27 +84,28 @@ TEST_F(CopyPieceTest, CopyRangeRefusesOverlappingRangesOfOneFileAndReadOnlyTarge
 struct PieceCase {
   bool inSystem;
   size_t count;
-  int code;
+  int xorByte;
 };
 
 void PrintTo(const PieceCase& c, std::ostream* out) {
-  *out << (c.inSystem ? "system" : "buffer") << " count " << c.count << " code " << c.code;
+  *out << (c.inSystem ? "system" : "buffer") << " count " << c.count << " XOR " << c.xorByte;
 }
 
 class CopyPieceCases : public CopyPieceTest, public ::testing::WithParamInterface<PieceCase> {};
 
 TEST_P(CopyPieceCases, CopiesEveryByteWithOnePollPerBlock) {
   const PieceCase& c = GetParam();
-  Prepare(3 * kBlock + 500);
-  disk.CopyInSystem(c.inSystem);
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 123, static_cast<int64_t>(c.count), c.code); });
+  Prepare(kStart + 3 * kBlock + 500);
+  SystemCopies(c.inSystem);
+  Ending end =
+      RunToEnd([&] { CopyPiece(from, to, kStart, static_cast<int64_t>(c.count), c.xorByte); });
   ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == Coded(source.substr(123, c.count), c.code));
+  EXPECT_TRUE(Destination() == Coded(source.substr(kStart, c.count), c.xorByte));
   const int blocks = static_cast<int>((c.count + kBlock - 1) / kBlock);
   EXPECT_EQ(console.KeyPolls(), blocks);
   // Coded blocks must pass through the buffer; uncoded ones go through the
   // system where it copies.
-  EXPECT_EQ(disk.Copies(), c.inSystem && c.code <= 0 ? blocks : 0);
+  EXPECT_EQ(disk.Copies(), c.inSystem && c.xorByte <= 0 ? blocks : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +125,7 @@ struct CutShortCase {
   const char* name;
   DiskOp op;
   bool inSystem;
-  int code;
+  int xorByte;
   size_t writtenAtBreak;
 };
 
@@ -125,17 +136,17 @@ class CallCutShort : public CopyPieceTest, public ::testing::WithParamInterface<
   static constexpr size_t kCount = 2 * kBlock + 9;
   Ending Copy() {
     Prepare(3 * kBlock);
-    disk.CopyInSystem(GetParam().inSystem);
+    SystemCopies(GetParam().inSystem);
     // The second block's call.
     disk.Interrupt(GetParam().op, 1000, 1);
-    return RunToEnd([&] { CopyPiece(from, to, 123, kCount, GetParam().code); });
+    return RunToEnd([&] { CopyPiece(from, to, kStart, kCount, GetParam().xorByte); });
   }
 };
 
 TEST_P(CallCutShort, IsMadeAgainForTheRest) {
   Ending end = Copy();
   ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == Coded(source.substr(123, kCount), GetParam().code));
+  EXPECT_TRUE(Destination() == Coded(source.substr(kStart, kCount), GetParam().xorByte));
 }
 
 TEST_P(CallCutShort, EndsAsCtrlBreakWhenOneWasPressed) {
@@ -146,7 +157,7 @@ TEST_P(CallCutShort, EndsAsCtrlBreakWhenOneWasPressed) {
   EXPECT_EQ(end.code, 255);
   EXPECT_EQ(end.report, "");
   EXPECT_TRUE(Destination() ==
-              Coded(source.substr(123, GetParam().writtenAtBreak), GetParam().code));
+              Coded(source.substr(kStart, GetParam().writtenAtBreak), GetParam().xorByte));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,12 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CopyPieceTest, FallsBackToTheBufferWhenTheSystemRefusesMidway) {
-  Prepare(4 * kBlock);
-  disk.CopyInSystem(true);
+  Prepare(kStart + 4 * kBlock);
+  SystemCopies(true);
   disk.FailOn(DiskOp::kCopy, EXDEV, 1);
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 5, 3 * kBlock + 10, -1); });
+  Ending end = RunToEnd([&] { CopyPiece(from, to, kStart, 3 * kBlock + 10, -1); });
   ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == source.substr(5, 3 * kBlock + 10));
+  EXPECT_TRUE(Destination() == source.substr(kStart, 3 * kBlock + 10));
   EXPECT_EQ(disk.Copies(), 1) << "no copy is tried once refused";
   EXPECT_EQ(console.KeyPolls(), 4);
 }
@@ -173,7 +184,7 @@ TEST_F(CopyPieceTest, AShortCopyIsCompletedThroughTheBuffer) {
     SCOPED_TRACE(moved);
     disk = MemoryDisk();
     Prepare(3 * kBlock);
-    disk.CopyInSystem(true);
+    SystemCopies(true);
     disk.CutShort(DiskOp::kCopy, moved);
     Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock + 3, -1); });
     ASSERT_FALSE(end.ended) << end.report;
@@ -199,7 +210,7 @@ class CopyPieceFaults : public CopyPieceTest,
 TEST_P(CopyPieceFaults, EndWithARunTimeError) {
   const CopyFaultCase& c = GetParam();
   Prepare(4 * kBlock);
-  disk.CopyInSystem(c.inSystem);
+  SystemCopies(c.inSystem);
   if (c.error) disk.FailOn(c.op, c.error, 1);
   else disk.CutShort(c.op, c.limit, 1);
   Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 3 * kBlock, -1); });
@@ -223,7 +234,7 @@ class CopyPieceRoads : public CopyPieceTest, public ::testing::WithParamInterfac
 
 TEST_P(CopyPieceRoads, ASourceEndingInsideThePieceIsAReadError) {
   Prepare(kBlock + 10);
-  disk.CopyInSystem(GetParam());
+  SystemCopies(GetParam());
   Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock, -1); });
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.code, 100) << end.report;
@@ -231,7 +242,7 @@ TEST_P(CopyPieceRoads, ASourceEndingInsideThePieceIsAReadError) {
 
 TEST_P(CopyPieceRoads, AKeyArrivingMidwayStopsTheCopyBetweenBlocks) {
   Prepare(5 * kBlock);
-  disk.CopyInSystem(GetParam());
+  SystemCopies(GetParam());
   console.OnKeyPoll([&] {
     if (console.KeyPolls() == 3) console.AddKeys("x");
   });

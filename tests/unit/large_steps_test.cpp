@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "job/block_moves.h"
 #include "job/copy_piece.h"
 #include "platform/break_flag.h"
 #include "support/copy_fault_case.h"
@@ -24,47 +25,6 @@ constexpr size_t kStep = kBufferedStep;
 // Buffered steps that `bytes` take.
 size_t Steps(size_t bytes) { return (bytes + kStep - 1) / kStep; }
 using Transfer = MemoryDisk::Transfer;
-
-struct GroundCase : NamedCase {
-  StepGround ground;
-  LargeStep step;
-};
-
-class StepChoice : public ::testing::TestWithParam<GroundCase> {};
-
-TEST_P(StepChoice, PicksTheStepThatWins) {
-  EXPECT_EQ(ChooseLargeStep(GetParam().ground), GetParam().step);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Grounds, StepChoice,
-    ::testing::Values(
-        GroundCase{"GrowingOnAMediumFromInsideAPage", {}, LargeStep::kBuffered},
-        GroundCase{"OverwrittenInPlaceOnAMedium",
-                   {.overwritesInPlace = true, .startsOnPages = true},
-                   LargeStep::kBuffered},
-        GroundCase{"OverwrittenInPlaceInMemory",
-                   {.overwritesInPlace = true, .heldInMemory = true},
-                   LargeStep::kSystemRun},
-        GroundCase{"ClonedInPlace",
-                   {.overwritesInPlace = true, .startsOnPages = true, .sharesBlocks = true},
-                   LargeStep::kSystemRun},
-        GroundCase{"NotClonedInsideAPage",
-                   {.overwritesInPlace = true, .sharesBlocks = true},
-                   LargeStep::kBuffered},
-        GroundCase{"HeldInMemory", {.heldInMemory = true}, LargeStep::kSystemRun},
-        GroundCase{"OnPageBoundaries", {.startsOnPages = true}, LargeStep::kSystemRun},
-        GroundCase{"CodedInPlace",
-                   {.coding = true,
-                    .overwritesInPlace = true,
-                    .heldInMemory = true,
-                    .startsOnPages = true,
-                    .sharesBlocks = true},
-                   LargeStep::kBuffered},
-        GroundCase{"RefusedBefore",
-                   {.systemCopies = false, .overwritesInPlace = true},
-                   LargeStep::kBuffered}),
-    CaseName());
 
 class LargeStepsTest : public ProgramTest {
  protected:
@@ -82,13 +42,13 @@ class LargeStepsTest : public ProgramTest {
     ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
     ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
   }
-  Ending Copy(int64_t start, size_t count, int code = -1) {
-    return RunToEnd([&] { CopyPiece(from, to, start, static_cast<int64_t>(count), code); });
+  Ending Copy(int64_t start, size_t count, int xorByte = -1) {
+    return RunToEnd([&] { CopyPiece(from, to, start, static_cast<int64_t>(count), xorByte); });
   }
   // The piece over the start of the old destination, whose bytes beyond
   // it stay, since the copy cuts nothing.
-  std::string Expected(int64_t start, size_t count, int code = -1) const {
-    std::string piece = Coded(source.substr(static_cast<size_t>(start), count), code);
+  std::string Expected(int64_t start, size_t count, int xorByte = -1) const {
+    std::string piece = Coded(source.substr(static_cast<size_t>(start), count), xorByte);
     return old.size() > count ? piece + old.substr(count) : piece;
   }
   const std::string& Destination() const { return disk.Get("dst").data; }
@@ -151,31 +111,27 @@ TEST_F(LargeStepsTest, ANewDestinationFromInsideAPageGetsBufferedStepsAndRoomAhe
   EXPECT_EQ(disk.Reservations(), reserved);
 }
 
-TEST_F(LargeStepsTest, PageBoundariesOrAFileSystemInMemoryLetTheSystemCopy) {
-  Prepare(10 * kMiB);
-  disk.CopyInSystem(true);
-  ASSERT_FALSE(Copy(8192, 9 * kMiB).ended);
-  EXPECT_TRUE(Destination() == Expected(8192, 9 * kMiB));
-  EXPECT_EQ(disk.Transfers(),
-            (std::vector<Transfer>{{DiskOp::kCopy, 8 * kMiB}, {DiskOp::kCopy, kMiB}}));
-  EXPECT_EQ(disk.Reservations().size(), 2u) << "room ahead on a medium";
-}
-
-TEST_F(LargeStepsTest, AFileSystemInMemoryCopiesFromAnyStartWithNoRoomSetAside) {
-  Prepare(10 * kMiB);
-  disk.CopyInSystem(true);
-  disk.HoldInMemory(true);
-  ASSERT_FALSE(Copy(1001, 9 * kMiB).ended);
-  EXPECT_TRUE(Destination() == Expected(1001, 9 * kMiB));
-  EXPECT_EQ(disk.Transfers(),
-            (std::vector<Transfer>{{DiskOp::kCopy, 8 * kMiB}, {DiskOp::kCopy, kMiB}}));
-  EXPECT_TRUE(disk.Reservations().empty());
+// Where the system copies but shares no blocks, the buffer is faster, from
+// page boundaries on a medium as in memory; only a medium gets room ahead.
+TEST_F(LargeStepsTest, WithoutClonesTheBufferTakesEveryStep) {
+  for (bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "on a medium");
+    disk = MemoryDisk();
+    Prepare(10 * kMiB);
+    disk.CopyInSystem(true);
+    disk.HoldInMemory(inMemory);
+    ASSERT_FALSE(Copy(8192, 9 * kMiB).ended);
+    EXPECT_TRUE(Destination() == Expected(8192, 9 * kMiB));
+    EXPECT_TRUE(Only(DiskOp::kCopy).empty());
+    EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(9 * kMiB));
+    EXPECT_EQ(disk.Reservations().size(), inMemory ? 0u : 2u);
+  }
 }
 
 TEST_F(LargeStepsTest, CodedBytesTakeBufferedStepsEvenWhereTheSystemCopies) {
   Prepare(4 * kMiB, 4 * kMiB);
   disk.CopyInSystem(true);
-  disk.HoldInMemory(true);
+  disk.ShareBlocks(true);
   ASSERT_FALSE(Copy(0, 3 * kMiB, 0x5A).ended);
   EXPECT_TRUE(Destination() == Expected(0, 3 * kMiB, 0x5A));
   EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(3 * kMiB));
@@ -185,10 +141,10 @@ TEST_F(LargeStepsTest, CodedBytesTakeBufferedStepsEvenWhereTheSystemCopies) {
 TEST_F(LargeStepsTest, ARefusalTurnsTheRestIntoBufferedSteps) {
   Prepare(30 * kMiB);
   disk.CopyInSystem(true);
-  disk.HoldInMemory(true);
+  disk.ShareBlocks(true);
   disk.FailOn(DiskOp::kCopy, EXDEV, 1);
-  ASSERT_FALSE(Copy(77, 20 * kMiB).ended);
-  EXPECT_TRUE(Destination() == Expected(77, 20 * kMiB));
+  ASSERT_FALSE(Copy(4096, 20 * kMiB).ended);
+  EXPECT_TRUE(Destination() == Expected(4096, 20 * kMiB));
   EXPECT_EQ(Only(DiskOp::kCopy).size(), 2u) << "no copy is tried once refused";
   EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(12 * kMiB));
 }
@@ -196,7 +152,7 @@ TEST_F(LargeStepsTest, ARefusalTurnsTheRestIntoBufferedSteps) {
 TEST_F(LargeStepsTest, AShortSystemRunIsCompletedThroughTheBuffer) {
   Prepare(12 * kMiB);
   disk.CopyInSystem(true);
-  disk.HoldInMemory(true);
+  disk.ShareBlocks(true);
   disk.CutShort(DiskOp::kCopy, 3 * kMiB + 17);
   ASSERT_FALSE(Copy(0, 10 * kMiB).ended);
   EXPECT_TRUE(Destination() == Expected(0, 10 * kMiB));
@@ -206,6 +162,7 @@ TEST_F(LargeStepsTest, AShortSystemRunIsCompletedThroughTheBuffer) {
 TEST_F(LargeStepsTest, InputEndingMidwayTurnsTheRestIntoLargeSteps) {
   Prepare(6 * kMiB);
   disk.CopyInSystem(true);
+  disk.ShareBlocks(true);
   // Keys may come at first, as from a pipe whose writer then closes it.
   MemoryConsole keysAtFirst;
   UseConsole(&keysAtFirst);
@@ -232,8 +189,9 @@ TEST_F(LargeStepsTest, AKeyGivenBeforeTheEndStillAborts) {
 TEST_F(LargeStepsTest, OneBlockMovesAsABlock) {
   Prepare(kMiB);
   disk.CopyInSystem(true);
-  ASSERT_FALSE(Copy(3, kBlock).ended);
-  EXPECT_TRUE(Destination() == Expected(3, kBlock));
+  disk.ShareBlocks(true);
+  ASSERT_FALSE(Copy(4096, kBlock).ended);
+  EXPECT_TRUE(Destination() == Expected(4096, kBlock));
   EXPECT_EQ(disk.Transfers(), (std::vector<Transfer>{{DiskOp::kCopy, kBlock}}));
 }
 
@@ -294,6 +252,7 @@ TEST_F(LargeStepsTest, ASourceEndingInsideThePieceIsAReadError) {
       disk = MemoryDisk();
       Prepare(size, inSystem ? 6 * kMiB : 0);
       disk.CopyInSystem(inSystem);
+      disk.ShareBlocks(inSystem);
       Ending end = Copy(0, 6 * kMiB);
       EXPECT_TRUE(end.ended);
       EXPECT_EQ(end.code, 100) << end.report;
@@ -306,13 +265,13 @@ TEST_F(LargeStepsTest, ASourceEndingInsideThePieceIsAReadError) {
 struct BytesCase {
   size_t count;
   int64_t start;
-  int code;
+  int xorByte;
   bool inSystem;
   size_t destinationSize;
 };
 
 void PrintTo(const BytesCase& c, std::ostream* out) {
-  *out << "count " << c.count << " from " << c.start << " code " << c.code
+  *out << "count " << c.count << " from " << c.start << " XOR " << c.xorByte
        << (c.inSystem ? " system" : " buffer") << " over " << c.destinationSize;
 }
 
@@ -322,9 +281,10 @@ TEST_P(LargeStepBytes, AreThoseOfThePiece) {
   const BytesCase& c = GetParam();
   Prepare(static_cast<size_t>(c.start) + c.count + 3 * kBlock, c.destinationSize);
   disk.CopyInSystem(c.inSystem);
-  Ending end = Copy(c.start, c.count, c.code);
+  disk.ShareBlocks(c.inSystem);
+  Ending end = Copy(c.start, c.count, c.xorByte);
   ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == Expected(c.start, c.count, c.code));
+  EXPECT_TRUE(Destination() == Expected(c.start, c.count, c.xorByte));
 }
 
 std::vector<BytesCase> BytesCases() {
@@ -364,14 +324,14 @@ TEST_P(LargeStepFaults, EndWithTheSameRunTimeErrors) {
   const CopyFaultCase& c = GetParam();
   Prepare(30 * kMiB);
   disk.CopyInSystem(c.inSystem);
-  disk.HoldInMemory(c.inSystem);
+  disk.ShareBlocks(c.inSystem);
   if (c.error) disk.FailOn(c.op, c.error, 1);
   else disk.CutShort(c.op, c.limit, 1);
-  Ending end = Copy(1000, 20 * kMiB);
+  Ending end = Copy(4096, 20 * kMiB);
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, c.number) << end.report;
   const std::string& kept = Destination();
-  EXPECT_TRUE(kept.substr(0, c.kept) == source.substr(1000, c.kept));
+  EXPECT_TRUE(kept.substr(0, c.kept) == source.substr(4096, c.kept));
   if (!c.inSystem) {
     EXPECT_EQ(kept.size(), c.kept);
   }

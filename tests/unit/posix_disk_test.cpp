@@ -402,9 +402,26 @@ TEST_F(PosixDiskTest, ReservedRoomKeepsTheSizeAndACutGivesItBack) {
   ASSERT_EQ(disk.Size(file, &size), 0);
   EXPECT_EQ(size, 10);
   if (blocks() == before) GTEST_SKIP() << "this file system sets no room aside";
-  ASSERT_EQ(disk.Seek(file, 10), 0);
+  ASSERT_EQ(disk.Seek(file, 5), 0);
   ASSERT_EQ(disk.Truncate(file), 0);
   EXPECT_EQ(blocks(), before);
+  ASSERT_EQ(disk.Close(file), 0);
+  EXPECT_EQ(ReadFile(path), "01234");
+}
+
+// A cut to the file's own size would change nothing but its time, and
+// costs a file system that writes the file out on every cut.
+TEST_F(PosixDiskTest, AFileThatEndsAtItsPositionIsNotCut) {
+  std::string path = File("f", "0123456789");
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  FileHandle file;
+  ASSERT_EQ(disk.Open(path, OpenMode::kReadWrite, Links::kFollow, &file), 0);
+  ASSERT_EQ(disk.Seek(file, 10), 0);
+  ASSERT_EQ(disk.Truncate(file), 0);
+  struct stat info {};
+  ASSERT_EQ(::fstat(file, &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
   ASSERT_EQ(disk.Close(file), 0);
   EXPECT_EQ(ReadFile(path), "0123456789");
 }

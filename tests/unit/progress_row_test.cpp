@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "job/copy_piece.h"
+#include "job/block_moves.h"
 #include "job/job.h"
 #include "job/large_steps.h"
 #include "job/run_job.h"

@@ -27,13 +27,13 @@ class RunJobTest : public ProgramTest {
     return RunToEnd([] { RunJob(); });
   }
 
-  void SetJob(const std::string& origen, const std::string& destino, int32_t pos, int64_t count,
-              int32_t code = -1) {
+  void SetJob(const std::string& origen, const std::string& destino, int32_t pos, int32_t count,
+              int32_t xorByte = -1) {
     TheJob.ORIGEN = origen;
     TheJob.DESTINO = destino;
     TheJob.POS_ORIGEN = pos;
     TheJob.CUANTO = count;
-    TheJob.BYTE_CODIF = code;
+    TheJob.BYTE_CODIF = xorByte;
   }
 
   // The default letters S N S A P, or others.
@@ -59,7 +59,7 @@ class RunJobTest : public ProgramTest {
     EXPECT_EQ(CursorColumn(), 1);
     EXPECT_EQ(CursorRow(), 7);
     EXPECT_EQ(console.Screen().Color(), 7);
-    EXPECT_EQ(TheJob.CUANTO, count);
+    EXPECT_EQ(TheJob.pieceLength, count);
   }
 
   void ExpectError(const Ending& end, int code) {
@@ -87,7 +87,7 @@ class RunJobTest : public ProgramTest {
 
 struct CountCase {
   int32_t pos;
-  int64_t cuanto;
+  int32_t cuanto;
   int64_t copied;  // -1: error 3
 };
 
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Error 3 tells standard error the sizes involved, the numbers as given.
 struct OutsideCase {
   int32_t pos;
-  int64_t cuanto;
+  int32_t cuanto;
   const char* line;
 };
 
@@ -168,13 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
 struct BlockCase {
   size_t size;
   int32_t pos;
-  int64_t cuanto;
-  int32_t code;
+  int32_t cuanto;
+  int32_t xorByte;
   int polls;  // one per block
 };
 
 void PrintTo(const BlockCase& c, std::ostream* out) {
-  *out << "size " << c.size << " pos " << c.pos << " cuanto " << c.cuanto << " code " << c.code;
+  *out << "size " << c.size << " pos " << c.pos << " cuanto " << c.cuanto << " XOR " << c.xorByte;
 }
 
 class BlockTest : public RunJobTest, public ::testing::WithParamInterface<BlockCase> {};
@@ -183,12 +183,12 @@ TEST_P(BlockTest, CopiesEveryBlockCoded) {
   const BlockCase& c = GetParam();
   const std::string big = PatternBytes(c.size, 7);
   disk.AddFile("a.dat", big);
-  SetJob("a.dat", "b.dat", c.pos, c.cuanto, c.code);
+  SetJob("a.dat", "b.dat", c.pos, c.cuanto, c.xorByte);
   Ending end = Run();
-  const int64_t copied = TheJob.CUANTO;
+  const int64_t copied = TheJob.pieceLength;
   ExpectCompletion(end, copied);
   EXPECT_EQ(disk.Get("b.dat").data,
-            Coded(big.substr(static_cast<size_t>(c.pos), static_cast<size_t>(copied)), c.code));
+            Coded(big.substr(static_cast<size_t>(c.pos), static_cast<size_t>(copied)), c.xorByte));
   EXPECT_EQ(console.KeyPolls(), c.polls);
 }
 

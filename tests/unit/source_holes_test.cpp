@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "job/block_moves.h"
 #include "job/copy_piece.h"
 #include "support/files.h"
 #include "support/program_trap.h"
@@ -41,10 +42,10 @@ const Source kSources[] = {
 // Where the piece lands and how it moves.
 struct Road {
   const char* name;
-  int code = -1;
+  int xorByte = -1;
   int64_t oldSize = 0;       // the destination's bytes before, overwritten from 0
   bool keyPossible = false;  // 32 KiB blocks with a key check before each
-  bool inSystem = false;     // the system copies (in memory)
+  bool inSystem = false;     // the system copies, and clones blocks
   bool device = false;       // the destination is no regular file
   bool holesTold = true;
   bool keepsHoles = true;
@@ -122,17 +123,17 @@ TEST_P(HolesTest, StayHolesWhereTheyLandBeyondTheOldEnd) {
   const std::string old = PatternBytes(static_cast<size_t>(c.road.oldSize), 9);
   disk.AddFile("dst", old).special = c.road.device;
   disk.CopyInSystem(c.road.inSystem);
-  disk.HoldInMemory(c.road.inSystem);
+  disk.ShareBlocks(c.road.inSystem);
   disk.TellHoles(c.road.holesTold);
   if (!c.road.keyPossible) console.EndInput();
   FileHandle from = -1, to = -1;
   ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
   ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
   const int64_t count = c.source.size - c.start;
-  Ending end = RunToEnd([&] { CopyPiece(from, to, c.start, count, c.road.code); });
+  Ending end = RunToEnd([&] { CopyPiece(from, to, c.start, count, c.road.xorByte); });
   ASSERT_FALSE(end.ended) << end.report;
 
-  std::string expected = Coded(source.substr(static_cast<size_t>(c.start)), c.road.code);
+  std::string expected = Coded(source.substr(static_cast<size_t>(c.start)), c.road.xorByte);
   if (old.size() > expected.size()) expected += old.substr(expected.size());
   EXPECT_TRUE(disk.Get("dst").data == expected);
   const Ranges holes = ExpectedHoles(c, count);
@@ -152,7 +153,7 @@ std::vector<HoleCase> HoleCases() {
   for (const Source& source : kSources) {
     for (const Road& road : kRoads) {
       cases.push_back({source, road, 0});
-      if (road.code == -1 && road.oldSize == 0) cases.push_back({source, road, 4096 + 1000});
+      if (road.xorByte == -1 && road.oldSize == 0) cases.push_back({source, road, 4096 + 1000});
     }
   }
   return cases;
@@ -217,6 +218,25 @@ TEST_F(HoleEndings, ASourceCutShortIsAShortReadNeverAHole) {
       EXPECT_TRUE(Destination() == source.substr(0, Destination().size()));
       for (auto [holeFrom, holeTo] : disk.Get("dst").holes) EXPECT_LE(holeTo, cutTo);
     }
+  }
+}
+
+// A source that takes all its room holds no holes: it is not asked for
+// them, on either road, since asking may walk its every page.
+TEST_F(HoleEndings, ASourceWithoutHolesIsNotAskedForThem) {
+  for (bool keyPossible : {false, true}) {
+    SCOPED_TRACE(keyPossible ? "blocks" : "large steps");
+    disk = MemoryDisk();
+    MemoryConsole keys;
+    UseConsole(&keys);
+    if (!keyPossible) keys.EndInput();
+    disk.AddFile("src", PatternBytes(static_cast<size_t>(3 * kMiB), 4));
+    disk.AddFile("dst", "");
+    ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
+    ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
+    ASSERT_FALSE(RunToEnd([&] { CopyPiece(from, to, 1000, 3 * kMiB - 1000, -1); }).ended);
+    EXPECT_TRUE(Destination() == disk.Get("src").data.substr(1000));
+    EXPECT_EQ(disk.HoleQuestions(), 0);
   }
 }
 

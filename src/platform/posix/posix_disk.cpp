@@ -481,13 +481,16 @@ int PosixDisk::Truncate(FileHandle file) {
   if (::fstat(file, &info) != 0) return errno;
   if (!S_ISREG(info.st_mode)) return 0;  // a device or pipe has no end to move
   off_t here = ::lseek(file, 0, SEEK_CUR);
-  if (here < 0 || ::ftruncate(file, here) != 0) return errno;
-  return 0;
+  if (here < 0) return errno;
+  // A file that ends here already is not cut: on XFS a cut, even to the
+  // file's own size, writes all its pages out at once.
+  if (here == info.st_size) return 0;
+  return ::ftruncate(file, here) == 0 ? 0 : errno;
 }
 
 void PosixDisk::ReserveRoom(FileHandle file, int64_t position, int64_t count) {
-  // Room beyond the end that stays unused is given back when the file is
-  // cut at its end.
+  // The job sets room aside only up to where the piece ends: a job that
+  // ends early leaves one stretch of it unused at most.
   (void)::fallocate(file, FALLOC_FL_KEEP_SIZE, position, count);
 }
 
@@ -508,6 +511,11 @@ bool PosixDisk::SharesBlocks(FileHandle file) {
   return info.f_type == XFS_SUPER_MAGIC || info.f_type == BTRFS_SUPER_MAGIC;
 }
 
+bool PosixDisk::IsDevice(FileHandle file) {
+  struct stat info;
+  return ::fstat(file, &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
+}
+
 int PosixDisk::NextData(FileHandle file, int64_t from, int64_t* data) {
   off_t found = ::lseek(file, from, SEEK_DATA);
   if (found < 0) return errno;
@@ -520,6 +528,13 @@ int PosixDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
   if (found < 0) return errno;
   *hole = found;
   return 0;
+}
+
+bool PosixDisk::MayHoldHoles(FileHandle file) {
+  struct stat info;
+  if (::fstat(file, &info) != 0) return true;
+  // st_blocks counts 512-byte units on every system that has it.
+  return static_cast<int64_t>(info.st_blocks) * 512 < static_cast<int64_t>(info.st_size);
 }
 
 int PosixDisk::ExtendTo(FileHandle file, int64_t size) {

@@ -30,8 +30,10 @@ class PosixDisk : public Disk {
   bool HeldInMemory(FileHandle file) override;
   int64_t PageSize() override;
   bool SharesBlocks(FileHandle file) override;
+  bool IsDevice(FileHandle file) override;
   int NextData(FileHandle file, int64_t from, int64_t* data) override;
   int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
+  bool MayHoldHoles(FileHandle file) override;
   int ExtendTo(FileHandle file, int64_t size) override;
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;

@@ -34,9 +34,13 @@ class WindowsDisk : public Disk {
   bool HeldInMemory(FileHandle) override { return false; }
   int64_t PageSize() override;
   bool SharesBlocks(FileHandle) override { return false; }
+  // Windows copies nothing inside the system: what the destination is
+  // changes no choice.
+  bool IsDevice(FileHandle) override { return false; }
   // No holes are known here: every file is data to its end.
   int NextData(FileHandle, int64_t, int64_t*) override { return EINVAL; }
   int NextHole(FileHandle, int64_t, int64_t*) override { return EINVAL; }
+  bool MayHoldHoles(FileHandle) override { return false; }
   int ExtendTo(FileHandle, int64_t) override { return EINVAL; }
   int Sync(FileHandle file) override;
   int Close(FileHandle file) override;

@@ -40,7 +40,8 @@ class WindowsConsoleOnTerminal : public ::testing::Test {
 TEST_F(WindowsConsoleOnTerminal, HelpScreenShowsTheLanguageFilesHelp) {
   terminal->RunCommand(std::string(ZUPLAN_BINARY) + " /?");
   EXPECT_EQ(terminal->WaitForExit(30000), 0) << terminal->Screen();
-  EXPECT_NE(terminal->Row(2).find("Zuplanero - v 1.8 - Win32"), std::string::npos)
+  EXPECT_NE(terminal->Row(2).find("Zuplanero - v " ZUPLAN_PROJECT_VERSION " - Win32"),
+            std::string::npos)
       << terminal->Screen();
   EXPECT_EQ(terminal->Row(5), "Para ejecutar este programa, simplemente teclea:");
   // Colour 10, the title's, is the console's bright green.
@@ -56,7 +57,8 @@ TEST_F(WindowsConsoleOnTerminal, HelpScreenShowsTheLanguageFilesHelp) {
 TEST_F(WindowsConsoleOnTerminal, NoColorLeavesTheConsolesOwnColours) {
   terminal->RunCommand("NO_COLOR=1 " + std::string(ZUPLAN_BINARY) + " /?");
   EXPECT_EQ(terminal->WaitForExit(30000), 0) << terminal->Screen();
-  EXPECT_NE(terminal->Row(2).find("Zuplanero - v 1.8 - Win32"), std::string::npos);
+  EXPECT_NE(terminal->Row(2).find("Zuplanero - v " ZUPLAN_PROJECT_VERSION " - Win32"),
+            std::string::npos);
   EXPECT_EQ(terminal->ScreenWithColors().find("\x1b[92m"), std::string::npos)
       << terminal->ScreenWithColors();
 }
