@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -193,9 +194,18 @@ class HoleEndings : public ProgramTest {
     }
   }
   const std::string& Destination() const { return disk.Get("dst").data; }
+  // A fresh disk, and a console for one road: 32 KiB blocks with a key
+  // possible before each, or large steps once none can come.
+  void FreshRoad(bool keyPossible) {
+    disk = MemoryDisk();
+    keys.emplace();
+    UseConsole(&*keys);
+    if (!keyPossible) keys->EndInput();
+  }
 
   std::string source;
   FileHandle from = -1, to = -1;
+  std::optional<MemoryConsole> keys;
 };
 
 // A source cut short while the piece is copied ends in the short read's
@@ -205,10 +215,7 @@ TEST_F(HoleEndings, ASourceCutShortIsAShortReadNeverAHole) {
     for (int64_t cutTo : {kMiB / 2, 2 * kMiB, 4 * kMiB + 1000}) {
       SCOPED_TRACE(std::string(keyPossible ? "blocks" : "large steps") + ", cut to " +
                    std::to_string(cutTo));
-      disk = MemoryDisk();
-      MemoryConsole keys;
-      UseConsole(&keys);
-      if (!keyPossible) keys.EndInput();
+      FreshRoad(keyPossible);
       Prepare();
       disk.OnTransfer([&] {
         if (disk.Transfers().size() == 2) CutSource(cutTo);
@@ -226,10 +233,7 @@ TEST_F(HoleEndings, ASourceCutShortIsAShortReadNeverAHole) {
 TEST_F(HoleEndings, ASourceWithoutHolesIsNotAskedForThem) {
   for (bool keyPossible : {false, true}) {
     SCOPED_TRACE(keyPossible ? "blocks" : "large steps");
-    disk = MemoryDisk();
-    MemoryConsole keys;
-    UseConsole(&keys);
-    if (!keyPossible) keys.EndInput();
+    FreshRoad(keyPossible);
     disk.AddFile("src", PatternBytes(static_cast<size_t>(3 * kMiB), 4));
     disk.AddFile("dst", "");
     ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
@@ -283,10 +287,7 @@ TEST_F(HoleEndings, ALongHoleIsPassedInStretches) {
 TEST_F(HoleEndings, ADestinationThatCannotGrowIsAWriteError) {
   for (bool keyPossible : {false, true}) {
     SCOPED_TRACE(keyPossible ? "blocks" : "large steps");
-    disk = MemoryDisk();
-    MemoryConsole keys;
-    UseConsole(&keys);
-    if (!keyPossible) keys.EndInput();
+    FreshRoad(keyPossible);
     Prepare();
     disk.FailOn(DiskOp::kExtend, EFBIG);
     Ending end = Copy();
