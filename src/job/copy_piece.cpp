@@ -32,12 +32,27 @@ void LookAtTheKeyboard(SourceHoles* holes, int64_t done, int64_t count) {
   }
 }
 
+// One block of `wanted` bytes by the plan's means; where the system
+// refuses, or stops short, the rest goes through the buffer, and so does
+// every block after it. `nextBlockAt` is where the next block starts in the
+// source, or -1 after the last.
+void MoveBlock(FileHandle source, FileHandle destination, size_t wanted, int32_t xorByte,
+               int64_t nextBlockAt, CopyPlan* plan) {
+  Disk& disk = TheDisk();
+  bool inSystem = plan->means == CopyMeans::kInSystem;
+  const size_t moved = inSystem ? CopyInSystem(disk, source, destination, wanted, &inSystem) : 0;
+  if (!inSystem) plan->means = CopyMeans::kThroughBuffer;
+  if (moved == wanted) return;
+  MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, xorByte);
+  // The full-block read went past this block: the next starts at its end.
+  if (moved > 0 && nextBlockAt >= 0) SeekSource(disk, source, nextBlockAt);
+}
+
 }  // namespace
 
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                int32_t xorByte) {
-  Disk& disk = TheDisk();
-  SeekSource(disk, source, start);
+  SeekSource(TheDisk(), source, start);
 
   const auto blockSize = static_cast<int64_t>(BlockSize);
   int64_t blocks = count / blockSize;
@@ -47,7 +62,6 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
   // One plan for the blocks and the large steps; where the system copies,
   // it does so until it refuses.
   CopyPlan plan = PlanCopy(destination, start, count, xorByte);
-  bool inSystem = plan.means == CopyMeans::kInSystem;
   SourceHoles holes = FindHoles(source, destination, start, xorByte);
 
   for (int64_t block = 1; block <= blocks; ++block) {
@@ -57,7 +71,6 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
     // its blocks; a last block alone gains nothing from larger steps.
     if (block < blocks && !KeyCanStillArrive()) {
       if (PassDeferredHoles(&holes)) {
-        if (!inSystem) plan.means = CopyMeans::kThroughBuffer;
         MoveInLargeSteps(source, destination, start, count, done, xorByte, plan, &holes);
         return;
       }
@@ -70,11 +83,7 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
         PassBlock(&holes, start + done, static_cast<int64_t>(wanted), block == blocks);
     if (passed == BlockInHole::kGoBack) block = (holes.deferredFrom - start) / blockSize;
     if (passed != BlockInHole::kMove) continue;
-    const size_t moved = inSystem ? CopyInSystem(disk, source, destination, wanted, &inSystem) : 0;
-    if (moved < wanted) {
-      MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, xorByte);
-      // The full-block read went past this block: the next starts at its end.
-      if (moved > 0 && block < blocks) SeekSource(disk, source, start + block * blockSize);
-    }
+    MoveBlock(source, destination, wanted, xorByte, block < blocks ? start + block * blockSize : -1,
+              &plan);
   }
 }
