@@ -383,13 +383,19 @@ int MemoryDisk::Truncate(FileHandle file) {
   return 0;
 }
 
-int MemoryDisk::NextData(FileHandle file, int64_t from, int64_t* data) {
+int MemoryDisk::AskAboutHoles(FileHandle file, int64_t from, Handle** asked) {
   ++holeQuestions_;
   Handle* h = Lookup(file);
   if (!h) return EBADF;
-  if (!tellsHoles_ || h->file->special) return EINVAL;
+  if (!tellsHoles_ || h->file->special || from < 0) return EINVAL;
+  *asked = h;
+  return 0;
+}
+
+int MemoryDisk::NextData(FileHandle file, int64_t from, int64_t* data) {
+  Handle* h = nullptr;
+  if (int error = AskAboutHoles(file, from, &h)) return error;
   const auto size = static_cast<int64_t>(h->file->data.size());
-  if (from < 0) return EINVAL;
   *data = from;
   for (auto [start, end] : h->file->holes) {
     if (start <= *data && *data < end) *data = end;
@@ -400,12 +406,9 @@ int MemoryDisk::NextData(FileHandle file, int64_t from, int64_t* data) {
 }
 
 int MemoryDisk::NextHole(FileHandle file, int64_t from, int64_t* hole) {
-  ++holeQuestions_;
-  Handle* h = Lookup(file);
-  if (!h) return EBADF;
-  if (!tellsHoles_ || h->file->special) return EINVAL;
+  Handle* h = nullptr;
+  if (int error = AskAboutHoles(file, from, &h)) return error;
   const auto size = static_cast<int64_t>(h->file->data.size());
-  if (from < 0) return EINVAL;
   if (from >= size) return ENXIO;
   *hole = size;
   for (auto [start, end] : h->file->holes) {

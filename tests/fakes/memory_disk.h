@@ -181,6 +181,9 @@ class MemoryDisk : public Disk {
   int InjectedError(DiskOp op);
   std::shared_ptr<File> Find(const std::string& name, Links links) const;
   Handle* Lookup(FileHandle file);
+  // A question where a file's data or holes lie, counted: the file asked
+  // about, where the system tells such things of it.
+  int AskAboutHoles(FileHandle file, int64_t from, Handle** asked);
   FileHandle NewHandle(std::shared_ptr<File> file, bool readable, bool writable);
   int NameCount(const std::shared_ptr<File>& file) const;
   static void PutBackGuarded(void* disk);
