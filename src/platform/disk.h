@@ -119,9 +119,8 @@ class Disk {
   // growing the file need not find it block by block. A failure is silent:
   // the writes then find room themselves.
   virtual void ReserveRoom(FileHandle file, int64_t position, int64_t count) = 0;
-  // Whether the file lies on a file system held in memory: the system's own
-  // copy is cheapest there from any start, and room set aside ahead costs
-  // more than it saves.
+  // Whether the file lies on a file system held in memory, where room set
+  // aside ahead costs more than it saves.
   virtual bool HeldInMemory(FileHandle file) = 0;
   // Starts on this boundary let the system copy whole pages, or share blocks.
   virtual int64_t PageSize() = 0;
