@@ -91,6 +91,7 @@ void PrepareSource(JobState& state) {
 
 // The reason for kPieceOutsideSource: the bytes the piece needs against those the source holds.
 std::string PieceOutsideSource(int64_t size) {
+  // In 64 bits: the start and the count together may pass 32.
   const int64_t asked = TheJob.CUANTO;
   int64_t needed = TheJob.POS_ORIGEN + (asked < 0 ? -asked : asked);
   return "the file holds " + std::to_string(size) + " bytes, the piece needs " +
