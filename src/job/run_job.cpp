@@ -12,6 +12,7 @@
 #include "platform/calls_taking_breaks.h"
 #include "platform/console.h"
 #include "platform/disk.h"
+#include "platform/own_program.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -21,8 +22,19 @@ constexpr uint8_t kStatusColor = 143;
 
 // What the job found before it changed anything, and how it goes on.
 struct JobState {
+  // Each name is looked up once: the folders the files lie in stay open,
+  // and what is done by name later is done relative to them.
+  Place sourcePlace;
+  Place destinationPlace;
+  Place temporaryPlace;
   FileHandle source = -1;
+  // The destination's file as found before it is opened (-1: none there).
+  FileHandle destinationFound = -1;
+  int destinationFindError = 0;
   FileHandle destination = -1;
+  // A second handle on the source, open until the piece has its name: the
+  // piece's permissions come from this very file, whatever holds its name.
+  FileHandle sourceKept = -1;
   uint16_t sourceAttributes = 0;
   uint16_t destinationAttributes = 0;
   FileTime sourceTime;
@@ -63,30 +75,41 @@ void ConfirmSameFile(JobState& state) {
   if (answer == AnswerKey(Letter::kSameFileNo)) AbortByUser();
   TheJob.DESTINO = kTemporaryName;
   state.replaceThroughTemporary = true;
-  // The temporary name must not name the source itself: the piece would
-  // overwrite the bytes it is read from, and the rename would lose both.
+}
+
+// Whether the destination is the source itself: one name given twice (the
+// name looked up once, for both), or another name found to lead to the
+// source's file. The destination is found without being opened, so that
+// a pipe gets no reader and a device does not act.
+void FindDestination(JobState& state) {
   Disk& disk = TheDisk();
-  if (TheJob.ORIGEN == kTemporaryName ||
-      disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(kTemporaryName))) {
-    FailWith(Error::kTemporaryFile, TheJob.ORIGEN, "the source is the temporary file itself");
+  if (TheJob.ORIGEN == TheJob.DESTINO) {
+    state.destinationPlace = state.sourcePlace;
+    state.inPlace = true;
+    return;
   }
+  state.destinationFindError = disk.FindPlace(TheJob.DESTINO, &state.destinationPlace);
+  if (state.destinationFindError == 0) {
+    state.destinationFindError = disk.FindAt(state.destinationPlace, &state.destinationFound);
+  }
+  if (state.destinationFindError != 0) return;
+  state.inPlace = disk.IdentityOf(state.destinationFound).SameFileAs(disk.IdentityOf(state.source));
 }
 
 void PrepareSource(JobState& state) {
   Disk& disk = TheDisk();
-  // Read, never changed: reading needs no write permission.
-  state.sourceAttributes = disk.ReadAttributes(TheJob.ORIGEN, Links::kFollow);
-  state.inPlace = !state.replaceThroughTemporary &&
-                  disk.Identify(TheJob.ORIGEN).SameFileAs(disk.Identify(TheJob.DESTINO));
-  // Only a job that writes into its source opens it for writing, and
-  // reading alone will do where writing is refused: nothing is written
-  // through the source's own handle.
-  const OpenMode mode = state.inPlace ? OpenMode::kReadWriteOrReadOnly : OpenMode::kReadOnly;
-  if (int error = TakingBreaks(
-          [&] { return disk.Open(TheJob.ORIGEN, mode, Links::kFollow, &state.source); })) {
-    FailWith(Error::kSourceOpen, TheJob.ORIGEN, SystemErrorText(error));
+  // Reading alone: nothing is written through the source's own handle, not
+  // even in place, where the destination is a second open file of its own.
+  int error = disk.FindPlace(TheJob.ORIGEN, &state.sourcePlace);
+  if (error == 0) {
+    error = TakingBreaks(
+        [&] { return disk.OpenAt(state.sourcePlace, OpenMode::kReadOnly, &state.source); });
   }
+  if (error != 0) FailWith(Error::kSourceOpen, TheJob.ORIGEN, SystemErrorText(error));
+  // Read from the open file, never changed: reading needs no write permission.
+  state.sourceAttributes = disk.ReadAttributesOf(state.source);
   state.sourceTime = disk.ReadTime(state.source);
+  if (!state.replaceThroughTemporary) FindDestination(state);
 }
 
 // The reason for kPieceOutsideSource: the bytes the piece needs against those the source holds.
@@ -146,35 +169,90 @@ void CopyLeftover(FileHandle leftover, FileHandle file) {
   HoldBackBreaks(false);
 }
 
+// The folder a path names a file in, as the user would name it.
+std::string FolderOf(const std::string& path) {
+  const size_t end = path.find_last_of(PathSeparators());
+  if (end == std::string::npos) return ".";
+  return path.substr(0, end == 0 ? 1 : end);
+}
+
+// Whoever may move files in a folder the replacing road relies on could
+// put a file of his own under a name there: the source would become his,
+// or the piece his to read. A folder only the group may write is used,
+// with the piece checked before and after it takes the source's name.
+void RefuseFolderOfOthers(FileHandle folder, const std::string& name, std::string_view role) {
+  const FolderJudgement judgement = TheDisk().JudgeFolder(folder);
+  if (judgement.writers != FolderWriters::kOthers) return;
+  FailWith(Error::kDestinationOpen, name,
+           std::string(role) + ": " + judgement.reason +
+               "; replace the source from a folder of your own, with the source in a folder "
+               "of your own");
+}
+
+// What stands under the temporary name that the job will not use, and what
+// to do about it.
+std::string TakenTemporaryName(const Place& place) {
+  const PlaceFacts facts = TheDisk().Examine(place);
+  using Kind = PlaceFacts::Kind;
+  const std::string kind = facts.kind == Kind::kLink     ? "a symbolic link"
+                           : facts.kind == Kind::kFolder ? "a folder"
+                           : facts.kind == Kind::kPipe   ? "a FIFO"
+                           : facts.kind == Kind::kDevice ? "a device"
+                           : facts.kind == Kind::kOther  ? "no regular file"
+                           : facts.names > 1             ? "a file with a second name"
+                                                         : "a file";
+  return "is " + kind + " owned by " + facts.owner +
+         "; only a file of the user's own that a job left there is taken over: remove it, or "
+         "replace the source from another folder";
+}
+
+// The temporary name must not name the source itself: the piece would
+// overwrite the bytes it is read from, and the rename would lose both.
+void RefuseSourceAsTemporary(const JobState& state) {
+  Disk& disk = TheDisk();
+  bool same = TheJob.ORIGEN == kTemporaryName;
+  FileHandle found;
+  if (!same && disk.FindAt(state.temporaryPlace, &found) == 0) {
+    same = disk.IdentityOf(found).SameFileAs(disk.IdentityOf(state.source));
+    disk.Close(found);
+  }
+  if (same)
+    FailWith(Error::kTemporaryFile, TheJob.ORIGEN, "the source is the temporary file itself");
+}
+
 // The piece goes into a file made for this job alone, never into one that
 // was there before: someone may hold that one open, and a descriptor keeps
 // reading whatever its mode becomes. A leftover is used only when it is the
 // user's own, as the open file shows; only its bytes are taken over.
 void OpenTemporary(JobState& state) {
   Disk& disk = TheDisk();
-  // Whoever may move files in the folder could put a file of his own in the
-  // piece's place, and the source would become his.
-  if (disk.CurrentFolderWriters() == FolderWriters::kOthers) {
-    FailOnTemporary(
-        "other users may write the current folder, which is not sticky; run the job from a "
-        "folder of your own on the source's file system");
+  if (int error = disk.FindPlace(kTemporaryName, &state.temporaryPlace)) {
+    FailOnTemporary(SystemErrorText(error));
   }
+  RefuseSourceAsTemporary(state);
+  RefuseFolderOfOthers(state.temporaryPlace.folder, FolderOf(kTemporaryName),
+                       "the current folder, where " + std::string(kTemporaryName) + " is made");
+  RefuseFolderOfOthers(state.sourcePlace.folder, FolderOf(TheJob.ORIGEN),
+                       "the source's folder, where the piece takes the source's name");
   FileHandle leftover = -1;
-  const int openError = disk.OpenOwnFile(kTemporaryName, &leftover);
+  const int openError = disk.OpenOwnFile(state.temporaryPlace, &leftover);
   if (openError == 0) {
     state.destinationAttributes = disk.ReadAttributesOf(leftover);
     state.destinationTime = disk.ReadTime(leftover);
     (void)disk.SetAttributesOf(leftover, kArchive);
     AskAboutExistingDestination();
-    if (!disk.NameIsFile(kTemporaryName, leftover)) FailOnTemporary(SystemErrorText(EEXIST));
-    if (int error = disk.RemoveOpen(leftover, kTemporaryName)) {
+    if (!disk.NameIsFile(state.temporaryPlace, leftover)) FailOnTemporary(SystemErrorText(EEXIST));
+    if (int error = disk.RemoveOpen(leftover, state.temporaryPlace)) {
       FailOnTemporary(SystemErrorText(error));
     }
   }
-  if (int error =
-          TakingBreaks([&] { return disk.CreatePrivate(kTemporaryName, &state.destination); })) {
+  if (int error = TakingBreaks(
+          [&] { return disk.CreatePrivate(state.temporaryPlace, &state.destination); })) {
     // The name is taken by something that is not the user's own file.
-    FailOnTemporary(SystemErrorText(error == EEXIST && openError != 0 ? openError : error));
+    if (error == EEXIST && openError != 0 && openError != ENOENT) {
+      FailOnTemporary(TakenTemporaryName(state.temporaryPlace));
+    }
+    FailOnTemporary(SystemErrorText(error));
   }
   if (leftover < 0) {
     state.destinationTime = disk.ReadTime(state.destination);
@@ -185,35 +263,72 @@ void OpenTemporary(JobState& state) {
   disk.Close(leftover);  // only read: nothing of it is lost
 }
 
-void OpenNamedDestination(JobState& state) {
+// An append-only file refuses every other opening for writing.
+int OpenForWriting(JobState& state, FileHandle held) {
   Disk& disk = TheDisk();
-  state.destinationAttributes = disk.ReadAttributes(TheJob.DESTINO, Links::kFollow);
-  // Writing into the source itself: the file is made writable for the job
-  // alone, and gets its permissions back however the program ends.
-  if (state.inPlace) disk.GuardAttributes(TheJob.DESTINO, Links::kFollow);
-  disk.SetAttributes(TheJob.DESTINO, kArchive, Links::kFollow);
-  // Never read: a pipe as destination must not have the program as a reader.
   int error = TakingBreaks([&] {
-    return disk.Open(TheJob.DESTINO, OpenMode::kWriteOnly, Links::kFollow, &state.destination);
+    return disk.Reopen(held, state.destinationPlace, OpenMode::kWriteOnly, &state.destination);
   });
-  // An append-only file refuses every other opening for writing.
   if (error == EPERM && TakingBreaks([&] {
-                          return disk.OpenForAppending(TheJob.DESTINO, &state.destination);
+                          return disk.Reopen(held, state.destinationPlace, OpenMode::kAppending,
+                                             &state.destination);
                         }) == 0) {
     state.appendsOnly = true;
     error = 0;
   }
-  if (error != 0) {
-    if (int createError = TakingBreaks(
-            [&] { return disk.Create(TheJob.DESTINO, Links::kFollow, &state.destination); })) {
-      FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(createError));
+  return error;
+}
+
+void AskAboutOpenDestination(const JobState& state) {
+  AskAboutExistingDestination();
+  // Nothing of it may be written over, as the system will refuse to.
+  if (state.appendsOnly && !TheJob.appendToDestination) {
+    FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(EPERM));
+  }
+}
+
+// Writing into the source itself, through a second open file of its own
+// with a position of its own: the file is made writable for the job alone,
+// through the source's handle, and gets its permissions back however the
+// program ends.
+void OpenSourceAgain(JobState& state) {
+  Disk& disk = TheDisk();
+  state.destinationAttributes = disk.ReadAttributesOf(state.source);
+  disk.GuardAttributesOf(state.source);
+  (void)disk.SetAttributesOf(state.source, kArchive);
+  if (int error = OpenForWriting(state, state.source)) {
+    FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(error));
+  }
+  AskAboutOpenDestination(state);
+  state.destinationTime = disk.ReadTime(state.destination);
+}
+
+void OpenNamedDestination(JobState& state) {
+  Disk& disk = TheDisk();
+  int error = state.destinationFindError;
+  // No folder to make it in: nothing can be opened or created.
+  if (state.destinationPlace.folder < 0) {
+    FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(error));
+  }
+  if (error == 0) {
+    state.destinationAttributes = disk.ReadAttributesOf(state.destinationFound);
+    (void)disk.SetAttributesOf(state.destinationFound, kArchive);
+    // Never read: a pipe as destination must not have the program as a reader.
+    error = OpenForWriting(state, state.destinationFound);
+    disk.Close(state.destinationFound);
+    if (error == 0) {
+      AskAboutOpenDestination(state);
+      state.destinationTime = disk.ReadTime(state.destination);
+      return;
     }
-  } else {
-    AskAboutExistingDestination();
-    // Nothing of it may be written over, as the system will refuse to.
-    if (state.appendsOnly && !TheJob.appendToDestination) {
-      FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(EPERM));
-    }
+  }
+  // Another user's link, or a file changed under its name, is never written.
+  if (error == kNotTheSameFile || error == kLinkOfAnotherUser) {
+    FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(error));
+  }
+  if (int createError =
+          TakingBreaks([&] { return disk.CreateAt(state.destinationPlace, &state.destination); })) {
+    FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(createError));
   }
   state.destinationTime = disk.ReadTime(state.destination);
 }
@@ -221,6 +336,7 @@ void OpenNamedDestination(JobState& state) {
 void PrepareDestination(JobState& state) {
   Disk& disk = TheDisk();
   if (state.replaceThroughTemporary) OpenTemporary(state);
+  else if (state.inPlace) OpenSourceAgain(state);
   else OpenNamedDestination(state);
   if (TheJob.appendToDestination) {
     int64_t size;
@@ -241,8 +357,13 @@ void ShowStatusLine() {
   FailWith(Error::kDestinationClose, TheJob.DESTINO, SystemErrorText(error));
 }
 
-void CloseSource(const JobState& state) {
+void CloseSource(JobState& state) {
   Disk& disk = TheDisk();
+  if (state.replaceThroughTemporary) {
+    if (int error = disk.Duplicate(state.source, &state.sourceKept)) {
+      FailWith(Error::kSourceClose, TheJob.ORIGEN, SystemErrorText(error));
+    }
+  }
   if (int error = disk.Close(state.source)) {
     FailWith(Error::kSourceClose, TheJob.ORIGEN, SystemErrorText(error));
   }
@@ -271,42 +392,58 @@ void CloseDestination(JobState& state) {
   FailWith(Error::kTemporaryFile, name, reason);
 }
 
+// Whoever could reach the source reaches the piece that takes its place,
+// and nobody else: the source's own file tells, whatever holds its name
+// now. Given after the cut, which would clear a set-user bit, and before
+// the last look at the temporary name, so that between that look and the
+// rename the job does nothing that another could see and act on.
+void GivePieceTheSourcesPermissions(const JobState& state) {
+  Disk& disk = TheDisk();
+  disk.CopyPermissions(state.sourceKept, state.kept);
+  (void)disk.SetAttributesOf(state.kept, state.sourceAttributes);
+  (void)disk.SetTimeOf(state.kept, state.sourceTime);
+  // A leftover appended to: the file that replaces the source is that one.
+  if (TheJob.appendToDestination) {
+    (void)disk.SetTimeOf(state.kept, state.destinationTime);
+    (void)disk.SetAttributesOf(state.kept, state.destinationAttributes);
+  }
+}
+
 void PutPieceInPlaceOfSource(const JobState& state) {
   Disk& disk = TheDisk();
   ActOnBreak();
+  // From here the piece takes the source's place or the run fails: a
+  // Ctrl-Break waits, and the piece in place ends the run as completed.
+  HoldBackBreaks(true);
+  GivePieceTheSourcesPermissions(state);
+  const Place& source = state.sourcePlace;
   // Where others of the group may write the folder, one of them may have
   // put another file under the name meanwhile: it never replaces the source.
-  if (!disk.NameIsFile(kTemporaryName, state.kept)) {
+  if (!disk.NameIsFile(state.temporaryPlace, state.kept)) {
+    disk.MakePrivate(state.kept);
     FailToReplace(kTemporaryName, "is no longer the file this job wrote; the source is as it was");
   }
-  // Whoever could reach the source reaches the piece that takes its place,
-  // and nobody else; given once nothing but the rename can fail, after the
-  // cut, which would clear a set-user bit.
-  disk.CopyPermissions(TheJob.ORIGEN, state.kept);
   // One step: at no moment is there neither the source nor the piece.
-  if (int error = disk.RenameOpen(state.kept, kTemporaryName, TheJob.ORIGEN)) {
+  if (int error = disk.RenameOpen(state.kept, state.temporaryPlace, source)) {
     // What is left under the temporary name is the user's alone again.
     disk.MakePrivate(state.kept);
     FailToReplace(kTemporaryName,
                   "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
   }
-  if (!disk.NameIsFile(TheJob.ORIGEN, state.kept)) {
+  if (!disk.NameIsFile(source, state.kept)) {
     // The piece, wherever the other moved it, is the user's alone again.
     disk.MakePrivate(state.kept);
     FailToReplace(TheJob.ORIGEN, "is not the file this job wrote: another took its place");
   }
+  disk.Close(state.sourceKept);
+  TheJob.DESTINO = TheJob.ORIGEN;
 }
 
-// A replaced source, and a destination appended to, keep their attributes
-// and time, given through the job's own handle alone.
+// A destination appended to keeps its attributes and time, given through
+// the job's own handle alone.
 void GiveBackAttributes(JobState& state) {
   Disk& disk = TheDisk();
-  if (state.replaceThroughTemporary) {
-    (void)disk.SetAttributesOf(state.kept, state.sourceAttributes);
-    (void)disk.SetTimeOf(state.kept, state.sourceTime);
-    TheJob.DESTINO = TheJob.ORIGEN;
-  }
-  if (TheJob.appendToDestination) {
+  if (TheJob.appendToDestination && !state.replaceThroughTemporary) {
     const int timeError = disk.SetTimeOf(state.kept, state.destinationTime);
     const int attributesError = disk.SetAttributesOf(state.kept, state.destinationAttributes);
     // The piece is there all the same; what the system refuses an

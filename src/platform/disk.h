@@ -53,6 +53,8 @@ enum class OpenMode {
   // Reading alone, and only a regular file: anything else (a pipe, a
   // device, a directory) is refused with EINVAL, without waiting for it.
   kReadOnlyRegularFile,
+  // Writing at the end alone: what an append-only file allows.
+  kAppending,
 };
 
 // Who besides the user may put files into a folder.
@@ -63,6 +65,37 @@ enum class FolderWriters {
   // Anyone else: other users, or an access list's entry for another user.
   kOthers,
 };
+
+// Who may write a folder, and what stands in the way when it is not the
+// user alone: a clause a diagnostic line can carry.
+struct FolderJudgement {
+  FolderWriters writers = FolderWriters::kOthers;
+  std::string reason;
+};
+
+// A file's place: the folder it lies in, held open, and its own name
+// there. Whatever is done by name after the lookup is done relative to
+// that folder, so that no folder on the way can be swapped meanwhile.
+struct Place {
+  FileHandle folder = -1;
+  std::string name;
+};
+
+// What stands at a place, the name not followed if it is a link.
+struct PlaceFacts {
+  enum class Kind { kNone, kRegular, kLink, kFolder, kPipe, kDevice, kOther };
+  Kind kind = Kind::kNone;
+  bool othersOwn = false;  // owned by another user than the one running
+  std::string owner;       // the owner's name, or number
+  int names = 0;           // how many names the file has
+};
+
+// A symbolic link that the job does not follow: its owner is neither the
+// user, nor the administrator, nor the owner of the folder it lies in, who
+// alone could have put a file there anyway. Not an errno value.
+constexpr int kLinkOfAnotherUser = -1001;
+// A file opened again is not the one the job holds. Not an errno value.
+constexpr int kNotTheSameFile = -1002;
 
 // Names are used whole. A name opened without following links fails when
 // it is a symbolic link.
@@ -81,11 +114,11 @@ class Disk {
   // 0, or the error of a change the system refused.
   virtual int SetAttributesOf(FileHandle file, uint16_t attributes) = 0;
 
-  // The named file's permissions and attributes as they are now are put
+  // The open file's permissions and attributes as they are now are put
   // back when the program ends, however it ends (the signals that end it
   // included), unless RestoreGuardedAttributes comes first. For a file the
   // job changes for its own use; one file at a time, a regular one only.
-  virtual void GuardAttributes(const std::string& name, Links links) = 0;
+  virtual void GuardAttributesOf(FileHandle file) = 0;
   // Puts the guarded file's permissions and attributes back now.
   virtual void RestoreGuardedAttributes() = 0;
 
@@ -94,12 +127,12 @@ class Disk {
   virtual int Create(const std::string& name, Links links, FileHandle* file) = 0;
   // A new file for writing that only its owner may read or write; EEXIST
   // when the name is taken, by a symbolic link too.
-  virtual int CreatePrivate(const std::string& name, FileHandle* file) = 0;
+  virtual int CreatePrivate(const Place& place, FileHandle* file) = 0;
   // An existing file for reading and writing, only when it is the user's own: a regular
   // file, owned by whoever runs the program, known by this one name. EPERM
   // for anything else (another's file, a second name of a file, a pipe, a
   // device), ELOOP for a symbolic link; nothing is done to such a file.
-  virtual int OpenOwnFile(const std::string& name, FileHandle* file) = 0;
+  virtual int OpenOwnFile(const Place& place, FileHandle* file) = 0;
   // Fewer bytes than asked only at the end of the file, or with EINTR.
   virtual int Read(FileHandle file, void* buffer, size_t count, size_t* done) = 0;
   virtual int Write(FileHandle file, const void* buffer, size_t count, size_t* done) = 0;
@@ -160,36 +193,54 @@ class Disk {
   virtual FileTime ReadTime(FileHandle file) = 0;
   // 0, or the error when the system refused it; an unknown time is never set.
   virtual int SetTimeOf(FileHandle file, const FileTime& time) = 0;
-  virtual FileIdentity Identify(const std::string& name) = 0;
-  // Whoever may reach the named file may reach the open one: the system's
-  // own permissions, owner, access lists and extended attributes, beyond
-  // what the attribute word says. Whatever the user may not set is passed
-  // over silently.
-  virtual void CopyPermissions(const std::string& from, FileHandle to) = 0;
+  // Which file an open (or found) file is.
+  virtual FileIdentity IdentityOf(FileHandle file) = 0;
+  // Whoever may reach the open file `from` may reach the open file `to`:
+  // the system's own permissions, owner, access lists and extended
+  // attributes, beyond what the attribute word says. Whatever the user may
+  // not set is passed over silently.
+  virtual void CopyPermissions(FileHandle from, FileHandle to) = 0;
+
+  // ---- Names looked up once ----
+
+  // Opens the folder that `path` names a file in (the current folder for
+  // a bare name); the place's name is the path's last part.
+  virtual int FindPlace(const std::string& path, Place* place) = 0;
+  // Who besides the user (or the system's administrator) may put files
+  // into the open folder, or move them there.
+  virtual FolderJudgement JudgeFolder(FileHandle folder) = 0;
+  // Opens the file at the place, as Open does; a link is followed unless
+  // it is another user's (kLinkOfAnotherUser).
+  virtual int OpenAt(const Place& place, OpenMode mode, FileHandle* file) = 0;
+  // The file at the place, links followed as OpenAt does, found without
+  // being opened for reading or writing: a pipe gets no reader, a device
+  // does not act. Good for its identity, its attributes and Reopen alone.
+  virtual int FindAt(const Place& place, FileHandle* found) = 0;
+  // Opens the file the job holds again, never creating or emptying it,
+  // with a position of its own; kNotTheSameFile when what opened is not
+  // that file (where the system can open a file only by its name again).
+  virtual int Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) = 0;
+  // A new empty file at the place for writing; an existing one is emptied.
+  virtual int CreateAt(const Place& place, FileHandle* file) = 0;
+  // What stands at the place now.
+  virtual PlaceFacts Examine(const Place& place) = 0;
 
   // ---- Files that another user cannot turn against the job ----
 
-  // Who besides the user (or the system's administrator) may put files
-  // into the current folder, or move them there. A sticky folder lets
-  // nobody move another's file, so it counts as the user's own.
-  virtual FolderWriters CurrentFolderWriters() = 0;
-  // An existing file for writing that takes appends only (an append-only
-  // file refuses any other open for writing).
-  virtual int OpenForAppending(const std::string& name, FileHandle* file) = 0;
   // A second handle on the open file, open until it is closed itself.
   virtual int Duplicate(FileHandle file, FileHandle* copy) = 0;
-  // Whether `name`, not followed if it is a link, is the open file, a
-  // regular one known by that one name alone.
-  virtual bool NameIsFile(const std::string& name, FileHandle file) = 0;
+  // Whether the place's name, not followed if it is a link, is the open
+  // file, a regular one known by that one name alone.
+  virtual bool NameIsFile(const Place& place, FileHandle file) = 0;
   // Gives the open file, known as `from`, the name `to` in one step,
   // replacing a file that has it. Where the system moves an open file by
   // its handle, no other file can take its place in between.
-  virtual int RenameOpen(FileHandle file, const std::string& from, const std::string& to) = 0;
+  virtual int RenameOpen(FileHandle file, const Place& from, const Place& to) = 0;
   // The open file may be reached by its owner alone again.
   virtual void MakePrivate(FileHandle file) = 0;
-  // Takes the name `name` from the open file at once, so that a new file
+  // Takes the place's name from the open file at once, so that a new file
   // may have it; the open file can still be read until it is closed.
-  virtual int RemoveOpen(FileHandle file, const std::string& name) = 0;
+  virtual int RemoveOpen(FileHandle file, const Place& place) = 0;
 };
 
 // The system will not copy between these two files (another file system,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/disk.h"
 #include "platform/put_back_at_end.h"
 #include "platform/shell_quote.h"
 
@@ -42,7 +43,14 @@ std::string DiagnosticLine(std::string_view name, std::string_view reason) {
 
 std::string DiagnosticNote(std::string_view text) { return "zuplan: " + ShownPlainly(text); }
 
-std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
+std::string SystemErrorText(int systemError) {
+  switch (systemError) {
+    case kLinkOfAnotherUser:
+      return "a symbolic link that another user made, not followed; name the file itself";
+    case kNotTheSameFile: return "is no longer the file it was when the job looked it up";
+    default: return std::strerror(systemError);
+  }
+}
 
 int RunTimeErrorNumber(int systemError, FailedOperation operation) {
   if (int number = SystemOwnRunTimeNumber(systemError)) return number;

@@ -64,6 +64,11 @@ void MemoryDisk::MakeHole(const std::string& name, int64_t from, int64_t to) {
   AddHole(file, from, to);
 }
 
+int MemoryDisk::OpenHandles() const {
+  return static_cast<int>(std::count_if(handles_.begin(), handles_.end(),
+                                        [](const auto& entry) { return entry.second.file; }));
+}
+
 std::vector<std::string> MemoryDisk::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : files_) names.push_back(entry.first);
@@ -137,7 +142,7 @@ MemoryDisk::Handle* MemoryDisk::Lookup(FileHandle file) {
 
 FileHandle MemoryDisk::NewHandle(std::shared_ptr<File> file, bool readable, bool writable) {
   FileHandle handle = nextHandle_++;
-  handles_[handle] = Handle{std::move(file), 0, writable, readable};
+  handles_[handle] = Handle{std::move(file), 0, writable, readable, false, {}};
   return handle;
 }
 
@@ -157,12 +162,14 @@ int SetWord(MemoryDisk::File& file, uint16_t attributes) {
 }  // namespace
 
 uint16_t MemoryDisk::ReadAttributes(const std::string& name, Links links) {
+  NoteLookup("ReadAttributes", name);
   auto file = Find(name, links);
   if (!file || !file->linkTarget.empty()) return 0;
   return file->attributes;
 }
 
 void MemoryDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
+  NoteLookup("SetAttributes", name);
   if (auto file = Find(name, links)) (void)SetWord(*file, attributes);
 }
 
@@ -176,10 +183,12 @@ int MemoryDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
   return h ? SetWord(*h->file, attributes) : EBADF;
 }
 
-void MemoryDisk::GuardAttributes(const std::string& name, Links links) {
+void MemoryDisk::GuardAttributesOf(FileHandle handle) {
   RestoreGuardedAttributes();
-  auto file = Find(name, links);
-  if (!file || !file->linkTarget.empty() || file->directory || file->special) return;
+  Handle* h = Lookup(handle);
+  if (!h || !h->file) return;
+  auto file = h->file;
+  if (!file->linkTarget.empty() || file->directory || file->special) return;
   guarded_ = file;
   guardedAttributes_ = file->attributes;
   PutBackAtEnd(PutBackGuarded, this);
@@ -196,6 +205,7 @@ void MemoryDisk::PutBackGuarded(void* disk) {
 }
 
 int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) {
+  NoteLookup("Open", name);
   openings_.emplace_back(name, mode);
   if (int error = InjectedError(DiskOp::kOpen)) return error;
   auto it = files_.find(name);
@@ -216,6 +226,7 @@ int MemoryDisk::Open(const std::string& name, OpenMode mode, Links links, FileHa
 }
 
 int MemoryDisk::Create(const std::string& name, Links links, FileHandle* handle) {
+  NoteLookup("Create", name);
   if (int error = InjectedError(DiskOp::kCreate)) return error;
   auto it = files_.find(name);
   if (it != files_.end()) {
@@ -236,7 +247,8 @@ int MemoryDisk::Create(const std::string& name, Links links, FileHandle* handle)
   return 0;
 }
 
-int MemoryDisk::CreatePrivate(const std::string& name, FileHandle* handle) {
+int MemoryDisk::CreatePrivate(const Place& place, FileHandle* handle) {
+  const std::string name = NameAt("CreatePrivate", place);
   if (int error = InjectedError(DiskOp::kCreate)) return error;
   if (files_.count(name)) return EEXIST;
   AddFile(name, "", 0);
@@ -244,7 +256,8 @@ int MemoryDisk::CreatePrivate(const std::string& name, FileHandle* handle) {
   return 0;
 }
 
-int MemoryDisk::OpenOwnFile(const std::string& name, FileHandle* handle) {
+int MemoryDisk::OpenOwnFile(const Place& place, FileHandle* handle) {
+  const std::string name = NameAt("OpenOwnFile", place);
   if (int error = InjectedError(DiskOp::kOpen)) return error;
   auto it = files_.find(name);
   if (it == files_.end()) return ENOENT;
@@ -458,13 +471,18 @@ int MemoryDisk::Sync(FileHandle file) {
 }
 
 int MemoryDisk::Close(FileHandle file) {
-  if (!Lookup(file)) return EBADF;
+  Handle* h = Lookup(file);
+  if (!h) return EBADF;
+  // A file found without being opened, or a folder, holds nothing to lose.
+  const bool opened = h->file && (h->readable || h->writable);
   handles_.erase(file);
+  if (!opened) return 0;
   if (int error = InjectedError(DiskOp::kClose)) return error;
   return 0;
 }
 
 int MemoryDisk::Remove(const std::string& name) {
+  NoteLookup("Remove", name);
   if (int error = InjectedError(DiskOp::kRemove)) return error;
   auto it = files_.find(name);
   if (it == files_.end()) return ENOENT;
@@ -474,6 +492,8 @@ int MemoryDisk::Remove(const std::string& name) {
 }
 
 int MemoryDisk::Rename(const std::string& from, const std::string& to) {
+  NoteLookup("Rename", from);
+  NoteLookup("Rename", to);
   if (int error = InjectedError(DiskOp::kRename)) return error;
   auto it = files_.find(from);
   if (it == files_.end()) return ENOENT;
@@ -487,6 +507,8 @@ int MemoryDisk::Rename(const std::string& from, const std::string& to) {
 }
 
 int MemoryDisk::Link(const std::string& existing, const std::string& newName) {
+  NoteLookup("Link", existing);
+  NoteLookup("Link", newName);
   if (int error = InjectedError(DiskOp::kLink)) return error;
   auto it = files_.find(existing);
   if (it == files_.end()) return ENOENT;
@@ -509,22 +531,113 @@ int MemoryDisk::SetTimeOf(FileHandle file, const FileTime& time) {
   return 0;
 }
 
-void MemoryDisk::CopyPermissions(const std::string&, FileHandle to) {
-  if (Handle* h = Lookup(to)) h->file->othersPermissions = true;
+void MemoryDisk::CopyPermissions(FileHandle from, FileHandle to) {
+  Handle* source = Lookup(from);
+  Handle* h = Lookup(to);
+  if (!source || !h) return;
+  h->file->othersPermissions = true;
+  h->file->permissionsFrom = source->file.get();
+}
+
+// ---- Names looked up once ----
+
+void MemoryDisk::NoteLookup(const char* call, const std::string& name) {
+  nameLookups_.push_back(std::string(call) + " " + name);
+}
+
+std::string MemoryDisk::NameAt(const char* call, const Place& place) {
+  Handle* h = Lookup(place.folder);
+  const std::string folder = h ? h->folder : "?";
+  std::string name = folder == "." ? place.name : folder + "/" + place.name;
+  NoteLookup(call, name);
+  return name;
+}
+
+bool MemoryDisk::LinkOfAnotherUser(const std::string& name) const {
+  auto it = files_.find(name);
+  return it != files_.end() && !it->second->linkTarget.empty() && it->second->othersOwn;
+}
+
+int MemoryDisk::FindPlace(const std::string& path, Place* place) {
+  NoteLookup("FindPlace", path);
+  const size_t slash = path.rfind('/');
+  FileHandle folder = nextHandle_++;
+  handles_[folder] = Handle{
+      nullptr, 0, false, false, false, slash == std::string::npos ? "." : path.substr(0, slash)};
+  *place = Place{folder, slash == std::string::npos ? path : path.substr(slash + 1)};
+  return 0;
+}
+
+FolderJudgement MemoryDisk::JudgeFolder(FileHandle folder) {
+  Handle* h = Lookup(folder);
+  if (!h) return {FolderWriters::kOthers, "it cannot be examined"};
+  auto it = writersOfFolder_.find(h->folder);
+  const FolderWriters writers = it == writersOfFolder_.end() ? folderWriters_ : it->second;
+  switch (writers) {
+    case FolderWriters::kOthers: return {writers, "other users may write it, and it is not sticky"};
+    case FolderWriters::kGroup: return {writers, "its group may write it"};
+    default: return {writers, ""};
+  }
+}
+
+int MemoryDisk::OpenAt(const Place& place, OpenMode mode, FileHandle* handle) {
+  const std::string name = NameAt("OpenAt", place);
+  if (LinkOfAnotherUser(name)) return kLinkOfAnotherUser;
+  nameLookups_.pop_back();  // Open notes it again
+  return Open(name, mode, Links::kFollow, handle);
+}
+
+int MemoryDisk::FindAt(const Place& place, FileHandle* found) {
+  const std::string name = NameAt("FindAt", place);
+  if (LinkOfAnotherUser(name)) return kLinkOfAnotherUser;
+  auto file = Find(name, Links::kFollow);
+  if (!file) return ENOENT;
+  *found = NewHandle(file, false, false);
+  return 0;
+}
+
+int MemoryDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) {
+  Handle* held = Lookup(file);
+  if (!held || !held->file) return EBADF;
+  std::shared_ptr<File> opened = held->file;
+  if (reopenByName_) opened = Find(NameAt("Reopen", place), Links::kFollow);
+  if (int error = InjectedError(DiskOp::kOpen)) return error;
+  if (!opened) return ENOENT;
+  if (opened != held->file) return kNotTheSameFile;
+  if (opened->directory) return EISDIR;
+  const bool writable = mode != OpenMode::kReadOnly && mode != OpenMode::kReadOnlyRegularFile;
+  if (writable && opened->attributes & kReadOnly) return EACCES;
+  if (writable && opened->appendOnly && mode != OpenMode::kAppending) return EPERM;
+  *again =
+      NewHandle(opened, mode != OpenMode::kWriteOnly && mode != OpenMode::kAppending, writable);
+  handles_[*again].appending = mode == OpenMode::kAppending;
+  return 0;
+}
+
+int MemoryDisk::CreateAt(const Place& place, FileHandle* handle) {
+  const std::string name = NameAt("CreateAt", place);
+  if (LinkOfAnotherUser(name)) return kLinkOfAnotherUser;
+  nameLookups_.pop_back();  // Create notes it again
+  return Create(name, Links::kFollow, handle);
+}
+
+PlaceFacts MemoryDisk::Examine(const Place& place) {
+  auto it = files_.find(NameAt("Examine", place));
+  PlaceFacts facts;
+  if (it == files_.end()) return facts;
+  const File& file = *it->second;
+  using Kind = PlaceFacts::Kind;
+  facts.kind = !file.linkTarget.empty() ? Kind::kLink
+               : file.directory         ? Kind::kFolder
+               : file.special           ? Kind::kPipe
+                                        : Kind::kRegular;
+  facts.othersOwn = file.othersOwn;
+  facts.owner = file.othersOwn ? "nobody (65534)" : "ana (1000)";
+  facts.names = NameCount(it->second);
+  return facts;
 }
 
 // ---- Files that another user cannot turn against the job ----
-
-int MemoryDisk::OpenForAppending(const std::string& name, FileHandle* handle) {
-  if (int error = InjectedError(DiskOp::kOpen)) return error;
-  auto file = Find(name, Links::kFollow);
-  if (!file) return ENOENT;
-  if (file->directory) return EISDIR;
-  if (file->attributes & kReadOnly) return EACCES;
-  *handle = NewHandle(file, false, true);
-  handles_[*handle].appending = true;
-  return 0;
-}
 
 int MemoryDisk::Duplicate(FileHandle file, FileHandle* copy) {
   Handle* h = Lookup(file);
@@ -535,29 +648,31 @@ int MemoryDisk::Duplicate(FileHandle file, FileHandle* copy) {
   return 0;
 }
 
-bool MemoryDisk::NameIsFile(const std::string& name, FileHandle file) {
+bool MemoryDisk::NameIsFile(const Place& place, FileHandle file) {
   Handle* h = Lookup(file);
-  auto it = files_.find(name);
+  auto it = files_.find(NameAt("NameIsFile", place));
   return h && it != files_.end() && it->second == h->file && h->file->linkTarget.empty() &&
          !h->file->special && NameCount(h->file) == 1;
 }
 
-int MemoryDisk::RenameOpen(FileHandle file, const std::string& from, const std::string& to) {
+int MemoryDisk::RenameOpen(FileHandle file, const Place& from, const Place& to) {
   if (!Lookup(file)) return EBADF;
-  return Rename(from, to);
+  const std::string fromName = NameAt("RenameOpen", from);
+  const std::string toName = NameAt("RenameOpen", to);
+  return Rename(fromName, toName);
 }
 
-int MemoryDisk::RemoveOpen(FileHandle file, const std::string& name) {
+int MemoryDisk::RemoveOpen(FileHandle file, const Place& place) {
   if (!Lookup(file)) return EBADF;
-  return Remove(name);
+  return Remove(NameAt("RemoveOpen", place));
 }
 
 void MemoryDisk::MakePrivate(FileHandle file) {
   if (Handle* h = Lookup(file)) h->file->othersPermissions = false;
 }
 
-FileIdentity MemoryDisk::Identify(const std::string& name) {
-  auto file = Find(name, Links::kFollow);
-  if (!file) return {};
-  return FileIdentity{true, 1, reinterpret_cast<uint64_t>(file.get())};
+FileIdentity MemoryDisk::IdentityOf(FileHandle file) {
+  Handle* h = Lookup(file);
+  if (!h || !h->file) return {};
+  return FileIdentity{true, 1, reinterpret_cast<uint64_t>(h->file.get())};
 }

@@ -42,6 +42,8 @@ class MemoryDisk : public Disk {
     bool appendOnly = false;
     // Given the permissions of another file, and not made private since.
     bool othersPermissions = false;
+    // The file whose permissions it was given last.
+    const File* permissionsFrom = nullptr;
     // The holes, as start and end: ranges of zeros that take no room.
     std::map<int64_t, int64_t> holes;
   };
@@ -62,7 +64,8 @@ class MemoryDisk : public Disk {
   // The file by name; it must exist.
   const File& Get(const std::string& name) const { return *files_.at(name); }
   std::vector<std::string> Names() const;
-  int OpenHandles() const { return static_cast<int>(handles_.size()); }
+  // Open files; the folders held open for their places do not count.
+  int OpenHandles() const;
 
   // The (skip + 1)th call of `op` from now on fails with `error`.
   void FailOn(DiskOp op, int error, int skip = 0);
@@ -98,14 +101,14 @@ class MemoryDisk : public Disk {
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
   uint16_t ReadAttributesOf(FileHandle file) override;
   int SetAttributesOf(FileHandle file, uint16_t attributes) override;
-  void GuardAttributes(const std::string& name, Links links) override;
+  void GuardAttributesOf(FileHandle file) override;
   void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) override;
   int Create(const std::string& name, Links links, FileHandle* handle) override;
   // Counted as kCreate for failures.
-  int CreatePrivate(const std::string& name, FileHandle* handle) override;
+  int CreatePrivate(const Place& place, FileHandle* handle) override;
   // Counted as kOpen for failures.
-  int OpenOwnFile(const std::string& name, FileHandle* handle) override;
+  int OpenOwnFile(const Place& place, FileHandle* handle) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
@@ -133,23 +136,44 @@ class MemoryDisk : public Disk {
   int Link(const std::string& existing, const std::string& newName) override;
   FileTime ReadTime(FileHandle file) override;
   int SetTimeOf(FileHandle file, const FileTime& time) override;
-  FileIdentity Identify(const std::string& name) override;
+  FileIdentity IdentityOf(FileHandle file) override;
   // Files in memory have the attribute word alone; the file is marked.
-  void CopyPermissions(const std::string& from, FileHandle to) override;
+  void CopyPermissions(FileHandle from, FileHandle to) override;
+
+  // ---- Names looked up once ----
+  // A folder is the part of a name before its last "/" ("." for none); it
+  // need not have been added.
+  int FindPlace(const std::string& path, Place* place) override;
+  // Who else may write every folder, or one folder by its name ("." the
+  // current one); the user alone unless told.
+  void SetFolderWriters(FolderWriters writers) { folderWriters_ = writers; }
+  void SetFolderWriters(const std::string& folder, FolderWriters writers) {
+    writersOfFolder_[folder] = writers;
+  }
+  FolderJudgement JudgeFolder(FileHandle folder) override;
+  // A link counts as another user's when its File is marked othersOwn.
+  // Counted as kOpen for failures.
+  int OpenAt(const Place& place, OpenMode mode, FileHandle* handle) override;
+  int FindAt(const Place& place, FileHandle* found) override;
+  // Through the handle, or by the place's name again when told so (as a
+  // system without /proc does), then compared. Counted as kOpen for failures.
+  int Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) override;
+  void ReopenByName(bool byName) { reopenByName_ = byName; }
+  // Counted as kCreate for failures.
+  int CreateAt(const Place& place, FileHandle* handle) override;
+  PlaceFacts Examine(const Place& place) override;
+  // Every name the disk looked up, with the call's name, in order: "Open
+  // a.dat", "FindAt ./b.dat"; a place's name with its folder in front.
+  const std::vector<std::string>& NameLookups() const { return nameLookups_; }
 
   // ---- Files that another user cannot turn against the job ----
-  // Who else may write the current folder; the user alone unless told.
-  void SetFolderWriters(FolderWriters writers) { folderWriters_ = writers; }
-  FolderWriters CurrentFolderWriters() override { return folderWriters_; }
-  // Counted as kOpen for failures.
-  int OpenForAppending(const std::string& name, FileHandle* handle) override;
   int Duplicate(FileHandle file, FileHandle* copy) override;
-  bool NameIsFile(const std::string& name, FileHandle file) override;
+  bool NameIsFile(const Place& place, FileHandle file) override;
   // Counted as kRename for failures; the name is moved, as by Rename.
-  int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
+  int RenameOpen(FileHandle file, const Place& from, const Place& to) override;
   void MakePrivate(FileHandle file) override;
   // Counted as kRemove for failures.
-  int RemoveOpen(FileHandle file, const std::string& name) override;
+  int RemoveOpen(FileHandle file, const Place& place) override;
   // The names opened with Open, and how, in order.
   const std::vector<std::pair<std::string, OpenMode>>& Openings() const { return openings_; }
 
@@ -162,6 +186,7 @@ class MemoryDisk : public Disk {
     bool writable = false;
     bool readable = true;
     bool appending = false;  // every write goes to the end
+    std::string folder;      // a folder's handle: its name, and no file
   };
   struct CallAction {
     DiskOp op;
@@ -186,6 +211,11 @@ class MemoryDisk : public Disk {
   int AskAboutHoles(FileHandle file, int64_t from, Handle** asked);
   FileHandle NewHandle(std::shared_ptr<File> file, bool readable, bool writable);
   int NameCount(const std::shared_ptr<File>& file) const;
+  // The name a place stands for, noted as looked up by `call`.
+  std::string NameAt(const char* call, const Place& place);
+  void NoteLookup(const char* call, const std::string& name);
+  // A link marked as another user's, at a name: the job does not follow it.
+  bool LinkOfAnotherUser(const std::string& name) const;
   static void PutBackGuarded(void* disk);
   FileTime Tick() { return FileTime{true, ++clock_, 0}; }
   void NoteTransfer(DiskOp op, size_t asked);
@@ -210,5 +240,8 @@ class MemoryDisk : public Disk {
   FileHandle nextHandle_ = 3;
   int64_t clock_ = 1000;
   FolderWriters folderWriters_ = FolderWriters::kUserAlone;
+  std::map<std::string, FolderWriters> writersOfFolder_;
+  bool reopenByName_ = false;
+  std::vector<std::string> nameLookups_;
   std::vector<std::pair<std::string, OpenMode>> openings_;
 };

@@ -130,7 +130,9 @@ TEST_F(HostileUser, AFolderOthersMayWriteIsRefusedForTheTemporaryFile) {
     RunResult run = RunProgram(ZUPLAN_BINARY, {secret, secret, "1", "0"}, shared, "S");
     const struct stat info = StatusOf(secret);
     EXPECT_EQ(run.exitCode, 4) << Shown(run);
-    EXPECT_NE(run.err.find("other users may write the current folder"), std::string::npos)
+    EXPECT_NE(
+        run.err.find("the current folder, where ZUPLAN.$$$ is made: other users may write it"),
+        std::string::npos)
         << run.err;
     const bool intact = S_ISREG(info.st_mode) && info.st_uid == 0 &&
                         (info.st_mode & 07777) == 0600 && ReadFile(secret) == piece;

@@ -41,7 +41,10 @@ namespace {
 class PosixDiskTest : public ::testing::Test {
  protected:
   void SetUp() override { oldMask_ = ::umask(022); }
-  void TearDown() override { ::umask(oldMask_); }
+  void TearDown() override {
+    for (FileHandle folder : folders_) disk.Close(folder);
+    ::umask(oldMask_);
+  }
 
   std::string File(const std::string& name, const std::string& data = "data", mode_t mode = 0644) {
     std::string path = dir / name;
@@ -59,6 +62,19 @@ class PosixDiskTest : public ::testing::Test {
     ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
     return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
   }
+  // The place of a path, its folder held open until the test ends.
+  Place At(const std::string& path) {
+    Place place;
+    EXPECT_EQ(disk.FindPlace(path, &place), 0) << path;
+    folders_.push_back(place.folder);
+    return place;
+  }
+  // The file at a path, opened for reading alone.
+  FileHandle Opened(const std::string& path) {
+    FileHandle file = -1;
+    EXPECT_EQ(disk.Open(path, OpenMode::kReadOnly, Links::kFollow, &file), 0) << path;
+    return file;
+  }
   // Whether the temporary directory's file system keeps user attributes.
   bool UserXattrs() {
     std::string probe = File("probe");
@@ -68,6 +84,7 @@ class PosixDiskTest : public ::testing::Test {
   TempDir dir;
   PosixDisk disk;
   mode_t oldMask_ = 0;
+  std::vector<FileHandle> folders_;
 };
 
 struct ModeCase {
@@ -516,9 +533,11 @@ TEST_F(PosixDiskTest, RemoveAndIdentify) {
   std::string a = File("a");
   std::string b = File("b");
   ASSERT_EQ(::link(a.c_str(), (dir / "a2").c_str()), 0);
-  EXPECT_TRUE(disk.Identify(a).SameFileAs(disk.Identify(dir / "a2")));
-  EXPECT_FALSE(disk.Identify(a).SameFileAs(disk.Identify(b)));
-  EXPECT_FALSE(disk.Identify(dir / "missing").SameFileAs(disk.Identify(dir / "missing")));
+  const FileHandle one = Opened(a), second = Opened(dir / "a2"), other = Opened(b);
+  EXPECT_TRUE(disk.IdentityOf(one).SameFileAs(disk.IdentityOf(second)));
+  EXPECT_FALSE(disk.IdentityOf(one).SameFileAs(disk.IdentityOf(other)));
+  EXPECT_FALSE(disk.IdentityOf(-1).SameFileAs(disk.IdentityOf(-1)));
+  for (FileHandle file : {one, second, other}) disk.Close(file);
   EXPECT_EQ(disk.Remove(b), 0);
   EXPECT_FALSE(FileExists(b));
   EXPECT_EQ(disk.Remove(b), ENOENT);
@@ -588,18 +607,18 @@ TEST_F(PosixDiskTest, AFileWithoutWritePermissionOpensForReadingOnly) {
 
 TEST_F(PosixDiskTest, APrivateFileIsNewAndItsOwnersAlone) {
   FileHandle file;
-  ASSERT_EQ(disk.CreatePrivate(dir / "new", &file), 0);
+  ASSERT_EQ(disk.CreatePrivate(At(dir / "new"), &file), 0);
   ASSERT_EQ(disk.Close(file), 0);
   EXPECT_EQ(Mode(dir / "new"), 0600u);
   // A name taken in any way is refused, and nothing is written through it.
   std::string old = File("old", "old contents");
-  EXPECT_EQ(disk.CreatePrivate(old, &file), EEXIST);
+  EXPECT_EQ(disk.CreatePrivate(At(old), &file), EEXIST);
   EXPECT_EQ(ReadFile(old), "old contents");
   ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
-  EXPECT_EQ(disk.CreatePrivate(dir / "dangling", &file), EEXIST);
+  EXPECT_EQ(disk.CreatePrivate(At(dir / "dangling"), &file), EEXIST);
   EXPECT_FALSE(FileExists(dir / "nowhere"));
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(disk.CreatePrivate(dir / "fifo", &file), EEXIST);
+  EXPECT_EQ(disk.CreatePrivate(At(dir / "fifo"), &file), EEXIST);
 }
 
 // A file of the user's own is opened by its descriptor's say, not its
@@ -607,7 +626,7 @@ TEST_F(PosixDiskTest, APrivateFileIsNewAndItsOwnersAlone) {
 TEST_F(PosixDiskTest, OnlyTheUsersOwnFileOpensAsHisOwn) {
   FileHandle file;
   std::string own = File("own", "mine");
-  ASSERT_EQ(disk.OpenOwnFile(own, &file), 0);
+  ASSERT_EQ(disk.OpenOwnFile(At(own), &file), 0);
   size_t done = 0;
   ASSERT_EQ(disk.Write(file, "MINE", 4, &done), 0);
   ASSERT_EQ(disk.Close(file), 0);
@@ -625,13 +644,13 @@ TEST_F(PosixDiskTest, OnlyTheUsersOwnFileOpensAsHisOwn) {
   }
   for (const std::string& path : refused) {
     const struct stat before = Status(path);
-    EXPECT_NE(disk.OpenOwnFile(path, &file), 0) << path;
+    EXPECT_NE(disk.OpenOwnFile(At(path), &file), 0) << path;
     const struct stat after = Status(path);
     EXPECT_EQ(after.st_mode, before.st_mode) << path;
     EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << path;
   }
   EXPECT_EQ(ReadFile(target), "keep me");
-  EXPECT_EQ(disk.OpenOwnFile(dir / "missing", &file), ENOENT);
+  EXPECT_EQ(disk.OpenOwnFile(At(dir / "missing"), &file), ENOENT);
 }
 
 // A pipe opened to be written alone: when its reader goes, writing fails
@@ -678,7 +697,8 @@ TEST_F(PosixDiskTest, AGuardedFileGetsItsModeAndAttributeBack) {
   std::string path = File("f", "x", 0444);
   ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0),
             0);
-  disk.GuardAttributes(path, Links::kFollow);
+  const FileHandle file = Opened(path);
+  disk.GuardAttributesOf(file);
   disk.SetAttributes(path, kArchive, Links::kFollow);
   ASSERT_EQ(Mode(path), 0644u);
   ASSERT_EQ(Value(path, "user.DOSATTRIB"), "(none)");
@@ -692,21 +712,28 @@ TEST_F(PosixDiskTest, AGuardedFileGetsItsModeAndAttributeBack) {
 
   // Put back on request; a file that had no attribute has none again.
   std::string other = File("g", "x", 0555);
-  disk.GuardAttributes(other, Links::kFollow);
+  const FileHandle otherFile = Opened(other);
+  disk.GuardAttributesOf(otherFile);
   disk.SetAttributes(other, kArchive | kHidden, Links::kFollow);
   disk.RestoreGuardedAttributes();
   EXPECT_EQ(Mode(other), 0555u);
   EXPECT_EQ(Value(other, "user.DOSATTRIB"), "(none)");
   PutBackNow();
   EXPECT_EQ(Mode(other), 0555u);
+  disk.Close(file);
+  disk.Close(otherFile);
 }
 
 TEST_F(PosixDiskTest, NothingButARegularFileIsGuardedOrChanged) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0444), 0);
   ::mkdir((dir / "d").c_str(), 0555);
   for (const std::string& path : {dir / "fifo", dir / "d"}) {
-    disk.GuardAttributes(path, Links::kFollow);  // a pipe is not waited for
-    disk.SetAttributes(path, kArchive, Links::kFollow);
+    FileHandle found;
+    // Found, not opened: a pipe is not waited for.
+    ASSERT_EQ(disk.FindAt(At(path), &found), 0);
+    disk.GuardAttributesOf(found);
+    disk.SetAttributesOf(found, kArchive);
+    disk.Close(found);
     EXPECT_EQ(Mode(path), path == dir / "d" ? 0555u : 0444u) << path;
   }
 }
@@ -727,9 +754,11 @@ TEST_F(PosixDiskTest, PermissionsCopiedAreTheWholeOfThem) {
   ASSERT_EQ(::setxattr(from.c_str(), "user.DOSATTRIB", kSambaValue.data(), kSambaValue.size(), 0),
             0);
   FileHandle file;
-  ASSERT_EQ(disk.CreatePrivate(dir / "to", &file), 0);
+  ASSERT_EQ(disk.CreatePrivate(At(dir / "to"), &file), 0);
   ASSERT_EQ(::fsetxattr(file, "user.stale", "1", 1, 0), 0);
-  disk.CopyPermissions(from, file);
+  const FileHandle source = Opened(from);
+  disk.CopyPermissions(source, file);
+  disk.Close(source);
   ASSERT_EQ(disk.Close(file), 0);
   const std::string to = dir / "to";
   EXPECT_EQ(Mode(to), 0640u);
@@ -765,12 +794,10 @@ TEST_P(FolderWritersTest, TellsWhoElseMayWriteTheFolder) {
                                           c.accessList.data(), c.accessList.size(), 0) != 0) {
     GTEST_SKIP() << "the temporary file system keeps no access lists";
   }
-  char here[4096];
-  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(::chdir(folder.c_str()), 0);
-  const FolderWriters writers = disk.CurrentFolderWriters();
-  ASSERT_EQ(::chdir(here), 0);
-  EXPECT_EQ(writers, c.writers);
+  const FolderJudgement judgement = disk.JudgeFolder(At(folder + "/file").folder);
+  EXPECT_EQ(judgement.writers, c.writers);
+  // What stands in the way is said; nothing is said of a folder of one's own.
+  EXPECT_EQ(judgement.reason.empty(), c.writers == FolderWriters::kUserAlone) << judgement.reason;
 }
 
 // Owner rwx, the user 65533 (another) with the given permissions, group
@@ -800,17 +827,18 @@ INSTANTIATE_TEST_SUITE_P(
 // stays open after the first closes, and gives the file its time.
 TEST_F(PosixDiskTest, ANameIsTheOpenFileOnlyWhileItLeadsToItAlone) {
   FileHandle file, kept;
-  ASSERT_EQ(disk.CreatePrivate(dir / "t", &file), 0);
-  EXPECT_TRUE(disk.NameIsFile(dir / "t", file));
+  const Place t = At(dir / "t");
+  ASSERT_EQ(disk.CreatePrivate(t, &file), 0);
+  EXPECT_TRUE(disk.NameIsFile(t, file));
   ASSERT_EQ(::link((dir / "t").c_str(), (dir / "second").c_str()), 0);
-  EXPECT_FALSE(disk.NameIsFile(dir / "t", file));  // two names
+  EXPECT_FALSE(disk.NameIsFile(t, file));  // two names
   ASSERT_EQ(::unlink((dir / "second").c_str()), 0);
   ASSERT_EQ(disk.Duplicate(file, &kept), 0);
   ASSERT_EQ(disk.Close(file), 0);
   ASSERT_EQ(::rename((dir / "t").c_str(), (dir / "moved").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "moved").c_str(), (dir / "t").c_str()), 0);
-  EXPECT_FALSE(disk.NameIsFile(dir / "t", kept));  // a link to it
-  EXPECT_TRUE(disk.NameIsFile(dir / "moved", kept));
+  EXPECT_FALSE(disk.NameIsFile(t, kept));  // a link to it
+  EXPECT_TRUE(disk.NameIsFile(At(dir / "moved"), kept));
   EXPECT_EQ(disk.SetTimeOf(kept, FileTime{true, 1000000000, 0}), 0);
   EXPECT_EQ(Status(dir / "moved").st_mtim.tv_sec, 1000000000);
   ASSERT_EQ(disk.Close(kept), 0);
@@ -824,8 +852,10 @@ TEST_F(PosixDiskTest, APrivateFileLosesTheAccessListItWasGiven) {
     GTEST_SKIP() << "the temporary file system keeps no access lists";
   }
   FileHandle file;
-  ASSERT_EQ(disk.CreatePrivate(dir / "to", &file), 0);
-  disk.CopyPermissions(from, file);
+  ASSERT_EQ(disk.CreatePrivate(At(dir / "to"), &file), 0);
+  const FileHandle source = Opened(from);
+  disk.CopyPermissions(source, file);
+  disk.Close(source);
   ASSERT_NE(Mode(dir / "to"), 0600u);
   disk.MakePrivate(file);
   ASSERT_EQ(disk.Close(file), 0);

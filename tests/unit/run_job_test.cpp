@@ -579,7 +579,10 @@ TEST_F(RunJobTest, ALinkPlantedAsTheTemporaryIsNeverFollowed) {
   SetJob("a.dat", "a.dat", 0, 0);
   Ending end = Run();
   ExpectError(end, 4);
-  EXPECT_EQ(end.report, "zuplan: 'ZUPLAN.$$$': " + SystemErrorText(ELOOP));
+  EXPECT_EQ(end.report,
+            "zuplan: 'ZUPLAN.$$$': is a symbolic link owned by ana (1000); only a file of the "
+            "user's own that a job left there is taken over: remove it, or replace the source "
+            "from another folder");
   EXPECT_EQ(disk.Get("victim").data, "precious");
   EXPECT_EQ(disk.Get("victim").attributes, kArchive | kHidden);
   EXPECT_EQ(disk.Get("a.dat").data, source);
@@ -589,6 +592,7 @@ TEST_F(RunJobTest, ALinkPlantedAsTheTemporaryIsNeverFollowed) {
 // own file; anything else is error 4, and nothing is changed through it.
 struct PlantedCase : NamedCase {
   std::function<void(MemoryDisk&)> plant;
+  std::string said;  // what the report says stands there
 };
 
 class PlantedTemporaryTest : public RunJobTest,
@@ -602,7 +606,11 @@ TEST_P(PlantedTemporaryTest, IsError4AndStaysAsItWas) {
   console.AddKeys("SS");
   SetJob("a.dat", "a.dat", 0, 0);
   TheJob.askIfDestinationExists = false;
-  ExpectError(Run(), 4);
+  Ending end = Run();
+  ExpectError(end, 4);
+  EXPECT_NE(end.report.find("'ZUPLAN.$$$': is " + GetParam().said + "; only a file of the user's"),
+            std::string::npos)
+      << end.report;
   EXPECT_EQ(disk.Get(kTemporaryName).data, "precious");
   EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive | kSystem);
   EXPECT_EQ(disk.Get(kTemporaryName).time, time);
@@ -616,12 +624,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedCase{"AnotherUsersFile",
                     [](MemoryDisk& d) {
                       d.AddFile(kTemporaryName, "precious", kArchive | kSystem).othersOwn = true;
-                    }},
-        PlantedCase{"ASecondNameOfAFile", [](MemoryDisk& d) { d.Link("victim", kTemporaryName); }},
+                    },
+                    "a file owned by nobody (65534)"},
+        PlantedCase{"ASecondNameOfAFile", [](MemoryDisk& d) { d.Link("victim", kTemporaryName); },
+                    "a file with a second name owned by ana (1000)"},
         PlantedCase{"APipeOrDevice",
                     [](MemoryDisk& d) {
                       d.AddFile(kTemporaryName, "precious", kArchive | kSystem).special = true;
-                    }}),
+                    },
+                    "a FIFO owned by ana (1000)"}),
     CaseName());
 
 // The temporary name must not name the source, by name or by a link.
@@ -955,9 +966,11 @@ TEST_P(FolderTest, OthersWhoMayWriteTheFolderRefuseTheReplacingJob) {
     return;
   }
   ExpectError(end, 4);
-  EXPECT_EQ(end.report,
-            "zuplan: 'ZUPLAN.$$$': other users may write the current folder, which is not sticky; "
-            "run the job from a folder of your own on the source's file system");
+  EXPECT_EQ(
+      end.report,
+      "zuplan: .: the current folder, where ZUPLAN.$$$ is made: other users may write it, and "
+      "it is not sticky; replace the source from a folder of your own, with the source in a "
+      "folder of your own");
   EXPECT_EQ(disk.Get("a.dat").data, source);
   EXPECT_EQ(disk.Get("a.dat").attributes, kArchive | kHidden);
   EXPECT_EQ(disk.Get("a.dat").time, time);
@@ -1030,7 +1043,9 @@ TEST_F(RunJobTest, AFailedRenameLeavesTheTemporaryFilePrivate) {
   ExpectError(Run(), 7);
   EXPECT_EQ(disk.Get(kTemporaryName).data, source.substr(0, 10));
   EXPECT_FALSE(disk.Get(kTemporaryName).othersPermissions);
-  EXPECT_EQ(disk.OpenHandles(), 1);  // the temporary file, until the system closes it
+  // The temporary file, and the source whose permissions it would have
+  // had, until the system closes them.
+  EXPECT_EQ(disk.OpenHandles(), 2);
 }
 
 // Someone who opened a leftover before the job reads none of the piece
@@ -1195,7 +1210,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, AppendOnlyTest,
                                            AppendOnlyCase{"SwitchP", "", false, false, 4}),
                          CaseName());
 
-// Only a job that writes into its source opens it for writing.
+// The source is opened for reading alone on every road: a job that writes
+// into it does so through a second open file of its own.
 struct SourceOpenCase : NamedCase {
   const char* destino;
   bool silently;
@@ -1222,9 +1238,8 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, SourceOpenTest,
     ::testing::Values(SourceOpenCase{"AnotherFile", "b.dat", false, "", OpenMode::kReadOnly},
                       SourceOpenCase{"Replacing", "a.dat", false, "S", OpenMode::kReadOnly},
-                      SourceOpenCase{"InPlace", "a.dat", true, "S", OpenMode::kReadWriteOrReadOnly},
-                      SourceOpenCase{"SecondName", "alias", false, "S",
-                                     OpenMode::kReadWriteOrReadOnly}),
+                      SourceOpenCase{"InPlace", "a.dat", true, "S", OpenMode::kReadOnly},
+                      SourceOpenCase{"SecondName", "alias", false, "S", OpenMode::kReadOnly}),
     CaseName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pwd.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/break_flag.h"
@@ -33,12 +35,29 @@ struct Target {
   const char* name;
   Links links;
   int fd;
+  // A file found without being opened (O_PATH) takes no call on its
+  // descriptor but fstat: it is reached through its name under /proc,
+  // which leads to that very file.
+  char handleName[32];
 };
 
-Target Named(const std::string& name, Links links) { return Target{name.c_str(), links, -1}; }
-Target Opened(int fd) { return Target{nullptr, Links::kFollow, fd}; }
+Target Named(const std::string& name, Links links) { return Target{name.c_str(), links, -1, {}}; }
 
-int Examine(const Target& target, struct stat* info) {
+bool FoundOnly(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_PATH) != 0;
+}
+
+// Filled in place: the target's name may point into the target itself.
+void Opened(int fd, Target* target) {
+  *target = Target{nullptr, Links::kFollow, fd, {}};
+  if (!FoundOnly(fd)) return;
+  std::snprintf(target->handleName, sizeof target->handleName, "/proc/self/fd/%d", fd);
+  target->name = target->handleName;
+  target->fd = -1;
+}
+
+int StatusOf(const Target& target, struct stat* info) {
   int result = target.fd >= 0                   ? ::fstat(target.fd, info)
                : target.links == Links::kFollow ? ::stat(target.name, info)
                                                 : ::lstat(target.name, info);
@@ -177,7 +196,7 @@ int WriteDosBits(const Target& target, const struct stat& info, uint16_t attribu
 
 uint16_t ReadAttributesAt(const Target& target) {
   struct stat info;
-  if (Examine(target, &info) != 0) return 0;
+  if (StatusOf(target, &info) != 0) return 0;
   uint16_t attributes = 0;
   if (S_ISDIR(info.st_mode)) attributes |= kDirectory;
   else if (S_ISREG(info.st_mode)) attributes |= kArchive;
@@ -190,7 +209,7 @@ uint16_t ReadAttributesAt(const Target& target) {
 int SetAttributesAt(const Target& target, uint16_t attributes) {
   struct stat info;
   // A directory, a device or a pipe keeps its mode.
-  if (Examine(target, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (StatusOf(target, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   const mode_t old = info.st_mode & 07777;
   mode_t mode = old;
   if (attributes & kReadOnly) mode &= ~kWriteBits;
@@ -273,24 +292,28 @@ bool HasName(const std::vector<char>& names, const char* name) {
   return false;
 }
 
-// The extended attributes of `from` (access lists among them) on `to`, and
-// none of its own besides; what the user may not set is passed over.
-void CopyExtendedAttributes(const std::string& from, int to) {
-  const std::vector<char> wanted = AttributeNames(Named(from, Links::kFollow));
-  const std::vector<char> present = AttributeNames(Opened(to));
+// The extended attributes of the open file `from` (access lists among
+// them) on `to`, and none of its own besides; what the user may not set is
+// passed over.
+void CopyExtendedAttributes(int from, int to) {
+  Target source, target;
+  Opened(from, &source);
+  Opened(to, &target);
+  const std::vector<char> wanted = AttributeNames(source);
+  const std::vector<char> present = AttributeNames(target);
   for (size_t at = 0; at < present.size(); at += std::strlen(present.data() + at) + 1) {
     const char* name = present.data() + at;
-    if (!HasName(wanted, name)) ::fremovexattr(to, name);
+    if (!HasName(wanted, name)) (void)RemoveValue(target, name);
   }
   std::vector<char> value;
   for (size_t at = 0; at < wanted.size(); at += std::strlen(wanted.data() + at) + 1) {
     const char* name = wanted.data() + at;
-    ssize_t size = ::getxattr(from.c_str(), name, nullptr, 0);
+    ssize_t size = GetValue(source, name, nullptr, 0);
     if (size < 0) continue;
     value.resize(static_cast<size_t>(size));
-    size = ::getxattr(from.c_str(), name, value.data(), value.size());
+    size = GetValue(source, name, value.data(), value.size());
     if (size < 0) continue;
-    ::fsetxattr(to, name, value.data(), static_cast<size_t>(size), 0);
+    (void)SetValue(target, name, value.data(), static_cast<size_t>(size));
   }
 }
 
@@ -322,15 +345,22 @@ void PosixDisk::SetAttributes(const std::string& name, uint16_t attributes, Link
   (void)SetAttributesAt(Named(name, links), attributes);  // a failure is silent
 }
 
-uint16_t PosixDisk::ReadAttributesOf(FileHandle file) { return ReadAttributesAt(Opened(file)); }
-
-int PosixDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
-  return SetAttributesAt(Opened(file), attributes);
+uint16_t PosixDisk::ReadAttributesOf(FileHandle file) {
+  Target target;
+  Opened(file, &target);
+  return ReadAttributesAt(target);
 }
 
-void PosixDisk::GuardAttributes(const std::string& name, Links links) {
+int PosixDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
+  Target target;
+  Opened(file, &target);
+  return SetAttributesAt(target, attributes);
+}
+
+void PosixDisk::GuardAttributesOf(FileHandle file) {
   RestoreGuardedAttributes();
-  int fd = ::open(name.c_str(), OpenFlags(links) | O_RDONLY | O_NONBLOCK);
+  // A handle of its own, on that very file: whatever happens to its names.
+  int fd = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -389,19 +419,21 @@ int PosixDisk::Create(const std::string& name, Links links, FileHandle* file) {
   return 0;
 }
 
-int PosixDisk::CreatePrivate(const std::string& name, FileHandle* file) {
+int PosixDisk::CreatePrivate(const Place& place, FileHandle* file) {
   // O_EXCL follows no link: a name that is taken in any way is refused.
-  int fd = ::open(name.c_str(), O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_EXCL, 0600);
+  int fd = ::openat(place.folder, place.name.c_str(),
+                    O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return errno;
   NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
 
-int PosixDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
+int PosixDisk::OpenOwnFile(const Place& place, FileHandle* file) {
   // Judged by the open descriptor, never by the name before: the name may
   // change hands in between. Not waiting: a pipe nobody reads fails here.
-  int fd = ::open(name.c_str(), O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_RDWR);
+  int fd = ::openat(place.folder, place.name.c_str(),
+                    O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_RDWR);
   if (fd < 0) return errno;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
@@ -575,15 +607,15 @@ int PosixDisk::SetTimeOf(FileHandle file, const FileTime& time) {
   return ::futimens(file, times) == 0 ? 0 : errno;
 }
 
-FileIdentity PosixDisk::Identify(const std::string& name) {
+FileIdentity PosixDisk::IdentityOf(FileHandle file) {
   struct stat info;
-  if (::stat(name.c_str(), &info) != 0) return {};
+  if (::fstat(file, &info) != 0) return {};
   return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-void PosixDisk::CopyPermissions(const std::string& from, FileHandle to) {
+void PosixDisk::CopyPermissions(FileHandle from, FileHandle to) {
   struct stat info;
-  if (::stat(from.c_str(), &info) != 0) return;  // the file stays its owner's alone
+  if (::fstat(from, &info) != 0) return;  // the file stays its owner's alone
   // The owner first: changing it clears the set-user and set-group bits.
   if (::fchown(to, info.st_uid, info.st_gid) != 0) {
     // Not allowed to give the file away: it stays the user's own.
@@ -609,6 +641,17 @@ constexpr size_t kListEntry = 8;
 
 // Neither the user nor the administrator, who may write anything anyway.
 bool AnotherUser(uid_t id) { return id != ::geteuid() && id != 0; }
+
+// "name (number)", or the number alone for a user the system does not name.
+std::string UserName(uid_t id) {
+  struct passwd entry, *found = nullptr;
+  char buffer[1024];
+  const std::string number = std::to_string(id);
+  if (::getpwuid_r(id, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
+    return number;
+  }
+  return std::string(found->pw_name) + " (" + number + ")";
+}
 
 // Who else may write the folder by its access list; `hasList` false when
 // it has none.
@@ -642,32 +685,27 @@ FolderWriters ListedWriters(const char* folder, bool* hasList) {
 
 }  // namespace
 
-FolderWriters PosixDisk::CurrentFolderWriters() {
+FolderJudgement PosixDisk::JudgeFolder(FileHandle folder) {
+  Target target;
+  Opened(folder, &target);
   struct stat info;
   // A folder that cannot be examined cannot be vouched for.
-  if (::stat(".", &info) != 0) return FolderWriters::kOthers;
-  if (info.st_mode & S_ISVTX) return FolderWriters::kUserAlone;
+  if (StatusOf(target, &info) != 0) return {FolderWriters::kOthers, "it cannot be examined"};
+  if (info.st_mode & S_ISVTX) return {FolderWriters::kUserAlone, ""};
   if ((info.st_mode & S_IWOTH) || (AnotherUser(info.st_uid) && (info.st_mode & S_IWUSR))) {
-    return FolderWriters::kOthers;
+    return {FolderWriters::kOthers, "other users may write it, and it is not sticky"};
   }
   bool hasList;
-  FolderWriters listed = ListedWriters(".", &hasList);
+  FolderWriters listed = ListedWriters(target.name ? target.name : ".", &hasList);
   // With an access list the mode's group bits are its mask, not the group's.
-  if (hasList) return listed;
-  return (info.st_mode & S_IWGRP) ? FolderWriters::kGroup : FolderWriters::kUserAlone;
-}
-
-int PosixDisk::OpenForAppending(const std::string& name, FileHandle* file) {
-  int fd = ::open(name.c_str(), OpenFlags(Links::kFollow) | O_WRONLY | O_APPEND);
-  if (fd < 0) return errno;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return EISDIR;
+  FolderWriters writers = hasList                    ? listed
+                          : (info.st_mode & S_IWGRP) ? FolderWriters::kGroup
+                                                     : FolderWriters::kUserAlone;
+  switch (writers) {
+    case FolderWriters::kOthers: return {writers, "its access list lets another user write it"};
+    case FolderWriters::kGroup: return {writers, "its group may write it"};
+    default: return {writers, ""};
   }
-  NoteFileOpenedForWriting(fd);
-  *file = fd;
-  return 0;
 }
 
 int PosixDisk::Duplicate(FileHandle file, FileHandle* copy) {
@@ -677,20 +715,200 @@ int PosixDisk::Duplicate(FileHandle file, FileHandle* copy) {
   return 0;
 }
 
-bool PosixDisk::NameIsFile(const std::string& name, FileHandle file) {
-  struct stat named, open;
-  return ::lstat(name.c_str(), &named) == 0 && ::fstat(file, &open) == 0 &&
-         S_ISREG(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino &&
-         named.st_nlink == 1;
+// ---- Names looked up once ----
+
+int PosixDisk::FindPlace(const std::string& path, Place* place) {
+  const std::string_view whole = path;
+  const size_t slash = whole.find_last_of('/');
+  std::string_view folder = slash == std::string_view::npos ? "."
+                            : slash == 0                    ? "/"
+                                                            : whole.substr(0, slash);
+  std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+  // A path that ends in a separator names a folder: the place is that
+  // folder itself, which no file open then takes.
+  if (name.empty()) {
+    folder = whole;
+    name = ".";
+  }
+  // Searching the folder is all it takes, not reading it.
+  int fd = ::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  place->folder = fd;
+  place->name.assign(name.data(), name.size());
+  return 0;
 }
 
-int PosixDisk::RenameOpen(FileHandle, const std::string& from, const std::string& to) {
+namespace {
+
+// Opens the file at the place with `flags`. A symbolic link is followed
+// only when its owner could have put a file under its name anyway: the
+// user, the administrator or the folder's owner. The link itself is held
+// while it is judged, and what it says is read from it: the name is looked
+// up once.
+int OpenFollowingOwnLinks(const Place& place, int flags, int* opened) {
+  // The mode counts only for a file made new.
+  int fd = ::openat(place.folder, place.name.c_str(), flags | O_NOFOLLOW, 0666);
+  int link = -1;
+  if (fd >= 0) {
+    struct stat info;
+    // O_PATH opens a link itself.
+    if (!(flags & O_PATH) || (::fstat(fd, &info) == 0 && !S_ISLNK(info.st_mode))) {
+      *opened = fd;
+      return 0;
+    }
+    link = fd;
+  } else if (errno != ELOOP) {
+    return errno;
+  } else {
+    link = ::openat(place.folder, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (link < 0) return errno;
+  }
+  struct stat linkInfo, folderInfo;
+  if (::fstat(link, &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode) ||
+      ::fstat(place.folder, &folderInfo) != 0) {
+    ::close(link);
+    return ELOOP;
+  }
+  if (linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != 0 &&
+      linkInfo.st_uid != folderInfo.st_uid) {
+    ::close(link);
+    return kLinkOfAnotherUser;
+  }
+  std::vector<char> target(static_cast<size_t>(linkInfo.st_size > 0 ? linkInfo.st_size : 255) + 2);
+  ssize_t length = ::readlinkat(link, "", target.data(), target.size() - 1);
+  ::close(link);
+  if (length < 0) return errno;
+  if (static_cast<size_t>(length) >= target.size() - 1) return ENAMETOOLONG;
+  target[static_cast<size_t>(length)] = '\0';
+  fd = ::openat(place.folder, target.data(), flags, 0666);
+  if (fd < 0) return errno;
+  *opened = fd;
+  return 0;
+}
+
+int AccessFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kWriteOnly: return O_WRONLY;
+    case OpenMode::kReadOnly: return O_RDONLY;
+    // A pipe or device is not waited for before it is refused.
+    case OpenMode::kReadOnlyRegularFile: return O_RDONLY | O_NONBLOCK;
+    case OpenMode::kAppending: return O_WRONLY | O_APPEND;
+    default: return O_RDWR;
+  }
+}
+
+bool SameFile(int one, int other) {
+  struct stat a, b;
+  return ::fstat(one, &a) == 0 && ::fstat(other, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+int PosixDisk::OpenAt(const Place& place, OpenMode mode, FileHandle* file) {
+  const int flags = O_CLOEXEC | O_NOCTTY | AccessFlags(mode);
+  int fd = -1;
+  int error = OpenFollowingOwnLinks(place, flags, &fd);
+  if (error != 0 && mode == OpenMode::kReadWriteOrReadOnly && WriteRefused(error)) {
+    error = OpenFollowingOwnLinks(place, O_CLOEXEC | O_NOCTTY | O_RDONLY, &fd);
+  }
+  if (error != 0) return error;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  if (mode == OpenMode::kReadOnlyRegularFile) {
+    if (!S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return EINVAL;
+    }
+    StopNonBlocking(fd);
+  }
+  if (mode != OpenMode::kReadOnly && mode != OpenMode::kReadOnlyRegularFile) {
+    NoteFileOpenedForWriting(fd);
+  }
+  *file = fd;
+  return 0;
+}
+
+int PosixDisk::FindAt(const Place& place, FileHandle* found) {
+  return OpenFollowingOwnLinks(place, O_PATH | O_CLOEXEC, found);
+}
+
+int PosixDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) {
+  const int flags = O_CLOEXEC | O_NOCTTY | AccessFlags(mode);
+  // Through the handle itself: its name under /proc leads to that very file.
+  char handleName[32];
+  std::snprintf(handleName, sizeof handleName, "/proc/self/fd/%d", file);
+  int fd = ::open(handleName, flags);
+  if (fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+    // No /proc: by the name again, never creating, never emptying, never
+    // waiting, and the file checked before anything is done with it.
+    fd = ::openat(place.folder, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) StopNonBlocking(fd);
+  }
+  if (fd < 0) return errno;
+  if (!SameFile(fd, file)) {
+    ::close(fd);
+    return kNotTheSameFile;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  if (mode != OpenMode::kReadOnly && mode != OpenMode::kReadOnlyRegularFile) {
+    NoteFileOpenedForWriting(fd);
+  }
+  *again = fd;
+  return 0;
+}
+
+int PosixDisk::CreateAt(const Place& place, FileHandle* file) {
+  int fd = -1;
+  if (int error =
+          OpenFollowingOwnLinks(place, O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_TRUNC, &fd)) {
+    return error;
+  }
+  NoteFileOpenedForWriting(fd);
+  *file = fd;
+  return 0;
+}
+
+PlaceFacts PosixDisk::Examine(const Place& place) {
+  struct stat info;
+  PlaceFacts facts;
+  if (::fstatat(place.folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return facts;
+  using Kind = PlaceFacts::Kind;
+  facts.kind = S_ISREG(info.st_mode)                              ? Kind::kRegular
+               : S_ISLNK(info.st_mode)                            ? Kind::kLink
+               : S_ISDIR(info.st_mode)                            ? Kind::kFolder
+               : S_ISFIFO(info.st_mode)                           ? Kind::kPipe
+               : (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) ? Kind::kDevice
+                                                                  : Kind::kOther;
+  facts.othersOwn = info.st_uid != ::geteuid();
+  facts.owner = UserName(info.st_uid);
+  facts.names = static_cast<int>(info.st_nlink);
+  return facts;
+}
+
+bool PosixDisk::NameIsFile(const Place& place, FileHandle file) {
+  struct stat named, open;
+  return ::fstatat(place.folder, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(file, &open) == 0 && S_ISREG(named.st_mode) && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino && named.st_nlink == 1;
+}
+
+int PosixDisk::RenameOpen(FileHandle, const Place& from, const Place& to) {
   // The system moves names only: the caller checks just before that the
   // name is still the open file's.
-  return Rename(from, to);
+  return ::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0 ? 0 : errno;
 }
 
-int PosixDisk::RemoveOpen(FileHandle, const std::string& name) { return Remove(name); }
+int PosixDisk::RemoveOpen(FileHandle, const Place& place) {
+  return ::unlinkat(place.folder, place.name.c_str(), 0) == 0 ? 0 : errno;
+}
 
 void PosixDisk::MakePrivate(FileHandle file) {
   // The user's own again (the owner first: it clears the set-user bits),

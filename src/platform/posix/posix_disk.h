@@ -13,12 +13,12 @@ class PosixDisk : public Disk {
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
   uint16_t ReadAttributesOf(FileHandle file) override;
   int SetAttributesOf(FileHandle file, uint16_t attributes) override;
-  void GuardAttributes(const std::string& name, Links links) override;
+  void GuardAttributesOf(FileHandle file) override;
   void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
   int Create(const std::string& name, Links links, FileHandle* file) override;
-  int CreatePrivate(const std::string& name, FileHandle* file) override;
-  int OpenOwnFile(const std::string& name, FileHandle* file) override;
+  int CreatePrivate(const Place& place, FileHandle* file) override;
+  int OpenOwnFile(const Place& place, FileHandle* file) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
@@ -42,15 +42,22 @@ class PosixDisk : public Disk {
   int Link(const std::string& existing, const std::string& newName) override;
   FileTime ReadTime(FileHandle file) override;
   int SetTimeOf(FileHandle file, const FileTime& time) override;
-  FileIdentity Identify(const std::string& name) override;
-  void CopyPermissions(const std::string& from, FileHandle to) override;
+  FileIdentity IdentityOf(FileHandle file) override;
+  void CopyPermissions(FileHandle from, FileHandle to) override;
+
+  // ---- Names looked up once ----
+  int FindPlace(const std::string& path, Place* place) override;
+  FolderJudgement JudgeFolder(FileHandle folder) override;
+  int OpenAt(const Place& place, OpenMode mode, FileHandle* file) override;
+  int FindAt(const Place& place, FileHandle* found) override;
+  int Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) override;
+  int CreateAt(const Place& place, FileHandle* file) override;
+  PlaceFacts Examine(const Place& place) override;
 
   // ---- Files that another user cannot turn against the job ----
-  FolderWriters CurrentFolderWriters() override;
-  int OpenForAppending(const std::string& name, FileHandle* file) override;
   int Duplicate(FileHandle file, FileHandle* copy) override;
-  bool NameIsFile(const std::string& name, FileHandle file) override;
-  int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
+  bool NameIsFile(const Place& place, FileHandle file) override;
+  int RenameOpen(FileHandle file, const Place& from, const Place& to) override;
   void MakePrivate(FileHandle file) override;
-  int RemoveOpen(FileHandle file, const std::string& name) override;
+  int RemoveOpen(FileHandle file, const Place& place) override;
 };

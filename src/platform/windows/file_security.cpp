@@ -66,15 +66,15 @@ bool OwnedByUser(HANDLE file) {
   return owned;
 }
 
-void CopyAccess(const std::wstring& from, HANDLE to) {
+void CopyAccess(HANDLE from, HANDLE to) {
   PSID owner = nullptr;
   PSID group = nullptr;
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const SECURITY_INFORMATION wanted =
       OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-  if (GetNamedSecurityInfoW(from.c_str(), SE_FILE_OBJECT, wanted, &owner, &group, &list, nullptr,
-                            &descriptor) != ERROR_SUCCESS) {
+  if (GetSecurityInfo(from, SE_FILE_OBJECT, wanted, &owner, &group, &list, nullptr, &descriptor) !=
+      ERROR_SUCCESS) {
     return;
   }
   SECURITY_DESCRIPTOR_CONTROL control = 0;

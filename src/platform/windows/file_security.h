@@ -26,10 +26,10 @@ class OwnerOnlyAccess {
 // the group an elevated user's files get as owner).
 bool OwnedByUser(HANDLE file);
 
-// The named file's access list given to the open one (which must be open
-// with WRITE_DAC), and its owner and group where the user may set them.
-// Whatever cannot be set is passed over.
-void CopyAccess(const std::wstring& from, HANDLE to);
+// The access list of the open file `from` (open with READ_CONTROL) given
+// to the open file `to` (open with WRITE_DAC), and its owner and group
+// where the user may set them. Whatever cannot be set is passed over.
+void CopyAccess(HANDLE from, HANDLE to);
 
 // The open file (open with WRITE_DAC) reachable by the user alone again,
 // and his own where he may take it.

@@ -186,14 +186,15 @@ int WindowsDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
   return SetAttributesOfHandle(handle, AttributesOfHandle(handle), attributes) ? 0 : LastErrno();
 }
 
-void WindowsDisk::GuardAttributes(const std::string& name, Links links) {
+void WindowsDisk::GuardAttributesOf(FileHandle file) {
   RestoreGuardedAttributes();
-  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
-  if (links == Links::kDoNotFollow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE handle =
-      CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                  kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return;
+  HANDLE open = HandleOf(file);
+  HANDLE handle = nullptr;
+  // A handle of its own, on that very file: whatever happens to its names.
+  if (!open || !DuplicateHandle(GetCurrentProcess(), open, GetCurrentProcess(), &handle, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS)) {
+    return;
+  }
   if (!IsRegularFile(handle)) {
     CloseHandle(handle);
     return;
@@ -275,10 +276,10 @@ int WindowsDisk::Create(const std::string& name, Links links, FileHandle* file) 
   return error;
 }
 
-int WindowsDisk::CreatePrivate(const std::string& name, FileHandle* file) {
+int WindowsDisk::CreatePrivate(const Place& place, FileHandle* file) {
   OwnerOnlyAccess access;
   // A new name only: whatever holds it (a link too) is refused.
-  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), kTemporaryAccess, kShareAll,
+  HANDLE handle = CreateFileW(WideFromUtf8(NameAt(place)).c_str(), kTemporaryAccess, kShareAll,
                               access.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastErrno();
   NoteFileOpenedForWriting(handle);
@@ -286,11 +287,11 @@ int WindowsDisk::CreatePrivate(const std::string& name, FileHandle* file) {
   return 0;
 }
 
-int WindowsDisk::OpenOwnFile(const std::string& name, FileHandle* file) {
+int WindowsDisk::OpenOwnFile(const Place& place, FileHandle* file) {
   // Judged by the open file, never by the name before: the name may change
   // hands in between.
-  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), kTemporaryAccess, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle = CreateFileW(WideFromUtf8(NameAt(place)).c_str(), kTemporaryAccess, kShareAll,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastErrno();
   BY_HANDLE_FILE_INFORMATION info;
   int error = 0;
@@ -454,23 +455,126 @@ int WindowsDisk::SetTimeOf(FileHandle file, const FileTime& time) {
   return SetFileTime(handle, nullptr, nullptr, &written) ? 0 : LastErrno();
 }
 
-FileIdentity WindowsDisk::Identify(const std::string& name) {
-  HANDLE handle = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
+namespace {
+
+FileIdentity IdentityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  BOOL known = GetFileInformationByHandle(handle, &info);
-  CloseHandle(handle);
-  if (!known) return {};
+  if (!handle || !GetFileInformationByHandle(handle, &info)) return {};
   return FileIdentity{true, info.dwVolumeSerialNumber,
                       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+}  // namespace
+
+FileIdentity WindowsDisk::IdentityOf(FileHandle file) { return IdentityOfHandle(HandleOf(file)); }
+
 // The access list, and the owner where the user may give it: the system's
-// permissions beyond the attribute word.
-void WindowsDisk::CopyPermissions(const std::string& from, FileHandle to) {
+// permissions beyond the attribute word, read from the source's own handle.
+void WindowsDisk::CopyPermissions(FileHandle from, FileHandle to) {
+  HANDLE source = HandleOf(from);
   HANDLE handle = HandleOf(to);
-  if (handle) CopyAccess(WideFromUtf8(from), handle);
+  if (source && handle) CopyAccess(source, handle);
+}
+
+// ---- Names looked up once ----
+
+std::string WindowsDisk::NameAt(const Place& place) const {
+  auto folder = folderPaths_.find(place.folder);
+  if (folder == folderPaths_.end() || folder->second.empty()) return place.name;
+  const std::string& path = folder->second;
+  const char last = path.back();
+  return last == '\\' || last == '/' || last == ':' ? path + place.name : path + "\\" + place.name;
+}
+
+int WindowsDisk::FindPlace(const std::string& path, Place* place) {
+  const size_t end = path.find_last_of("\\/:");
+  std::string folder = end == std::string::npos ? "" : path.substr(0, end + 1);
+  std::string name = end == std::string::npos ? path : path.substr(end + 1);
+  // "C:" alone is that drive's current folder; "\\" the drive's root.
+  std::string opened = folder.empty() ? "." : folder;
+  if (opened.size() > 1 && (opened.back() == '\\' || opened.back() == '/') &&
+      opened[opened.size() - 2] != ':') {
+    opened.pop_back();
+  }
+  if (name.empty()) name = ".";
+  HANDLE handle = CreateFileW(WideFromUtf8(opened).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+  place->folder = Keep(handle);
+  place->name = name;
+  folderPaths_[place->folder] = folder;
+  return 0;
+}
+
+// Others are kept out by the moves by handle: whoever may write the folder
+// can move the temporary file elsewhere or take its name, but never put
+// another file in its place.
+FolderJudgement WindowsDisk::JudgeFolder(FileHandle) { return {FolderWriters::kUserAlone, ""}; }
+
+int WindowsDisk::OpenAt(const Place& place, OpenMode mode, FileHandle* file) {
+  return Open(NameAt(place), mode, Links::kFollow, file);
+}
+
+int WindowsDisk::FindAt(const Place& place, FileHandle* found) {
+  // Attributes alone: no data is read or written through it.
+  const std::wstring name = WideFromUtf8(NameAt(place));
+  HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
+  if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+  *found = Keep(handle);
+  return 0;
+}
+
+int WindowsDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) {
+  // By the name again, never creating or emptying, then compared with the
+  // file the job holds before anything is done with it.
+  int error = 0;
+  if (mode == OpenMode::kAppending) {
+    unsigned long systemError;
+    error =
+        OpenHandle(NameAt(place),
+                   FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                   OPEN_EXISTING, Links::kFollow, again, &systemError);
+    if (error == 0) NoteFileOpenedForWriting(HandleOf(*again));
+  } else {
+    error = Open(NameAt(place), mode, Links::kFollow, again);
+  }
+  if (error != 0) return error;
+  if (!IdentityOf(*again).SameFileAs(IdentityOf(file))) {
+    Close(*again);
+    return kNotTheSameFile;
+  }
+  return 0;
+}
+
+int WindowsDisk::CreateAt(const Place& place, FileHandle* file) {
+  return Create(NameAt(place), Links::kFollow, file);
+}
+
+PlaceFacts WindowsDisk::Examine(const Place& place) {
+  PlaceFacts facts;
+  HANDLE handle = CreateFileW(
+      WideFromUtf8(NameAt(place)).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return facts;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(handle, &info)) {
+    using Kind = PlaceFacts::Kind;
+    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Kind::kLink
+                 : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)   ? Kind::kFolder
+                 : IsRegularFile(handle)                                ? Kind::kRegular
+                                                                        : Kind::kOther;
+    facts.names = static_cast<int>(info.nNumberOfLinks);
+  }
+  facts.othersOwn = !OwnedByUser(handle);
+  facts.owner = facts.othersOwn ? "another user" : "the user";
+  CloseHandle(handle);
+  return facts;
 }
 
 // ---- Files that another user cannot turn against the job ----
@@ -479,20 +583,6 @@ void WindowsDisk::CopyPermissions(const std::string& from, FileHandle to) {
 // give these only to programs for Windows 10 alone).
 constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 constexpr DWORD kDeleteAtOnce = 0x1 | 0x2;  // delete, with POSIX semantics
-
-// The temporary file is moved by its handle: whoever may write the folder
-// can move it elsewhere or take its name, but never put another file in
-// its place.
-FolderWriters WindowsDisk::CurrentFolderWriters() { return FolderWriters::kUserAlone; }
-
-int WindowsDisk::OpenForAppending(const std::string& name, FileHandle* file) {
-  unsigned long systemError;
-  int error = OpenHandle(
-      name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-      OPEN_EXISTING, Links::kFollow, file, &systemError);
-  if (error == 0) NoteFileOpenedForWriting(HandleOf(*file));
-  return error;
-}
 
 int WindowsDisk::Duplicate(FileHandle file, FileHandle* copy) {
   HANDLE handle = HandleOf(file);
@@ -506,11 +596,11 @@ int WindowsDisk::Duplicate(FileHandle file, FileHandle* copy) {
   return 0;
 }
 
-bool WindowsDisk::NameIsFile(const std::string& name, FileHandle file) {
+bool WindowsDisk::NameIsFile(const Place& place, FileHandle file) {
   HANDLE open = HandleOf(file);
   if (!open) return false;
-  HANDLE named = CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                             OPEN_EXISTING,
+  HANDLE named = CreateFileW(WideFromUtf8(NameAt(place)).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                             nullptr, OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION a;
@@ -536,7 +626,11 @@ bool WindowsDisk::MoveByHandle(void* handle, const std::wstring& fullName) {
                                     static_cast<DWORD>(record.size()));
 }
 
-int WindowsDisk::RenameOpen(FileHandle file, const std::string&, const std::string& to) {
+int WindowsDisk::RenameOpen(FileHandle file, const Place&, const Place& to) {
+  return MoveOpenTo(file, NameAt(to));
+}
+
+int WindowsDisk::MoveOpenTo(FileHandle file, const std::string& to) {
   HANDLE handle = HandleOf(file);
   if (!handle) return EBADF;
   std::wstring target = WideFromUtf8(to);
@@ -556,7 +650,7 @@ int WindowsDisk::RenameOpen(FileHandle file, const std::string&, const std::stri
   return error;
 }
 
-int WindowsDisk::RemoveOpen(FileHandle file, const std::string& name) {
+int WindowsDisk::RemoveOpen(FileHandle file, const Place& place) {
   HANDLE handle = HandleOf(file);
   if (!handle) return EBADF;
   // The name goes at once where the system can do so; else the file is
@@ -565,8 +659,8 @@ int WindowsDisk::RemoveOpen(FileHandle file, const std::string& name) {
   if (SetFileInformationByHandle(handle, kDispositionInfoEx, &deleteNow, sizeof deleteNow)) {
     return 0;
   }
-  const std::string aside = name + "." + std::to_string(GetCurrentProcessId()) + ".gone";
-  if (int error = RenameOpen(file, name, aside)) return error;
+  const std::string aside = NameAt(place) + "." + std::to_string(GetCurrentProcessId()) + ".gone";
+  if (int error = MoveOpenTo(file, aside)) return error;
   FILE_DISPOSITION_INFO onClose{};
   onClose.DeleteFile = TRUE;
   return SetFileInformationByHandle(handle, FileDispositionInfo, &onClose, sizeof onClose)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cerrno>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,12 @@ class WindowsDisk : public Disk {
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
   uint16_t ReadAttributesOf(FileHandle file) override;
   int SetAttributesOf(FileHandle file, uint16_t attributes) override;
-  void GuardAttributes(const std::string& name, Links links) override;
+  void GuardAttributesOf(FileHandle file) override;
   void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) override;
   int Create(const std::string& name, Links links, FileHandle* file) override;
-  int CreatePrivate(const std::string& name, FileHandle* file) override;
-  int OpenOwnFile(const std::string& name, FileHandle* file) override;
+  int CreatePrivate(const Place& place, FileHandle* file) override;
+  int OpenOwnFile(const Place& place, FileHandle* file) override;
   int Read(FileHandle file, void* buffer, size_t count, size_t* done) override;
   int Write(FileHandle file, const void* buffer, size_t count, size_t* done) override;
   int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) override;
@@ -49,17 +50,26 @@ class WindowsDisk : public Disk {
   int Link(const std::string& existing, const std::string& newName) override;
   FileTime ReadTime(FileHandle file) override;
   int SetTimeOf(FileHandle file, const FileTime& time) override;
-  FileIdentity Identify(const std::string& name) override;
-  void CopyPermissions(const std::string& from, FileHandle to) override;
+  FileIdentity IdentityOf(FileHandle file) override;
+  void CopyPermissions(FileHandle from, FileHandle to) override;
+
+  // ---- Names looked up once ----
+  // A folder is held open without sharing its deletion, so that nobody can
+  // rename it while the job works in it; names in it are then used again.
+  int FindPlace(const std::string& path, Place* place) override;
+  FolderJudgement JudgeFolder(FileHandle folder) override;
+  int OpenAt(const Place& place, OpenMode mode, FileHandle* file) override;
+  int FindAt(const Place& place, FileHandle* found) override;
+  int Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) override;
+  int CreateAt(const Place& place, FileHandle* file) override;
+  PlaceFacts Examine(const Place& place) override;
 
   // ---- Files that another user cannot turn against the job ----
-  FolderWriters CurrentFolderWriters() override;
-  int OpenForAppending(const std::string& name, FileHandle* file) override;
   int Duplicate(FileHandle file, FileHandle* copy) override;
-  bool NameIsFile(const std::string& name, FileHandle file) override;
-  int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
+  bool NameIsFile(const Place& place, FileHandle file) override;
+  int RenameOpen(FileHandle file, const Place& from, const Place& to) override;
   void MakePrivate(FileHandle file) override;
-  int RemoveOpen(FileHandle file, const std::string& name) override;
+  int RemoveOpen(FileHandle file, const Place& place) override;
 
  protected:
   // The system's move of an open file to a full name, replacing the file
@@ -76,7 +86,14 @@ class WindowsDisk : public Disk {
   int OpenHandle(const std::string& name, unsigned long access, unsigned long disposition,
                  Links links, FileHandle* file, unsigned long* systemError);
 
+  // The name a place stands for: the folder's path and the file's name.
+  std::string NameAt(const Place& place) const;
+  // Renames the open file to a name, replacing what holds it.
+  int MoveOpenTo(FileHandle file, const std::string& to);
+
   std::vector<void*> handles_;
+  // The paths of the folders held open for places, by their handles.
+  std::map<FileHandle, std::string> folderPaths_;
 };
 
 // A FILETIME's 100 ns units since 1601 as seconds and nanoseconds since

@@ -18,8 +18,21 @@
 
 namespace {
 
+// The place of a path on a disk; its folder stays open until the disk goes.
+Place PlaceOn(Disk& disk, const std::string& path) {
+  Place place;
+  EXPECT_EQ(disk.FindPlace(path, &place), 0) << path;
+  return place;
+}
+
 class WindowsDiskTest : public ::testing::Test {
  protected:
+  Place At(const std::string& path) { return PlaceOn(disk, path); }
+  FileHandle Opened(const std::string& path) {
+    FileHandle file = -1;
+    EXPECT_EQ(disk.Open(path, OpenMode::kReadOnly, Links::kFollow, &file), 0) << path;
+    return file;
+  }
   std::string File(const std::string& name, const std::string& data = "data") {
     std::string path = dir / name;
     WriteFile(path, data);
@@ -166,13 +179,14 @@ TEST_F(WindowsDiskTest, AnOpenFileIsMovedByItsHandle) {
   std::string target = File("target.dat", "old");
   disk.SetAttributes(target, kReadOnly, Links::kFollow);
   FileHandle file;
-  ASSERT_EQ(disk.CreatePrivate(dir / "new.tmp", &file), 0);
+  const Place temporary = At(dir / "new.tmp");
+  ASSERT_EQ(disk.CreatePrivate(temporary, &file), 0);
   size_t done;
   ASSERT_EQ(disk.Write(file, "piece", 5, &done), 0);
-  EXPECT_TRUE(disk.NameIsFile(dir / "new.tmp", file));
-  EXPECT_FALSE(disk.NameIsFile(target, file));
-  EXPECT_EQ(disk.RenameOpen(file, dir / "new.tmp", target), 0);
-  EXPECT_TRUE(disk.NameIsFile(target, file));
+  EXPECT_TRUE(disk.NameIsFile(temporary, file));
+  EXPECT_FALSE(disk.NameIsFile(At(target), file));
+  EXPECT_EQ(disk.RenameOpen(file, temporary, At(target)), 0);
+  EXPECT_TRUE(disk.NameIsFile(At(target), file));
   EXPECT_FALSE(FileExists(dir / "new.tmp"));
   disk.Close(file);
   EXPECT_EQ(ReadFile(target), "piece");
@@ -215,10 +229,11 @@ TEST_P(ReadOnlyTargets, AreWritableWhenAnOpenFileMovesOverThem) {
   watching.refuse = c.refused;
   watching.SetAttributes(target, kReadOnly | kHidden, Links::kFollow);
   FileHandle file;
-  ASSERT_EQ(watching.CreatePrivate(dir / "new.tmp", &file), 0);
+  const Place temporary = PlaceOn(watching, dir / "new.tmp");
+  ASSERT_EQ(watching.CreatePrivate(temporary, &file), 0);
   size_t done;
   ASSERT_EQ(watching.Write(file, "piece", 5, &done), 0);
-  EXPECT_EQ(watching.RenameOpen(file, dir / "new.tmp", target) != 0, c.refused);
+  EXPECT_EQ(watching.RenameOpen(file, temporary, PlaceOn(watching, target)) != 0, c.refused);
   watching.Close(file);
   EXPECT_EQ(watching.attributesAtMove & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
@@ -240,16 +255,17 @@ TEST_F(WindowsDiskTest, AnOpenFileMovedAwayIsStillTheOneMoved) {
   std::string other = File("other.tmp", "theirs");
   std::string target = File("target.dat", "old");
   FileHandle file;
-  ASSERT_EQ(disk.CreatePrivate(dir / "new.tmp", &file), 0);
+  const Place temporary = At(dir / "new.tmp");
+  ASSERT_EQ(disk.CreatePrivate(temporary, &file), 0);
   size_t done;
   ASSERT_EQ(disk.Write(file, "piece", 5, &done), 0);
   // Someone moves it away and puts his own file under its name.
   ASSERT_TRUE(MoveFileExW(WideFromUtf8(dir / "new.tmp").c_str(),
                           WideFromUtf8(dir / "moved.tmp").c_str(), 0));
   ASSERT_TRUE(MoveFileExW(WideFromUtf8(other).c_str(), WideFromUtf8(dir / "new.tmp").c_str(), 0));
-  EXPECT_FALSE(disk.NameIsFile(dir / "new.tmp", file));
-  EXPECT_EQ(disk.RenameOpen(file, dir / "new.tmp", target), 0);
-  EXPECT_TRUE(disk.NameIsFile(target, file));
+  EXPECT_FALSE(disk.NameIsFile(temporary, file));
+  EXPECT_EQ(disk.RenameOpen(file, temporary, At(target)), 0);
+  EXPECT_TRUE(disk.NameIsFile(At(target), file));
   disk.Close(file);
   EXPECT_EQ(ReadFile(target), "piece");
   EXPECT_EQ(ReadFile(dir / "new.tmp"), "theirs");
@@ -271,33 +287,35 @@ TEST_F(WindowsDiskTest, AttributesOfAnOpenFile) {
 TEST_F(WindowsDiskTest, GuardedAttributesComeBack) {
   std::string path = File("a.dat");
   disk.SetAttributes(path, kReadOnly | kSystem, Links::kFollow);
-  disk.GuardAttributes(path, Links::kFollow);
+  const FileHandle file = Opened(path);
+  disk.GuardAttributesOf(file);
   disk.SetAttributes(path, kArchive, Links::kFollow);
   EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & (kReadOnly | kSystem), 0);
   disk.RestoreGuardedAttributes();
   EXPECT_EQ(disk.ReadAttributes(path, Links::kFollow) & (kReadOnly | kSystem), kReadOnly | kSystem);
+  disk.Close(file);
   disk.SetAttributes(path, kArchive, Links::kFollow);
 }
 
 TEST_F(WindowsDiskTest, PrivateFileIsNewOrRefused) {
   FileHandle file;
-  ASSERT_EQ(disk.CreatePrivate(dir / "ZUPLAN.$$$", &file), 0);
+  ASSERT_EQ(disk.CreatePrivate(At(dir / "ZUPLAN.$$$"), &file), 0);
   size_t done = 0;
   EXPECT_EQ(disk.Write(file, "piece", 5, &done), 0);
   disk.Close(file);
   EXPECT_EQ(ReadFile(dir / "ZUPLAN.$$$"), "piece");
-  EXPECT_EQ(disk.CreatePrivate(dir / "ZUPLAN.$$$", &file), EEXIST);
+  EXPECT_EQ(disk.CreatePrivate(At(dir / "ZUPLAN.$$$"), &file), EEXIST);
   EXPECT_EQ(ReadFile(dir / "ZUPLAN.$$$"), "piece");
 }
 
 TEST_F(WindowsDiskTest, OwnFileOpensOnlyWithOneName) {
   std::string path = File("ZUPLAN.$$$", "left");
   FileHandle file;
-  ASSERT_EQ(disk.OpenOwnFile(path, &file), 0);
+  ASSERT_EQ(disk.OpenOwnFile(At(path), &file), 0);
   disk.Close(file);
   ASSERT_EQ(disk.Link(path, dir / "second.dat"), 0);
-  EXPECT_EQ(disk.OpenOwnFile(path, &file), EPERM);
-  EXPECT_EQ(disk.OpenOwnFile(dir / "none.dat", &file), ENOENT);
+  EXPECT_EQ(disk.OpenOwnFile(At(path), &file), EPERM);
+  EXPECT_EQ(disk.OpenOwnFile(At(dir / "none.dat"), &file), ENOENT);
   EXPECT_EQ(ReadFile(path), "left");
 }
 
@@ -346,9 +364,11 @@ TEST_F(WindowsDiskTest, LinkNeverReplacesAndBothNamesAreOneFile) {
   EXPECT_EQ(disk.Link(existing, other), EEXIST);
   EXPECT_EQ(ReadFile(other), "two");
   ASSERT_EQ(disk.Link(existing, dir / "c.dat"), 0);
-  EXPECT_TRUE(disk.Identify(existing).SameFileAs(disk.Identify(dir / "c.dat")));
-  EXPECT_FALSE(disk.Identify(existing).SameFileAs(disk.Identify(other)));
-  EXPECT_FALSE(disk.Identify(dir / "none.dat").exists);
+  const FileHandle one = Opened(existing), second = Opened(dir / "c.dat"), two = Opened(other);
+  EXPECT_TRUE(disk.IdentityOf(one).SameFileAs(disk.IdentityOf(second)));
+  EXPECT_FALSE(disk.IdentityOf(one).SameFileAs(disk.IdentityOf(two)));
+  EXPECT_FALSE(disk.IdentityOf(-1).exists);
+  for (FileHandle file : {one, second, two}) disk.Close(file);
 }
 
 // Names travel as UTF-8 and reach the system whole, beyond any code page.
