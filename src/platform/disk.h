@@ -64,6 +64,14 @@ enum class FolderWriters {
   kOthers,
 };
 
+// Who may write a folder, and what stands in the way of its being the
+// user's own: empty for kUserAlone, else a clause a diagnostic line can
+// carry ("its group may write it").
+struct FolderJudgement {
+  FolderWriters writers;
+  std::string reason;
+};
+
 // Names are used whole. A name opened without following links fails when
 // it is a symbolic link.
 enum class Links { kFollow, kDoNotFollow };
