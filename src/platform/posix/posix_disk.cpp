@@ -18,6 +18,7 @@
 #include "platform/break_flag.h"
 #include "platform/put_back_at_end.h"
 
+#include "platform/posix/folder_writers.h"
 #include "platform/posix/standard_output.h"
 
 namespace {
@@ -595,66 +596,13 @@ void PosixDisk::CopyPermissions(const std::string& from, FileHandle to) {
 
 // ---- Files that another user cannot turn against the job ----
 
-namespace {
-
-constexpr char kAccessListName[] = "system.posix_acl_access";
-// The access list's tags and its write bit, as the kernel stores them.
-constexpr uint16_t kListedUser = 0x02;
-constexpr uint16_t kOwningGroup = 0x04;
-constexpr uint16_t kListedGroup = 0x08;
-constexpr uint16_t kMask = 0x10;
-constexpr uint16_t kMayWrite = 2;
-constexpr size_t kListHeader = 4;
-constexpr size_t kListEntry = 8;
-
-// Neither the user nor the administrator, who may write anything anyway.
-bool AnotherUser(uid_t id) { return id != ::geteuid() && id != 0; }
-
-// Who else may write the folder by its access list; `hasList` false when
-// it has none.
-FolderWriters ListedWriters(const char* folder, bool* hasList) {
-  unsigned char list[4096];
-  ssize_t size = ::getxattr(folder, kAccessListName, list, sizeof list);
-  *hasList = size >= static_cast<ssize_t>(kListHeader);
-  if (!*hasList) return FolderWriters::kUserAlone;
-  struct Entry {
-    uint16_t tag, permissions;
-    uint32_t id;
-  };
-  std::vector<Entry> entries;
-  uint16_t mask = 7;
-  for (auto at = kListHeader; at + kListEntry <= static_cast<size_t>(size); at += kListEntry) {
-    Entry entry;
-    std::memcpy(&entry.tag, list + at, 2);
-    std::memcpy(&entry.permissions, list + at + 2, 2);
-    std::memcpy(&entry.id, list + at + 4, 4);
-    if (entry.tag == kMask) mask = entry.permissions;
-    entries.push_back(entry);
-  }
-  FolderWriters writers = FolderWriters::kUserAlone;
-  for (const Entry& entry : entries) {
-    if (!(entry.permissions & mask & kMayWrite)) continue;
-    if (entry.tag == kListedUser && AnotherUser(entry.id)) return FolderWriters::kOthers;
-    if (entry.tag == kOwningGroup || entry.tag == kListedGroup) writers = FolderWriters::kGroup;
-  }
-  return writers;
-}
-
-}  // namespace
-
 FolderWriters PosixDisk::CurrentFolderWriters() {
-  struct stat info;
-  // A folder that cannot be examined cannot be vouched for.
-  if (::stat(".", &info) != 0) return FolderWriters::kOthers;
-  if (info.st_mode & S_ISVTX) return FolderWriters::kUserAlone;
-  if ((info.st_mode & S_IWOTH) || (AnotherUser(info.st_uid) && (info.st_mode & S_IWUSR))) {
-    return FolderWriters::kOthers;
-  }
-  bool hasList;
-  FolderWriters listed = ListedWriters(".", &hasList);
-  // With an access list the mode's group bits are its mask, not the group's.
-  if (hasList) return listed;
-  return (info.st_mode & S_IWGRP) ? FolderWriters::kGroup : FolderWriters::kUserAlone;
+  // Judged through a descriptor: the name could be made to lead elsewhere.
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return FolderWriters::kOthers;  // it cannot be vouched for
+  const FolderJudgement judgement = JudgeFolder(folder);
+  ::close(folder);
+  return judgement.writers;
 }
 
 int PosixDisk::OpenForAppending(const std::string& name, FileHandle* file) {
