@@ -37,7 +37,7 @@ std::string CopyProgram(const std::string& binary, const std::string& directory)
   return program;
 }
 
-std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {
+std::string AccessList(const std::vector<std::array<uint32_t, 3>>& entries) {
   std::string value("\2\0\0\0", 4);
   for (const auto& e : entries) {
     const uint16_t tag = static_cast<uint16_t>(e[0]), perm = static_cast<uint16_t>(e[1]);
@@ -46,4 +46,18 @@ std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {
     value.append(reinterpret_cast<const char*>(&e[2]), 4);
   }
   return value;
+}
+
+std::string LongAccessList(size_t bytes, uint32_t lastUser, uint32_t lastPermissions) {
+  constexpr uint32_t kAnyone = 0xFFFFFFFF;
+  std::vector<std::array<uint32_t, 3>> entries{{1, 7, kAnyone}};
+  // The header, and the four entries that follow the run.
+  for (uint32_t user = 2000; 4 + 8 * (entries.size() + 4) <= bytes; ++user) {
+    entries.push_back({2, 5, user});
+  }
+  entries.push_back({2, lastPermissions, lastUser});
+  entries.push_back({4, 5, kAnyone});
+  entries.push_back({0x10, 7, kAnyone});
+  entries.push_back({0x20, 5, kAnyone});
+  return AccessList(entries);
 }

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,4 +44,8 @@ std::string Coded(std::string bytes, int xorByte);
 
 // A POSIX access list as the system keeps it in system.posix_acl_access:
 // version 2, then entries of tag, permissions and id.
-std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries);
+std::string AccessList(const std::vector<std::array<uint32_t, 3>>& entries);
+// An access list longer than `bytes`: the owner rwx, named users from 2000
+// up with r-x, then `lastUser` with `lastPermissions`, the owning group
+// r-x, the mask rwx and others r-x.
+std::string LongAccessList(size_t bytes, uint32_t lastUser, uint32_t lastPermissions);

@@ -22,6 +22,7 @@
 #include "platform/put_back_at_end.h"
 #include "support/files.h"
 #include "support/named_case.h"
+#include "support/private_mounts.h"
 
 // fsync as this process calls it: the descriptor it was last given is
 // kept, then the system's own call made, so that a test sees the layer ask
@@ -779,22 +780,65 @@ struct FolderCase : NamedCase {
   FolderWriters writers;
 };
 
-class FolderWritersTest : public PosixDiskTest, public ::testing::WithParamInterface<FolderCase> {};
+class FolderWritersTest : public PosixDiskTest, public ::testing::WithParamInterface<FolderCase> {
+ protected:
+  void TearDown() override {
+    if (!roomy_.empty()) Unmount(roomy_);
+    PosixDiskTest::TearDown();
+  }
+  // A folder whose file system holds `accessList`: the temporary one's, or
+  // else one in memory, which holds lists up to 64 KiB; empty, with the
+  // reason in `why`, when there is none.
+  std::string FolderWithList(const std::string& accessList, std::string* why) {
+    std::string folder = dir / "folder";
+    if (!MakeFolder(folder)) return "";
+    if (accessList.empty() || SetList(folder, accessList)) return folder;
+    if (errno != ENOSPC && errno != E2BIG) {
+      *why = "the temporary file system keeps no access lists";
+      return "";
+    }
+    if (!CanMount()) {
+      *why = "the temporary file system cannot hold so long an access list, and only root mounts";
+      return "";
+    }
+    roomy_ = dir / "roomy";
+    folder = roomy_ + "/folder";
+    if (!MountTmpfs(roomy_, 1u << 20)) {
+      ADD_FAILURE() << "cannot mount a file system in memory at " << roomy_;
+      return "";
+    }
+    if (!MakeFolder(folder)) return "";
+    if (!SetList(folder, accessList)) *why = "a file system in memory keeps no access lists";
+    return why->empty() ? folder : "";
+  }
+
+ private:
+  bool MakeFolder(const std::string& folder) {
+    const FolderCase& c = GetParam();
+    const bool made = ::mkdir(folder.c_str(), 0700) == 0 &&
+                      (c.owner == 0 || ::chown(folder.c_str(), c.owner, c.owner) == 0) &&
+                      ::chmod(folder.c_str(), c.mode) == 0;
+    if (!made) ADD_FAILURE() << "cannot make " << folder << ": " << std::strerror(errno);
+    return made;
+  }
+  static bool SetList(const std::string& folder, const std::string& accessList) {
+    return ::setxattr(folder.c_str(), "system.posix_acl_access", accessList.data(),
+                      accessList.size(), 0) == 0;
+  }
+
+  std::string roomy_;
+};
 
 TEST_P(FolderWritersTest, TellsWhoElseMayWriteTheFolder) {
   const FolderCase& c = GetParam();
   if (c.owner != 0 && ::geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
-  const std::string folder = dir / "folder";
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  if (c.owner != 0) {
-    ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
-  }
-  ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-  if (!c.accessList.empty() && ::setxattr(folder.c_str(), "system.posix_acl_access",
-                                          c.accessList.data(), c.accessList.size(), 0) != 0) {
-    GTEST_SKIP() << "the temporary file system keeps no access lists";
-  }
-  const FolderJudgement judgement = disk.JudgeFolder(At(folder + "/file").folder);
+  std::string why;
+  const std::string folder = FolderWithList(c.accessList, &why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  Place place;
+  ASSERT_EQ(disk.FindPlace(folder + "/file", &place), 0);
+  const FolderJudgement judgement = disk.JudgeFolder(place.folder);
+  disk.Close(place.folder);
   EXPECT_EQ(judgement.writers, c.writers);
   // What stands in the way is said; nothing is said of a folder of one's own.
   EXPECT_EQ(judgement.reason.empty(), c.writers == FolderWriters::kUserAlone) << judgement.reason;
@@ -812,15 +856,22 @@ std::string ListWithAnotherUser(uint32_t permissions, uint32_t mask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FolderWritersTest,
-    ::testing::Values(FolderCase{"UserAlone", 0755, 0, "", FolderWriters::kUserAlone},
-                      FolderCase{"Group", 0775, 0, "", FolderWriters::kGroup},
-                      FolderCase{"Others", 0757, 0, "", FolderWriters::kOthers},
-                      FolderCase{"StickyForAll", 01777, 0, "", FolderWriters::kUserAlone},
-                      FolderCase{"AnotherUsersOwn", 0755, 65534, "", FolderWriters::kOthers},
-                      FolderCase{"ListedUser", 0775, 0, ListWithAnotherUser(7, 7),
-                                 FolderWriters::kOthers},
-                      FolderCase{"ListedUserMasked", 0755, 0, ListWithAnotherUser(7, 5),
-                                 FolderWriters::kUserAlone}),
+    ::testing::Values(
+        FolderCase{"UserAlone", 0755, 0, "", FolderWriters::kUserAlone},
+        FolderCase{"Group", 0775, 0, "", FolderWriters::kGroup},
+        FolderCase{"Others", 0757, 0, "", FolderWriters::kOthers},
+        FolderCase{"StickyForAll", 01777, 0, "", FolderWriters::kUserAlone},
+        FolderCase{"AnotherUsersOwn", 0755, 65534, "", FolderWriters::kOthers},
+        FolderCase{"ListedUser", 0775, 0, ListWithAnotherUser(7, 7), FolderWriters::kOthers},
+        FolderCase{"ListedUserMasked", 0755, 0, ListWithAnotherUser(7, 5),
+                   FolderWriters::kUserAlone},
+        // Its owner may chmod it, or move files in it, at any time.
+        FolderCase{"AnotherUsersReadOnly", 0555, 65534, "", FolderWriters::kOthers},
+        FolderCase{"AnotherUsersSticky", 01755, 65534, "", FolderWriters::kOthers},
+        FolderCase{"AnotherUsersStickyForAll", 01777, 65534, "", FolderWriters::kOthers},
+        // Longer than 4 KiB, another user's write entry last.
+        FolderCase{"ListedUserFarDown", 0775, 0, LongAccessList(4096, 65533, 7),
+                   FolderWriters::kOthers}),
     CaseName());
 
 // A name is the open file while it leads to it alone; a second handle

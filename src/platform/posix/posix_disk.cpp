@@ -20,6 +20,7 @@
 #include "platform/break_flag.h"
 #include "platform/put_back_at_end.h"
 
+#include "platform/posix/folder_writers.h"
 #include "platform/posix/standard_output.h"
 
 namespace {
@@ -629,19 +630,6 @@ void PosixDisk::CopyPermissions(FileHandle from, FileHandle to) {
 
 namespace {
 
-constexpr char kAccessListName[] = "system.posix_acl_access";
-// The access list's tags and its write bit, as the kernel stores them.
-constexpr uint16_t kListedUser = 0x02;
-constexpr uint16_t kOwningGroup = 0x04;
-constexpr uint16_t kListedGroup = 0x08;
-constexpr uint16_t kMask = 0x10;
-constexpr uint16_t kMayWrite = 2;
-constexpr size_t kListHeader = 4;
-constexpr size_t kListEntry = 8;
-
-// Neither the user nor the administrator, who may write anything anyway.
-bool AnotherUser(uid_t id) { return id != ::geteuid() && id != 0; }
-
 // "name (number)", or the number alone for a user the system does not name.
 std::string UserName(uid_t id) {
   struct passwd entry, *found = nullptr;
@@ -653,60 +641,9 @@ std::string UserName(uid_t id) {
   return std::string(found->pw_name) + " (" + number + ")";
 }
 
-// Who else may write the folder by its access list; `hasList` false when
-// it has none.
-FolderWriters ListedWriters(const char* folder, bool* hasList) {
-  unsigned char list[4096];
-  ssize_t size = ::getxattr(folder, kAccessListName, list, sizeof list);
-  *hasList = size >= static_cast<ssize_t>(kListHeader);
-  if (!*hasList) return FolderWriters::kUserAlone;
-  struct Entry {
-    uint16_t tag, permissions;
-    uint32_t id;
-  };
-  std::vector<Entry> entries;
-  uint16_t mask = 7;
-  for (auto at = kListHeader; at + kListEntry <= static_cast<size_t>(size); at += kListEntry) {
-    Entry entry;
-    std::memcpy(&entry.tag, list + at, 2);
-    std::memcpy(&entry.permissions, list + at + 2, 2);
-    std::memcpy(&entry.id, list + at + 4, 4);
-    if (entry.tag == kMask) mask = entry.permissions;
-    entries.push_back(entry);
-  }
-  FolderWriters writers = FolderWriters::kUserAlone;
-  for (const Entry& entry : entries) {
-    if (!(entry.permissions & mask & kMayWrite)) continue;
-    if (entry.tag == kListedUser && AnotherUser(entry.id)) return FolderWriters::kOthers;
-    if (entry.tag == kOwningGroup || entry.tag == kListedGroup) writers = FolderWriters::kGroup;
-  }
-  return writers;
-}
-
 }  // namespace
 
-FolderJudgement PosixDisk::JudgeFolder(FileHandle folder) {
-  Target target;
-  Opened(folder, &target);
-  struct stat info;
-  // A folder that cannot be examined cannot be vouched for.
-  if (StatusOf(target, &info) != 0) return {FolderWriters::kOthers, "it cannot be examined"};
-  if (info.st_mode & S_ISVTX) return {FolderWriters::kUserAlone, ""};
-  if ((info.st_mode & S_IWOTH) || (AnotherUser(info.st_uid) && (info.st_mode & S_IWUSR))) {
-    return {FolderWriters::kOthers, "other users may write it, and it is not sticky"};
-  }
-  bool hasList;
-  FolderWriters listed = ListedWriters(target.name ? target.name : ".", &hasList);
-  // With an access list the mode's group bits are its mask, not the group's.
-  FolderWriters writers = hasList                    ? listed
-                          : (info.st_mode & S_IWGRP) ? FolderWriters::kGroup
-                                                     : FolderWriters::kUserAlone;
-  switch (writers) {
-    case FolderWriters::kOthers: return {writers, "its access list lets another user write it"};
-    case FolderWriters::kGroup: return {writers, "its group may write it"};
-    default: return {writers, ""};
-  }
-}
+FolderJudgement PosixDisk::JudgeFolder(FileHandle folder) { return ::JudgeFolder(folder); }
 
 int PosixDisk::Duplicate(FileHandle file, FileHandle* copy) {
   int fd = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
