@@ -5,93 +5,24 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "e2e/job_run.h"
+#include "support/attacker.h"
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr int kTries = 40;
-constexpr auto kTimeLimit = std::chrono::seconds(60);
-
-struct stat StatusOf(const std::string& path) {
-  struct stat info {};
-  lstat(path.c_str(), &info);
-  return info;
-}
-
-// A process of the user nobody that does `attack` again and again until it
-// succeeds once or the job is over; killed and waited for when it goes.
-class Attacker {
- public:
-  explicit Attacker(const std::function<bool()>& attack) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-    for (int round = 0; round < 50000000; ++round) {
-      if (attack()) _exit(0);
-    }
-    _exit(1);
-  }
-  ~Attacker() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Attacker(const Attacker&) = delete;
-  Attacker& operator=(const Attacker&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
-
-// Root's files, in a folder of root's alone, and a folder that nobody may
-// write in the way the test says.
-class HostileUser : public ::testing::Test {
+// The temporary file a replacing job makes in the shared folder.
+class HostileUser : public RacedJob {
  protected:
-  void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "only root can race as another user";
-    ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
-    ASSERT_EQ(mkdir((dir / "safe").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
-  }
-  // A file of root's that an attacker's link may name, as it was before each try.
-  void ResetVictim() {
-    WriteFile(victim, "VICTIM");
-    ASSERT_EQ(chmod(victim.c_str(), 0444), 0);
-    struct timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, victim.c_str(), old, 0), 0);
-  }
-  // Who may write the shared folder besides root.
-  void ShareFolder(mode_t mode, gid_t group) {
-    ASSERT_EQ(chown(shared.c_str(), 0, group), 0);
-    ASSERT_EQ(chmod(shared.c_str(), mode), 0);
-  }
-  void ExpectVictimUntouched() {
-    const struct stat info = StatusOf(victim);
-    EXPECT_EQ(ReadFile(victim), "VICTIM");
-    EXPECT_EQ(info.st_mode & 07777, 0444u);
-    EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
-  }
-  bool TimeIsUp() const { return std::chrono::steady_clock::now() - start_ > kTimeLimit; }
-
-  TempDir dir;
-  const std::string shared = dir / "shared";
-  const std::string victim = dir / "safe/victim";
   const std::string temporary = shared + "/" + kTemporary;
   const std::string piece = PatternBytes(4u << 20, 7);
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 // Moves the job's temporary file away and puts a file (or, `link`, a link
