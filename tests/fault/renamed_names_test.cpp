@@ -256,15 +256,19 @@ TEST_P(FlippedName, NeverLeadsTheJobToRootsFile) {
     if (run.exitCode == 0) {
       ++completed;
       EXPECT_TRUE(held == hisBytes.substr(2)) << "completed, but his file is not his piece";
-    } else if (run.exitCode == 2) {
+    } else if (run.exitCode == 2 || (run.exitCode == 4 && c.arguments[0] != c.arguments[1])) {
+      // His link refused as the source, or (a second name) as the destination.
       ++refused;
       EXPECT_TRUE(held == hisBytes) << "refused, but his file changed";
+      EXPECT_NE(run.err.find("a symbolic link that another user made, not followed"),
+                std::string::npos)
+          << run.err;
     } else {
       ADD_FAILURE() << "neither completed nor refused: " << Shown(run);
     }
   }
   std::printf(
-      "exit 0 in %d, exit 2 (the source refused) in %d; root's file overwritten with his bytes %d, "
+      "exit 0 in %d, exit 2 or 4 (his link refused) in %d; root's file overwritten with his bytes %d, "
       "root's bytes in his file %d, root's file cut to its own piece %d, of %d tries\n",
       completed, refused, overwritten, copiedOut, cut, tries);
 }

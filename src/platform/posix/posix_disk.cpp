@@ -701,10 +701,25 @@ int OpenFollowingOwnLinks(const Place& place, int flags, int* opened) {
     if (link < 0) return errno;
   }
   struct stat linkInfo, folderInfo;
-  if (::fstat(link, &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode) ||
-      ::fstat(place.folder, &folderInfo) != 0) {
+  if (::fstat(link, &linkInfo) != 0 || ::fstat(place.folder, &folderInfo) != 0) {
     ::close(link);
     return ELOOP;
+  }
+  if (!S_ISLNK(linkInfo.st_mode)) {
+    // No link any more: the file that holds the name now is taken, through
+    // the handle that found it.
+    if (flags & O_PATH) {
+      *opened = link;
+      return 0;
+    }
+    char handleName[32];
+    std::snprintf(handleName, sizeof handleName, "/proc/self/fd/%d", link);
+    fd = ::open(handleName, flags & ~(O_CREAT | O_EXCL));
+    const int error = fd < 0 ? errno : 0;
+    ::close(link);
+    if (fd < 0) return error;
+    *opened = fd;
+    return 0;
   }
   if (linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != 0 &&
       linkInfo.st_uid != folderInfo.st_uid) {
