@@ -409,22 +409,58 @@ void GivePieceTheSourcesPermissions(const JobState& state) {
   }
 }
 
-void PutPieceInPlaceOfSource(const JobState& state) {
+// Where the source lies in another folder than the temporary file, the
+// piece is given a second name there by its handle, and its first name
+// goes: from then on whoever may write the current folder can neither put
+// another file in the piece's place nor keep a name of it. The place the
+// piece then takes the source's name from; the temporary name itself where
+// the system cannot do so, or the name is taken there.
+Place NameBesideSource(const JobState& state) {
+  Disk& disk = TheDisk();
+  const Place beside{state.sourcePlace.folder, kTemporaryName};
+  if (disk.IdentityOf(state.temporaryPlace.folder)
+          .SameFileAs(disk.IdentityOf(state.sourcePlace.folder)) ||
+      disk.LinkOpen(state.kept, beside) != 0) {
+    return state.temporaryPlace;
+  }
+  const PlaceFacts first = disk.Examine(state.temporaryPlace);
+  if (first.identity.SameFileAs(disk.IdentityOf(state.kept))) {
+    (void)disk.RemoveOpen(state.kept, state.temporaryPlace);
+  }
+  if (!disk.NameIsFile(beside, state.kept)) {
+    // Another moved the temporary name away and holds it: no file of his
+    // takes the source's place, and the piece stays private where it is.
+    if (disk.Examine(beside).identity.SameFileAs(disk.IdentityOf(state.kept))) {
+      (void)disk.RemoveOpen(state.kept, beside);
+    }
+    FailToReplace(kTemporaryName,
+                  "was moved away by another user before the piece took the source's name; the "
+                  "source is as it was");
+  }
+  return beside;
+}
+
+void PutPieceInPlaceOfSource(JobState& state) {
   Disk& disk = TheDisk();
   ActOnBreak();
   // From here the piece takes the source's place or the run fails: a
   // Ctrl-Break waits, and the piece in place ends the run as completed.
   HoldBackBreaks(true);
-  GivePieceTheSourcesPermissions(state);
-  const Place& source = state.sourcePlace;
   // Where others of the group may write the folder, one of them may have
   // put another file under the name meanwhile: it never replaces the source.
   if (!disk.NameIsFile(state.temporaryPlace, state.kept)) {
+    FailToReplace(kTemporaryName, "is no longer the file this job wrote; the source is as it was");
+  }
+  const Place from = NameBesideSource(state);
+  GivePieceTheSourcesPermissions(state);
+  const Place& source = state.sourcePlace;
+  // The last look before the rename: between the two the job does nothing.
+  if (!disk.NameIsFile(from, state.kept)) {
     disk.MakePrivate(state.kept);
     FailToReplace(kTemporaryName, "is no longer the file this job wrote; the source is as it was");
   }
   // One step: at no moment is there neither the source nor the piece.
-  if (int error = disk.RenameOpen(state.kept, state.temporaryPlace, source)) {
+  if (int error = disk.RenameOpen(state.kept, from, source)) {
     // What is left under the temporary name is the user's alone again.
     disk.MakePrivate(state.kept);
     FailToReplace(kTemporaryName,

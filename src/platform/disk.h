@@ -88,6 +88,7 @@ struct PlaceFacts {
   bool othersOwn = false;  // owned by another user than the one running
   std::string owner;       // the owner's name, or number
   int names = 0;           // how many names the file has
+  FileIdentity identity;   // which file it is
 };
 
 // A symbolic link that the job does not follow: its owner is neither the
@@ -236,6 +237,9 @@ class Disk {
   // replacing a file that has it. Where the system moves an open file by
   // its handle, no other file can take its place in between.
   virtual int RenameOpen(FileHandle file, const Place& from, const Place& to) = 0;
+  // Gives the open file one more name, by its handle: EEXIST when the name
+  // is taken; ENOSYS where the system names a file only by another name.
+  virtual int LinkOpen(FileHandle file, const Place& place) = 0;
   // The open file may be reached by its owner alone again.
   virtual void MakePrivate(FileHandle file) = 0;
   // Takes the place's name from the open file at once, so that a new file

@@ -634,6 +634,7 @@ PlaceFacts MemoryDisk::Examine(const Place& place) {
   facts.othersOwn = file.othersOwn;
   facts.owner = file.othersOwn ? "nobody (65534)" : "ana (1000)";
   facts.names = NameCount(it->second);
+  facts.identity = FileIdentity{true, 1, reinterpret_cast<uint64_t>(it->second.get())};
   return facts;
 }
 
@@ -662,6 +663,16 @@ int MemoryDisk::RenameOpen(FileHandle file, const Place& from, const Place& to) 
   return Rename(fromName, toName);
 }
 
+int MemoryDisk::LinkOpen(FileHandle file, const Place& place) {
+  Handle* h = Lookup(file);
+  if (!h || !h->file) return EBADF;
+  const std::string name = NameAt("LinkOpen", place);
+  if (int error = InjectedError(DiskOp::kLink)) return error;
+  if (files_.count(name)) return EEXIST;
+  files_[name] = h->file;
+  return 0;
+}
+
 int MemoryDisk::RemoveOpen(FileHandle file, const Place& place) {
   if (!Lookup(file)) return EBADF;
   return Remove(NameAt("RemoveOpen", place));
@@ -673,6 +684,8 @@ void MemoryDisk::MakePrivate(FileHandle file) {
 
 FileIdentity MemoryDisk::IdentityOf(FileHandle file) {
   Handle* h = Lookup(file);
-  if (!h || !h->file) return {};
+  if (!h) return {};
+  // A folder is known by its name.
+  if (!h->file) return FileIdentity{true, 2, std::hash<std::string>{}(h->folder)};
   return FileIdentity{true, 1, reinterpret_cast<uint64_t>(h->file.get())};
 }

@@ -171,6 +171,8 @@ class MemoryDisk : public Disk {
   bool NameIsFile(const Place& place, FileHandle file) override;
   // Counted as kRename for failures; the name is moved, as by Rename.
   int RenameOpen(FileHandle file, const Place& from, const Place& to) override;
+  // Counted as kLink for failures.
+  int LinkOpen(FileHandle file, const Place& place) override;
   void MakePrivate(FileHandle file) override;
   // Counted as kRemove for failures.
   int RemoveOpen(FileHandle file, const Place& place) override;

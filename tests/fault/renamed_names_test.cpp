@@ -30,6 +30,8 @@ class RenamedNames : public RacedJob {
     ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
   }
+  // The window before the rename, raced 100 times, with the source at `source`.
+  void MeasureWindow(const std::string& source);
   // Nothing left of the try before, nor a temporary file in root's folder.
   void ClearFolders() {
     EmptySharedFolder();
@@ -268,7 +270,8 @@ TEST_P(FlippedName, NeverLeadsTheJobToRootsFile) {
     }
   }
   std::printf(
-      "exit 0 in %d, exit 2 or 4 (his link refused) in %d; root's file overwritten with his bytes %d, "
+      "exit 0 in %d, exit 2 or 4 (his link refused) in %d; root's file overwritten with his bytes "
+      "%d, "
       "root's bytes in his file %d, root's file cut to its own piece %d, of %d tries\n",
       completed, refused, overwritten, copiedOut, cut, tries);
 }
@@ -297,10 +300,9 @@ INSTANTIATE_TEST_SUITE_P(Roads, FlippedName,
 // swaps his own file in with one call as soon as the job begins to give the
 // temporary file its permissions, just before the rename. Measured: a swap
 // that lands in the window is still told (error 7), never reported as done.
-TEST_F(RenamedNames, ASwapJustBeforeTheRenameIsNeverReportedAsDone) {
+void RenamedNames::MeasureWindow(const std::string& source) {
   constexpr int kWindowTries = 100;
   ShareFolder(0770, kNobody);
-  const std::string source = safe + "/secret";
   const std::string named = shared + "/" + kTemporary;
   int completed = 0;
   int caught = 0;
@@ -325,6 +327,10 @@ TEST_F(RenamedNames, ASwapJustBeforeTheRenameIsNeverReportedAsDone) {
       EXPECT_TRUE(roots && (info.st_mode & 07777) == 0640 &&
                   ReadFile(source) == secretBytes.substr(1))
           << "completed, but the source is not root's piece";
+      // Nor does he keep a second name of it.
+      const struct stat his = StatusOf(mine);
+      EXPECT_FALSE(his.st_ino == info.st_ino && his.st_dev == info.st_dev)
+          << "completed, but nobody holds a second name of the piece";
     } else if (roots) {
       ++caught;
       EXPECT_EQ(run.exitCode, 7) << Shown(run);
@@ -341,6 +347,18 @@ TEST_F(RenamedNames, ASwapJustBeforeTheRenameIsNeverReportedAsDone) {
       "completed with root's piece %d, caught before the rename %d, landed after the check (the "
       "source's name holds nobody's file) %d, of %d tries\n",
       completed, caught, landed, tries);
+}
+
+// The source in root's own folder: the piece takes a name beside it by its
+// handle before it is given anything, so nobody sees nothing to act on.
+TEST_F(RenamedNames, ASwapJustBeforeTheRenameIsNeverReportedAsDone) {
+  MeasureWindow(safe + "/secret");
+}
+
+// The source in the shared folder itself, where the piece is renamed by
+// name: nobody, who may write the folder, may put his file there anyway.
+TEST_F(RenamedNames, ASwapInTheSourcesOwnFolderIsNeverReportedAsDone) {
+  MeasureWindow(shared + "/secret");
 }
 
 }  // namespace

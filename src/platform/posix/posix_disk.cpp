@@ -842,6 +842,8 @@ PlaceFacts PosixDisk::Examine(const Place& place) {
   facts.othersOwn = info.st_uid != ::geteuid();
   facts.owner = UserName(info.st_uid);
   facts.names = static_cast<int>(info.st_nlink);
+  facts.identity =
+      FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   return facts;
 }
 
@@ -856,6 +858,15 @@ int PosixDisk::RenameOpen(FileHandle, const Place& from, const Place& to) {
   // The system moves names only: the caller checks just before that the
   // name is still the open file's.
   return ::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixDisk::LinkOpen(FileHandle file, const Place& place) {
+  // Through the handle's name under /proc, which leads to that very file.
+  char handleName[32];
+  std::snprintf(handleName, sizeof handleName, "/proc/self/fd/%d", file);
+  return ::linkat(AT_FDCWD, handleName, place.folder, place.name.c_str(), AT_SYMLINK_FOLLOW) == 0
+             ? 0
+             : errno;
 }
 
 int PosixDisk::RemoveOpen(FileHandle, const Place& place) {

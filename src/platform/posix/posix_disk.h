@@ -58,6 +58,7 @@ class PosixDisk : public Disk {
   int Duplicate(FileHandle file, FileHandle* copy) override;
   bool NameIsFile(const Place& place, FileHandle file) override;
   int RenameOpen(FileHandle file, const Place& from, const Place& to) override;
+  int LinkOpen(FileHandle file, const Place& place) override;
   void MakePrivate(FileHandle file) override;
   int RemoveOpen(FileHandle file, const Place& place) override;
 };

@@ -571,6 +571,7 @@ PlaceFacts WindowsDisk::Examine(const Place& place) {
                                                                         : Kind::kOther;
     facts.names = static_cast<int>(info.nNumberOfLinks);
   }
+  facts.identity = IdentityOfHandle(handle);
   facts.othersOwn = !OwnedByUser(handle);
   facts.owner = facts.othersOwn ? "another user" : "the user";
   CloseHandle(handle);
