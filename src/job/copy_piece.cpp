@@ -9,6 +9,7 @@
 #include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
+#include "platform/progress_request.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ void SeekSource(Disk& disk, FileHandle source, int64_t position) {
   }
 }
 
-// Before a block: the progress shown, and a key waiting aborts the job. A
-// Ctrl-C about to end the run, or a key, finds the blocks of a hole passed
-// so far on the files.
+// Before a block: the progress shown, and told where it was asked for, and a
+// key waiting aborts the job. A Ctrl-C about to end the run, or a key, finds
+// the blocks of a hole passed so far on the files.
 void LookAtTheKeyboard(SourceHoles* holes, int64_t done, int64_t count) {
   if (BreakRequested()) (void)PassDeferredHoles(holes);
   ShowProgress(done, count);
+  if (ProgressAsked()) TellProgress(done, count);
   if (KeyWaiting()) {
     (void)PassDeferredHoles(holes);
     AbortByUser();
@@ -52,6 +54,7 @@ void MoveBlock(FileHandle source, FileHandle destination, size_t wanted, int32_t
 
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                int32_t xorByte) {
+  ForgetProgressRequests();
   SeekSource(TheDisk(), source, start);
 
   const auto blockSize = static_cast<int64_t>(BlockSize);

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "platform/break_flag.h"
@@ -165,6 +166,12 @@ void Console::PaceProgress(int64_t done, int64_t total) {
   DrawProgressRow(progress_.row, progress_.text);
 }
 
+void Console::TellProgress(int64_t done, int64_t total) {
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - progress_.began);
+  WriteProgressLine(ProgressRowText(done, total, elapsed.count()));
+}
+
 void Console::HideProgress() {
   if (progress_.text.empty()) return;
   progress_.text.clear();
@@ -201,6 +208,7 @@ void SetCursorShape(uint8_t startLine, uint8_t endLine) {
   activeConsole->SetCursorShape(startLine, endLine);
 }
 void ShowProgress(int64_t done, int64_t total) { activeConsole->ShowProgress(done, total); }
+void TellProgress(int64_t done, int64_t total) { activeConsole->TellProgress(done, total); }
 bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
 bool LinesAreTyped() { return activeConsole->LinesAreTyped(); }
 

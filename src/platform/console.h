@@ -3,6 +3,7 @@
 // an in-memory screen for tests implement the few hooks at the bottom.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -47,11 +48,16 @@ class Console {
   // times a second and only when it changes. The row is no part of the
   // screen: anything drawn after it takes it away first.
   void ShowProgress(int64_t done, int64_t total) {
+    if (done == 0) progress_.began = std::chrono::steady_clock::now();
     // Most blocks only count down: the clock is looked at every few
     // milliseconds, however fast they pass.
     if (--progress_.blocksToClock > 0) return;
     PaceProgress(done, total);
   }
+  // Someone asked how far the copy has come (ProgressAsked): `done` of
+  // `total` bytes, in the progress row's words, as one line beside the
+  // screen, unless the row shows it already.
+  void TellProgress(int64_t done, int64_t total);
 
   // The program ends: the terminal gets its own modes back. After a
   // run-time error the cursor first goes to a fresh line.
@@ -92,6 +98,9 @@ class Console {
     (void)row;
     (void)text;
   }
+  // Writes the line of TellProgress where whoever asked reads it; nowhere
+  // by default.
+  virtual void WriteProgressLine(std::string_view text) { (void)text; }
   // Takes the progress row away before anything else is drawn.
   void HideProgress();
   // The progress row is gone already (the whole screen was drawn again).
@@ -125,6 +134,9 @@ class Console {
     int32_t stride = 1;         // blocks from one reading of the clock to the next
     int64_t readMs = 0;         // the clock when last read
     int64_t startMs = -1;       // when the copy began, -1 before
+    // When the copy began, for a line asked for: the coarse clock above is
+    // never read where no row is shown.
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
     int64_t drawnMs = 0;
     int row = 0;
     std::string text;  // as shown, empty while none is
@@ -153,6 +165,7 @@ bool KeyWaiting();
 bool KeyCanStillArrive();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 void ShowProgress(int64_t done, int64_t total);
+void TellProgress(int64_t done, int64_t total);
 bool KeysAreTyped();
 bool LinesAreTyped();
 

@@ -76,6 +76,14 @@ void Teletype::TypedLineEnded() {
   column_ = 1;
 }
 
+void Teletype::PrintAside(std::string_view line) {
+  if (column_ != 1) out_ += "\r\n";
+  out_ += line;
+  out_ += "\r\n";
+  // The row's text that follows goes on the new line, at its column.
+  column_ = 1;
+}
+
 void Teletype::EndOnFreshLine() {
   if (screen_.Row() > row_) MoveTo(1, screen_.Row(), false);
   else if (column_ != 1) LineEnd();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/screen_model.h"
 
@@ -28,6 +29,9 @@ class Teletype : public ScreenListener {
   void LineTypedFromCursor();
   // The terminal has shown the end of the typed line: a new line begins.
   void TypedLineEnded();
+  // A line of the program's own beside the screen (no part of it): printed
+  // on a line of its own, and the screen goes on below it.
+  void PrintAside(std::string_view line);
   // The program ends: the printed line is brought down to the cursor's
   // row, and ended when it holds anything.
   void EndOnFreshLine();

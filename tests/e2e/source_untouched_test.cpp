@@ -182,11 +182,15 @@ TEST_P(InPlaceSignal, GivesTheFileItsModeAndAttributesBack) {
   EXPECT_EQ(ReadFile(dir / "a.dat"), PatternBytes(1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InPlaceSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+// Without a terminal too; none of these dumps a core.
+INSTANTIATE_TEST_SUITE_P(Signals, InPlaceSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGALRM, SIGUSR2, SIGVTALRM,
+                                           SIGPROF, SIGRTMIN + 2),
                          [](const auto& test) {
-                           return std::string(test.param == SIGTERM  ? "Sigterm"
-                                              : test.param == SIGHUP ? "Sighup"
-                                                                     : "CtrlC");
+                           if (test.param == SIGINT) return std::string("CtrlC");
+                           if (test.param == SIGTERM) return std::string("Sigterm");
+                           if (test.param == SIGHUP) return std::string("Sighup");
+                           return "Signal" + std::to_string(test.param);
                          });
 
 // A write that fails (the file-size limit) ends with the run-time error

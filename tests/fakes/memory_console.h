@@ -54,6 +54,8 @@ class MemoryConsole : public Console {
   int ProgressRowNumber() const { return progressRow_; }
   // Every text the row has shown, in order.
   const std::vector<std::string>& ProgressShown() const { return progressShown_; }
+  // Every line of progress asked for from outside, in order.
+  const std::vector<std::string>& ProgressLines() const { return progressLines_; }
 
  protected:
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
@@ -62,6 +64,7 @@ class MemoryConsole : public Console {
   bool ShowsProgress() const override { return showsProgress_; }
   int64_t CoarseMilliseconds() override;
   void DrawProgressRow(int row, std::string_view text) override;
+  void WriteProgressLine(std::string_view text) override { progressLines_.emplace_back(text); }
 
  private:
   class BellCounter : public ScreenListener {
@@ -91,6 +94,7 @@ class MemoryConsole : public Console {
   std::string progressText_;
   int progressRow_ = 0;
   std::vector<std::string> progressShown_;
+  std::vector<std::string> progressLines_;
   bool finishedAfterError_ = false;
   std::pair<uint8_t, uint8_t> cursorShape_{13, 14};
   std::vector<std::pair<uint8_t, uint8_t>> shapesSet_;

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
 
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/screen_text.h"
 #include "support/tmux_terminal.h"
 
@@ -108,5 +113,63 @@ TEST_F(ProgressRow, AShortCopyNeverShowsIt) {
   EXPECT_EQ(bytes.find(" left"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find(" of "), std::string::npos) << bytes;
 }
+
+// SIGUSR1 asks the copy for a line of progress on standard error: none
+// where that is the terminal drawn on, whose row shows it already; in the
+// file standard error goes to; among the lines of a terminal that cannot be
+// drawn on.
+struct AskedCase : NamedCase {
+  std::string term;
+  std::string redirection;
+  bool lineInTheFile;
+  bool lineOnTheTerminal;
+};
+
+class ProgressAsked : public ProgressRow, public ::testing::WithParamInterface<AskedCase> {};
+
+TEST_P(ProgressAsked, IsToldWhereNoRowShowsIt) {
+  const AskedCase& c = GetParam();
+  TmuxTerminal terminal(dir_.path());
+  const std::string log = dir_ / "terminal.log";
+  ASSERT_TRUE(terminal.UsePlainShellAndLog(log));
+  terminal.RunCommand("TERM=" + c.term + " sh -c 'echo $$ > zuplan.pid; exec \"$0\" \"$@\"' " +
+                      Command("huge.bin /dev/null 0 0 -P") + c.redirection);
+  ASSERT_TRUE(terminal.WaitFor("Grabando")) << terminal.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const pid_t pid = std::atoi(ReadFile(dir_ / "zuplan.pid").c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGUSR1), 0);
+  const std::regex line(
+      "[0-9.]+ (B|KiB|MiB|GiB) of 1\\.0 TiB   [0-9]+ %   [0-9.]+ "
+      "(B|KiB|MiB|GiB)/s   (-:--|[0-9:]+) left");
+  if (c.lineOnTheTerminal) {
+    ASSERT_TRUE(terminal.WaitFor(" of 1.0 TiB")) << terminal.Screen();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  terminal.Type("x");
+  EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Screen();
+  const std::string bytes = terminal.LogHolding(log, "EXIT=1");
+  EXPECT_EQ(
+      bytes.find("left\n") == std::string::npos && bytes.find("left\r\n") == std::string::npos,
+      !c.lineOnTheTerminal)
+      << bytes;
+  int linesShown = 0;
+  for (int row = 1; row <= 25; ++row) linesShown += std::regex_match(terminal.Row(row), line);
+  EXPECT_EQ(linesShown, c.lineOnTheTerminal ? 1 : 0) << terminal.Screen();
+  const std::string told = ReadFile(dir_ / "err.txt");
+  EXPECT_EQ(std::regex_match(told, std::regex("[^\\n]+\\n")) &&
+                std::regex_match(told.substr(0, told.size() - 1), line),
+            c.lineInTheFile)
+      << told;
+  EXPECT_TRUE(terminal.TerminalIsCooked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardError, ProgressAsked,
+    ::testing::Values(AskedCase{{"TheTerminalDrawnOn"}, "tmux-256color", "", false, false},
+                      AskedCase{{"AFile"}, "tmux-256color", " 2> err.txt", true, false},
+                      AskedCase{{"ATerminalPrintedOn"}, "dumb", "", false, true}),
+    CaseName());
 
 }  // namespace

@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "job/block_moves.h"
 #include "platform/break_flag.h"
+#include "platform/progress_request.h"
 #include "support/copy_fault_case.h"
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -254,5 +259,68 @@ TEST_P(CopyPieceRoads, AKeyArrivingMidwayStopsTheCopyBetweenBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferAndSystem, CopyPieceRoads, ::testing::Bool());
+
+// Progress asked for from outside: each request answered by one line before
+// the next step, on the blocks' road and the large steps' alike; one that
+// came before the copy, or during its last step, never.
+struct ProgressRequestCase : NamedCase {
+  bool inputEnded;  // no key can come: the large steps' road
+  bool askedBefore;
+  std::vector<std::pair<DiskOp, int>> askedAt;  // as the (n + 1)th call begins
+  std::vector<std::string> lines;               // up to the per cent
+};
+
+class ProgressRequests : public CopyPieceTest,
+                         public ::testing::WithParamInterface<ProgressRequestCase> {
+ protected:
+  void TearDown() override {
+    ForgetProgressRequests();
+    CopyPieceTest::TearDown();
+  }
+};
+
+TEST_P(ProgressRequests, AreAnsweredOnceBeforeTheNextStep) {
+  const ProgressRequestCase& c = GetParam();
+  Prepare(48 * kBlock);
+  if (c.inputEnded) console.EndInput();
+  for (const auto& [op, skip] : c.askedAt) disk.OnCall(op, NoteProgressRequest, skip);
+  if (c.askedBefore) NoteProgressRequest();
+  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 48 * kBlock, 0x5A); });
+  ASSERT_FALSE(end.ended) << end.report;
+  EXPECT_TRUE(Destination() == Coded(source, 0x5A));
+  std::vector<std::string> told;
+  for (const std::string& line : console.ProgressLines()) {
+    const size_t percent = line.find(" %");
+    ASSERT_NE(percent, std::string::npos) << line;
+    told.push_back(line.substr(0, percent + 2));
+    EXPECT_TRUE(std::regex_match(line.substr(percent + 2),
+                                 std::regex("   [0-9.]+ (B|KiB|MiB|GiB)/s   (-:--|[0-9:]+) left")))
+        << line;
+  }
+  EXPECT_EQ(told, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BlocksAndLargeSteps, ProgressRequests,
+    ::testing::Values(
+        ProgressRequestCase{{"BeforeTheBlocks"}, false, true, {}, {}},
+        ProgressRequestCase{
+            {"DuringABlock"}, false, false, {{DiskOp::kRead, 5}}, {"192.0 KiB of 1.5 MiB   12 %"}},
+        ProgressRequestCase{{"TwiceDuringOneBlock"},
+                            false,
+                            false,
+                            {{DiskOp::kRead, 5}, {DiskOp::kWrite, 5}},
+                            {"192.0 KiB of 1.5 MiB   12 %"}},
+        ProgressRequestCase{{"DuringTwoBlocks"},
+                            false,
+                            false,
+                            {{DiskOp::kRead, 5}, {DiskOp::kWrite, 20}},
+                            {"192.0 KiB of 1.5 MiB   12 %", "672.0 KiB of 1.5 MiB   43 %"}},
+        ProgressRequestCase{{"DuringTheLastBlock"}, false, false, {{DiskOp::kRead, 47}}, {}},
+        ProgressRequestCase{{"BeforeTheLargeSteps"}, true, true, {}, {}},
+        ProgressRequestCase{
+            {"DuringAStep"}, true, false, {{DiskOp::kRead, 1}}, {"1.0 MiB of 1.5 MiB   66 %"}},
+        ProgressRequestCase{{"DuringTheLastStep"}, true, false, {{DiskOp::kWrite, 2}}, {}}),
+    CaseName());
 
 }  // namespace

@@ -48,6 +48,8 @@ bool WatchKeyArrivals(int fd) {
   return true;
 }
 
+int KeyArrivalSignal() { return kArrivalSignal; }
+
 bool KeysMayHaveArrived() { return arrived != 0; }
 void ForgetKeyArrivals() { arrived = 0; }
 void NoteKeyArrival() { arrived = 1; }

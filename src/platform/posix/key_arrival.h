@@ -13,6 +13,8 @@ bool KeysMayHaveArrived();
 void ForgetKeyArrivals();
 // Input was read and more may be waiting: the next test looks again.
 void NoteKeyArrival();
+// The signal that tells of arrivals; it never ends the program.
+int KeyArrivalSignal();
 // The descriptor stops signalling; standard input shares its flags with
 // the processes that started the program.
 void StopWatchingKeyArrivals();

@@ -277,6 +277,22 @@ void PosixConsole::DrawProgressRow(int row, std::string_view text) {
   if (!finished_) Flush();
 }
 
+void PosixConsole::WriteProgressLine(std::string_view text) {
+  if (onTerminal_ && SameTerminal(STDERR_FILENO, terminalFd_)) {
+    // Drawn on, the progress row shows it; printed on, it goes among the
+    // screen's lines. In the background the terminal is the shell's.
+    if (drawn_ || outputBroken_ || WaitingForForeground()) return;
+    teletype_.PrintAside(text);
+    Flush();
+    return;
+  }
+  std::string line(text);
+  line += '\n';
+  int error;
+  // Whoever asked and cannot be told is no reason to stop the copy.
+  (void)WriteFully(STDERR_FILENO, line, &error);
+}
+
 void PosixConsole::BeginOperation() {
   if (!onTerminal_) return;
   LookForForeground();

@@ -33,6 +33,7 @@ class PosixConsole : public Console, private ScreenListener {
   bool ShowsProgress() const override { return drawn_; }
   int64_t CoarseMilliseconds() override;
   void DrawProgressRow(int row, std::string_view text) override;
+  void WriteProgressLine(std::string_view text) override;
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
 
  private:

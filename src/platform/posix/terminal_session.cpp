@@ -11,6 +11,8 @@
 #include <initializer_list>
 
 #include "platform/break_flag.h"
+#include "platform/posix/key_arrival.h"
+#include "platform/progress_request.h"
 #include "platform/put_back_at_end.h"
 
 namespace {
@@ -58,6 +60,8 @@ void SetSignalBlocked(int signal, bool blocked, sigset_t* old = nullptr) {
 }
 
 void OnBreak(int) { RequestBreak(); }
+
+void OnProgressRequest(int) { NoteProgressRequest(); }
 
 const struct termios* ProgramModes() { return inLineMode ? &lineModes : &programModes; }
 
@@ -172,7 +176,51 @@ void OnFatalSignal(int signal) {
   PutBackNow();
   LeaveProgramMode();
   SetHandler(signal, SIG_DFL);
+  // Ends the program once the handler returns: the signal waits till then.
   raise(signal);
+}
+
+// Every signal whose default action ends the process, but those that cannot
+// be caught, Ctrl-C's, and the one that tells of arriving keys.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGHUP, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR2, SIGSEGV,
+                     SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS}) {
+    sigaddset(&set, signal);
+  }
+#ifdef SIGIO
+  sigaddset(&set, SIGIO);
+#endif
+#ifdef SIGPWR
+  sigaddset(&set, SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGEMT
+  sigaddset(&set, SIGEMT);
+#endif
+#ifdef SIGLOST
+  sigaddset(&set, SIGLOST);
+#endif
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+#endif
+  sigdelset(&set, KeyArrivalSignal());
+  return set;
+}
+
+// A signal ignored when the program started stays ignored: nohup's SIGHUP,
+// the SIGINT of a command a script started in the background.
+void CatchUnlessIgnored(int signal, void (*handler)(int), int flags, const sigset_t& blocked) {
+  struct sigaction action {};
+  if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return;
+  action = {};
+  action.sa_handler = handler;
+  action.sa_mask = blocked;
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
 }
 
 // After a stop: once the program's group has the terminal again, the key
@@ -284,10 +332,22 @@ void LookForForeground() {
 }
 
 void CatchBreakSignal() {
-  SetHandler(SIGINT, OnBreak);
-  // With or without a terminal: what the job changed for itself is put back.
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    SetHandler(signal, OnFatalSignal);
+  sigset_t none;
+  sigemptyset(&none);
+  // Without SA_RESTART: a waiting key read or file call sees it.
+  CatchUnlessIgnored(SIGINT, OnBreak, 0, none);
+  // Calls that wait go on undisturbed; a key wait wakes all the same.
+  CatchUnlessIgnored(SIGUSR1, OnProgressRequest, SA_RESTART, none);
+  // With or without a terminal: what the job changed for itself is put back,
+  // once. A second such signal, or a stop, waits until the first has put
+  // everything back.
+  const sigset_t ending = EndingSignals();
+  sigset_t blocked = ending;
+  sigaddset(&blocked, SIGTSTP);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&ending, signal) == 1) {
+      CatchUnlessIgnored(signal, OnFatalSignal, 0, blocked);
+    }
   }
 }
 

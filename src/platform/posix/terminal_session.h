@@ -24,9 +24,12 @@ bool EnterLineMode();
 // handler.
 void LeaveProgramMode();
 
-// Ctrl-C raises the break flag; the console acts on it. Signals that end
-// the program put back what the job changed for itself, and the terminal's
-// modes when they were changed. Used with or without a terminal.
+// Ctrl-C raises the break flag; the console acts on it. Every other signal
+// that would end the program (SIGTERM, SIGHUP, SIGALRM, a crash's ...) first
+// puts back what the job changed for itself, and the terminal's modes when
+// they were changed, and then ends it as it would have. SIGUSR1 asks the
+// copy for its progress and ends nothing. A signal ignored when the program
+// started stays ignored. Used with or without a terminal.
 void CatchBreakSignal();
 
 // After a Ctrl-Z stop the key mode and the drawing come back only once the
