@@ -561,3 +561,14 @@ FileIdentity MemoryDisk::Identify(const std::string& name) {
   if (!file) return {};
   return FileIdentity{true, 1, reinterpret_cast<uint64_t>(file.get())};
 }
+
+// ---- A settings file of the user's own ----
+
+int MemoryDisk::OpenSettingsFile(const std::string& name, FileHandle* handle, std::string* why) {
+  auto file = Find(name, Links::kDoNotFollow);
+  if (file && file->othersOwn && !file->directory && !file->special) {
+    *why = "belongs to another user";
+    return EPERM;
+  }
+  return Open(name, OpenMode::kReadOnlyRegularFile, Links::kDoNotFollow, handle);
+}

@@ -19,6 +19,7 @@
 #include "platform/put_back_at_end.h"
 
 #include "platform/posix/standard_output.h"
+#include "platform/posix/trusted_settings.h"
 
 namespace {
 
@@ -716,4 +717,10 @@ bool CopyRefused(int error) {
 void StartDisk() {
   static PosixDisk disk;
   UseDisk(&disk);
+}
+
+// ---- A settings file of the user's own ----
+
+int PosixDisk::OpenSettingsFile(const std::string& name, FileHandle* file, std::string* why) {
+  return OpenTrustedSettingsFile(name, file, why);
 }

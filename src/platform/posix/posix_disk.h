@@ -53,4 +53,7 @@ class PosixDisk : public Disk {
   int RenameOpen(FileHandle file, const std::string& from, const std::string& to) override;
   void MakePrivate(FileHandle file) override;
   int RemoveOpen(FileHandle file, const std::string& name) override;
+
+  // ---- A settings file of the user's own ----
+  int OpenSettingsFile(const std::string& name, FileHandle* file, std::string* why) override;
 };
