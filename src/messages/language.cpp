@@ -33,10 +33,18 @@ LanguageFileSearch Search() {
 
 // Only a regular file within bounds can be a language file: anything else
 // (a pipe, a device, a link to one, a huge file) is one that cannot be
-// read, and is never waited for or read.
-bool OpenForReading(const std::string& name, FileHandle* file) {
+// read, and is never waited for or read. The user's own file is one that
+// nobody else may have written: its letters are the switches' and the
+// answers', which another user must not choose for an administrator who
+// kept that user's HOME.
+bool OpenForReading(const std::string& name, bool usersOwn, FileHandle* file) {
   Disk& disk = TheDisk();
-  if (disk.Open(name, OpenMode::kReadOnlyRegularFile, Links::kFollow, file) != 0) return false;
+  std::string distrust;
+  const int error = usersOwn
+                        ? disk.OpenSettingsFile(name, file, &distrust)
+                        : disk.Open(name, OpenMode::kReadOnlyRegularFile, Links::kFollow, file);
+  if (!distrust.empty()) NoteForTheEnd(DiagnosticLine(name, distrust + "; passed over"));
+  if (error != 0) return false;
   int64_t size = 0;
   if (disk.Size(*file, &size) == 0 && size <= kLargestLanguageFile) return true;
   disk.Close(*file);
@@ -45,10 +53,10 @@ bool OpenForReading(const std::string& name, FileHandle* file) {
 
 // The first of the places that holds a file that can be read, open for
 // reading; -1 when none does. One that is refused is passed over.
-FileHandle OpenFirstFound(const std::vector<std::string>& places, std::string* found) {
-  for (const std::string& name : places) {
+FileHandle OpenFirstFound(const LanguageFileSearch& search, std::string* found) {
+  for (const std::string& name : search.places) {
     FileHandle file;
-    if (OpenForReading(name, &file)) {
+    if (OpenForReading(name, name == search.usersOwn, &file)) {
       *found = name;
       return file;
     }
@@ -112,8 +120,12 @@ LanguageFileSearch SearchForLanguageFile(std::string_view executablePath,
   // The user's own file holds the letters too: it is chosen by the user,
   // never by the locale, so that a script's answers keep their meaning.
   if (!userSettingsFolder.empty()) {
-    search.places.push_back(std::string(userSettingsFolder) + separator + "zuplan" + separator +
-                            "zuplan.LNG");
+    // The root folder has its separator already.
+    const bool endsInSeparator =
+        PathSeparators().find(userSettingsFolder.back()) != std::string_view::npos;
+    search.usersOwn = std::string(userSettingsFolder) + (endsInSeparator ? "" : separator) +
+                      "zuplan" + separator + "zuplan.LNG";
+    search.places.push_back(search.usersOwn);
   }
   if (installed)
     search.places.push_back(SharedLanguageFolder(executablePath) + separator + "zuplan.LNG");
@@ -154,7 +166,7 @@ int WriteLanguageFile(const std::string& name) {
 void LoadLanguage() {
   LanguageFileSearch search = Search();
   std::string found;
-  languageFile = OpenFirstFound(search.places, &found);
+  languageFile = OpenFirstFound(search, &found);
   if (languageFile < 0) {
     // The default is written beside a portable program only: a file beside
     // an installed one would belong to no package and hide every later
@@ -163,7 +175,7 @@ void LoadLanguage() {
     Catalogue = BuiltinCatalogue();
     const std::string& place = search.defaultPlace;
     if (place.empty() || WriteLanguageFile(place) != 0) return;
-    if (!OpenForReading(place, &languageFile)) return;
+    if (!OpenForReading(place, false, &languageFile)) return;
     found = place;
   }
   Catalogue = CatalogueFromLanguageFile(ReadFromStart(languageFile, found));
@@ -171,7 +183,7 @@ void LoadLanguage() {
 
 std::string FoundLanguageFileContent() {
   std::string found;
-  FileHandle file = OpenFirstFound(Search().places, &found);
+  FileHandle file = OpenFirstFound(Search(), &found);
   if (file < 0) return DefaultLanguageFile();
   std::string content = ReadFromStart(file, found);
   TheDisk().Close(file);

@@ -29,6 +29,8 @@ struct LanguageFileSearch {
   std::vector<std::string> places;
   // Empty for an installed program, which writes nothing beside itself.
   std::string defaultPlace;
+  // The user's own file among the places; empty without a settings folder.
+  std::string usersOwn;
 };
 
 // An installation's shared folder for an executable at its real path:
@@ -39,7 +41,9 @@ std::string SharedLanguageFolder(std::string_view executablePath);
 // A portable program reads the file beside itself, then the user's own
 // (zuplan/zuplan.LNG in the user's settings folder, when there is one), and
 // writes its default beside itself; an installed program reads the user's
-// own, then the shared one, and writes nothing.
+// own, then the shared one, and writes nothing. The user's own is read only
+// when nobody else may have written it: another's is passed over for the
+// next place, and told on standard error when the program ends.
 LanguageFileSearch SearchForLanguageFile(std::string_view executablePath,
                                          std::string_view userSettingsFolder, bool installed);
 

@@ -245,6 +245,16 @@ class Disk {
   // Takes the place's name from the open file at once, so that a new file
   // may have it; the open file can still be read until it is closed.
   virtual int RemoveOpen(FileHandle file, const Place& place) = 0;
+
+  // ---- A settings file of the user's own ----
+
+  // Opens a regular file from the user's settings folder for reading, as
+  // kReadOnlyRegularFile does, only when nobody but the user who runs the
+  // program (or the administrator) may have written it or a folder above
+  // it. EPERM for one that another may have written, with the reason in
+  // `why` and nothing left open. Judged on what was opened, so that no
+  // other file can take its place in between.
+  virtual int OpenSettingsFile(const std::string& name, FileHandle* file, std::string* why) = 0;
 };
 
 // The system will not copy between these two files (another file system,

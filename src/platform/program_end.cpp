@@ -1,10 +1,12 @@
 #include "platform/program_end.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 #include "platform/put_back_at_end.h"
@@ -24,8 +26,28 @@ namespace {
 
 ExitFunction exitFunction = ExitProcess;
 FinishFunction finishFunction = nullptr;
+std::vector<std::string> notes;
+
+// The waiting lines, then the ending's own.
+std::string WithNotes(std::string_view report) {
+  std::string lines = TakeNotes();
+  if (lines.empty()) return std::string(report);
+  if (report.empty()) lines.pop_back();
+  return lines + std::string(report);
+}
 
 }  // namespace
+
+void NoteForTheEnd(const std::string& line) {
+  if (std::find(notes.begin(), notes.end(), line) == notes.end()) notes.push_back(line);
+}
+
+std::string TakeNotes() {
+  std::string lines;
+  for (const std::string& line : notes) lines += line + '\n';
+  notes.clear();
+  return lines;
+}
 
 void SetExitFunction(ExitFunction function) { exitFunction = function; }
 void SetFinishFunction(FinishFunction function) { finishFunction = function; }
@@ -33,7 +55,7 @@ void SetFinishFunction(FinishFunction function) { finishFunction = function; }
 void EndProgram(int exitCode, std::string_view diagnostic) {
   PutBackNow();
   if (finishFunction) finishFunction(false);
-  exitFunction(exitCode, diagnostic);
+  exitFunction(exitCode, WithNotes(diagnostic));
   std::abort();  // an exit function never returns
 }
 
@@ -98,7 +120,7 @@ int RunTimeReason(int systemError, FailedOperation operation, std::string* reaso
 [[noreturn]] void EndAtRunTime(int number, const std::string& line) {
   PutBackNow();
   if (finishFunction) finishFunction(true);
-  exitFunction(number, line);
+  exitFunction(number, WithNotes(line));
   std::abort();
 }
 

@@ -27,6 +27,14 @@ void SetFinishFunction(FinishFunction finishFunction);
 // given, then goes to standard error, so that it follows the screen.
 [[noreturn]] void EndProgram(int exitCode, std::string_view diagnostic = {});
 
+// A diagnostic line that waits for the program's end, however it ends, and
+// goes to standard error before the ending's own line: what the program
+// passed over on its way is told after the screen, where it stays seen. A
+// line already waiting is not added again.
+void NoteForTheEnd(const std::string& line);
+// The waiting lines, each ended by a line end; none wait any more.
+std::string TakeNotes();
+
 // "zuplan: NAME: reason", one line whatever the name holds: the name as a
 // shell would need it typed (ShellQuoted), the reason with every byte that
 // cannot be shown as "?".

@@ -689,3 +689,14 @@ FileIdentity MemoryDisk::IdentityOf(FileHandle file) {
   if (!h->file) return FileIdentity{true, 2, std::hash<std::string>{}(h->folder)};
   return FileIdentity{true, 1, reinterpret_cast<uint64_t>(h->file.get())};
 }
+
+// ---- A settings file of the user's own ----
+
+int MemoryDisk::OpenSettingsFile(const std::string& name, FileHandle* handle, std::string* why) {
+  auto file = Find(name, Links::kDoNotFollow);
+  if (file && file->othersOwn && !file->directory && !file->special) {
+    *why = "belongs to another user";
+    return EPERM;
+  }
+  return Open(name, OpenMode::kReadOnlyRegularFile, Links::kDoNotFollow, handle);
+}

@@ -179,6 +179,11 @@ class MemoryDisk : public Disk {
   // The names opened with Open, and how, in order.
   const std::vector<std::pair<std::string, OpenMode>>& Openings() const { return openings_; }
 
+  // ---- A settings file of the user's own ----
+  // Counted as kOpen for failures; a file that another user owns is
+  // passed over, as one that another may have written.
+  int OpenSettingsFile(const std::string& name, FileHandle* handle, std::string* why) override;
+
   ~MemoryDisk() override;
 
  private:

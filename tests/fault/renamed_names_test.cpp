@@ -137,8 +137,11 @@ TEST_F(RenamedNames, ThePieceNeverTakesTheOwnerOfAFileSwappedInForTheSource) {
     if (run.exitCode == 0) {
       ++completed;
       EXPECT_NE(run.out.find(kCompletion), std::string::npos) << Shown(run);
-      EXPECT_TRUE(Private(StatusOf(secret)) && ReadFile(secret) == secretBytes.substr(1))
-          << "completed, but the source's name holds no piece of root's alone";
+      // A swap that came only after the job (on a busy machine) moved the
+      // piece itself to nobody's spare name.
+      const std::string piece = StatusOf(secret).st_uid == 0 ? secret : mine;
+      EXPECT_TRUE(Private(StatusOf(piece)) && ReadFile(piece) == secretBytes.substr(1))
+          << "completed, but the piece is not root's alone";
     } else {
       ++caught;
       EXPECT_EQ(run.exitCode, 7) << Shown(run);

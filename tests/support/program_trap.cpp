@@ -4,6 +4,7 @@
 #include "messages/catalogue.h"
 #include "platform/break_flag.h"
 #include "platform/parameters.h"
+#include "platform/program_end.h"
 
 void ProgramTest::SetUp() {
   UseConsole(&console);
@@ -13,6 +14,7 @@ void ProgramTest::SetUp() {
   SetParameters(std::vector<std::string>{});
   ClearBreakRequest();
   HoldBackBreaks(false);
+  (void)TakeNotes();  // none from an earlier test's run
 }
 
 void ProgramTest::TearDown() {

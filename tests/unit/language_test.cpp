@@ -96,6 +96,20 @@ TEST_F(LanguageTest, FilePutInPlaceByAnotherRunMeanwhileIsKept) {
   EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
 }
 
+// The default is written under a name of its own first: a link planted
+// under that name beforehand is not followed, and nothing is written.
+TEST_F(LanguageTest, ALinkAtTheTemporaryNameIsNeverFollowed) {
+  const std::string victim = executable + ".victim";
+  disk.AddFile(victim, "VICTIM");
+  const std::string temporary = name + "." + std::to_string(ProcessId()) + ".tmp";
+  disk.AddLink(temporary, victim);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(disk.Get(victim).data, "VICTIM");
+  EXPECT_EQ(disk.Get(temporary).linkTarget, victim);
+  EXPECT_FALSE(disk.Exists(name));
+  EXPECT_EQ(Catalogue.InterfaceText[1], BuiltinCatalogue().InterfaceText[1]);
+}
+
 TEST_F(LanguageTest, WithoutLinksTheFileIsMovedIntoPlace) {
   disk.FailOn(DiskOp::kLink, EPERM);
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
@@ -213,6 +227,9 @@ TEST_P(LanguageFileSearchTest, PlacesInOrderAndWhereTheDefaultGoes) {
   LanguageFileSearch search = SearchForLanguageFile(c.executable, c.userSettings, c.installed);
   EXPECT_EQ(search.places, c.places);
   EXPECT_EQ(search.defaultPlace, c.defaultPlace);
+  // The one place judged as the user's own.
+  const std::string settings = c.userSettings;
+  EXPECT_EQ(search.usersOwn, settings.empty() ? "" : search.places[c.installed ? 0 : 1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,7 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"/home/ana/tools/ZUPLAN.LNG", "/home/ana/.config/zuplan/zuplan.LNG"},
                    "/home/ana/tools/ZUPLAN.LNG"},
         SearchCase{
-            "PortableWithoutUserSettings", "/zuplan", "", false, {"/zuplan.LNG"}, "/zuplan.LNG"}),
+            "PortableWithoutUserSettings", "/zuplan", "", false, {"/zuplan.LNG"}, "/zuplan.LNG"},
+        SearchCase{"UserSettingsInTheRoot",
+                   "/usr/bin/zuplan",
+                   "/",
+                   true,
+                   {"/zuplan/zuplan.LNG", "/usr/share/zuplan/zuplan.LNG"},
+                   ""}),
     CaseName());
 
 TEST(SharedLanguageFolder, ShareBesideTheProgramsFolder) {
@@ -321,6 +344,23 @@ TEST_F(InstalledLanguageTest, AUserFileThatIsRefusedGivesWayToTheSharedOne) {
   disk.AddFile(userOwn, huge);
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
   EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+}
+
+// The user's own file that another user may have written is passed over
+// for the shared one; one line tells it when the program ends, however
+// often the file is looked for.
+TEST_F(InstalledLanguageTest, AUserFileAnotherOwnsIsPassedOverAndToldOnce) {
+  disk.AddFile(shared, DefaultLanguageFixture());
+  disk.AddFile(userOwn, kEnglishLanguageFile).othersOwn = true;
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Zuplanero");
+  EXPECT_EQ(std::string(Catalogue.KeyLetter.begin() + 1, Catalogue.KeyLetter.end()), "SNSAP");
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.report,
+            "zuplan: " + ShellQuoted(userOwn) + ": belongs to another user; passed over");
+  EXPECT_EQ(console.Row(7), DefaultLanguageFixtureLines()[3]);
+  EXPECT_EQ(disk.Get(userOwn).data, kEnglishLanguageFile);
 }
 
 TEST_F(InstalledLanguageTest, TheFoundContentIsReadWithoutWritingAnything) {

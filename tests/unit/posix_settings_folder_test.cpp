@@ -35,6 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SettingsCase{"ConfigHome", "/srv/ana/settings", "/home/ana", "/srv/ana/settings"},
         SettingsCase{"SeparatorsAtTheEnd", "/srv/ana/settings//", "/home/ana", "/srv/ana/settings"},
+        // The root folder is a folder like any other, not an empty name.
+        SettingsCase{"ConfigHomeIsTheRoot", "/", "/home/ana", "/"},
+        SettingsCase{"ConfigHomeIsTheRootWithSeparators", "///", "/home/ana", "/"},
         SettingsCase{"HomeIsTheRoot", nullptr, "/", "/.config"},
         SettingsCase{"HomeWithoutConfigHome", nullptr, "/home/ana", "/home/ana/.config"},
         SettingsCase{"EmptyConfigHome", "", "/home/ana", "/home/ana/.config"},

@@ -22,6 +22,7 @@
 
 #include "platform/posix/folder_writers.h"
 #include "platform/posix/standard_output.h"
+#include "platform/posix/trusted_settings.h"
 
 namespace {
 
@@ -897,4 +898,10 @@ bool CopyRefused(int error) {
 void StartDisk() {
   static PosixDisk disk;
   UseDisk(&disk);
+}
+
+// ---- A settings file of the user's own ----
+
+int PosixDisk::OpenSettingsFile(const std::string& name, FileHandle* file, std::string* why) {
+  return OpenTrustedSettingsFile(name, file, why);
 }

@@ -61,4 +61,7 @@ class PosixDisk : public Disk {
   int LinkOpen(FileHandle file, const Place& place) override;
   void MakePrivate(FileHandle file) override;
   int RemoveOpen(FileHandle file, const Place& place) override;
+
+  // ---- A settings file of the user's own ----
+  int OpenSettingsFile(const std::string& name, FileHandle* file, std::string* why) override;
 };

@@ -673,6 +673,14 @@ void WindowsDisk::MakePrivate(FileHandle file) {
   if (HANDLE handle = HandleOf(file)) MakeUsersAlone(handle);
 }
 
+// ---- A settings file of the user's own ----
+
+int WindowsDisk::OpenSettingsFile(const std::string& name, FileHandle* file, std::string*) {
+  // Owners and access lists are not judged here: the file is read as any
+  // other language file is.
+  return Open(name, OpenMode::kReadOnlyRegularFile, Links::kFollow, file);
+}
+
 // The refusals that a copy inside a system gives (another volume, ranges
 // that overlap, no such call); CopyRange above gives the last alone.
 bool CopyRefused(int error) {

@@ -73,6 +73,9 @@ class WindowsDisk : public Disk {
   void MakePrivate(FileHandle file) override;
   int RemoveOpen(FileHandle file, const Place& place) override;
 
+  // ---- A settings file of the user's own ----
+  int OpenSettingsFile(const std::string& name, FileHandle* file, std::string* why) override;
+
  protected:
   // The system's move of an open file to a full name, replacing the file
   // that holds it; false with the system's error as the last. Its own
