@@ -151,6 +151,38 @@ INSTANTIATE_TEST_SUITE_P(Roads, InPlaceRoad,
                                            InPlaceRoadCase{{"KeyDuringTheCopy"}, {"/P"}, "x", 1}),
                          CaseName());
 
+// A second name of the source as the destination: its path again, a
+// symbolic link to it, a hard link. The destination is found as the name
+// leads, links followed, and is the source itself: written in place, its
+// mode and attributes back.
+class SecondNameInPlace : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SecondNameInPlace, WritesTheSourceAndGivesItsModeBack) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(1000);
+  MakeSource(dir / "a.dat", bytes, 0444);
+  if (IsSkipped()) return;
+  ASSERT_EQ(symlink("a.dat", (dir / "alias").c_str()), 0);
+  ASSERT_EQ(link((dir / "a.dat").c_str(), (dir / "hard").c_str()), 0);
+  const FileState before = StateOf(dir / "a.dat");
+  RunResult run = Zuplan(dir, {"a.dat", GetParam(), "10", "0", "/P"}, "");
+  EXPECT_EQ(run.exitCode, 0) << Shown(run);
+  EXPECT_EQ(ReadFile(dir / "a.dat"), bytes.substr(10));
+  const FileState after = StateOf(dir / "a.dat");
+  EXPECT_EQ(after.mode, before.mode);
+  EXPECT_EQ(after.dosAttribute, before.dosAttribute);
+  struct stat alias {};
+  ASSERT_EQ(lstat((dir / "alias").c_str(), &alias), 0);
+  EXPECT_TRUE(S_ISLNK(alias.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SecondNameInPlace, ::testing::Values("./a.dat", "alias", "hard"),
+                         [](const auto& name) {
+                           return name.param == "alias"  ? std::string("SymbolicLink")
+                                  : name.param == "hard" ? std::string("HardLink")
+                                                         : std::string("ItsPathAgain");
+                         });
+
 // Signals while the job waits at the destination question, the file
 // already made writable.
 class InPlaceSignal : public ::testing::TestWithParam<int> {};

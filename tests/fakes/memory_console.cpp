@@ -23,6 +23,8 @@ bool MemoryConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   if (!wait) {
     ++keyPolls_;
     if (onKeyPoll_) onKeyPoll_();
+  } else if (onKeyWait_) {
+    onKeyWait_();
   }
   if (script_.empty()) return false;
   // One key at a time, as a keyboard delivers them.

@@ -21,6 +21,8 @@ class MemoryConsole : public Console {
   void AddKeys(std::initializer_list<uint8_t> codes);
   // Runs before every KeyWaiting, so a test can make a key arrive mid-copy.
   void OnKeyPoll(std::function<void()> poll) { onKeyPoll_ = std::move(poll); }
+  // Runs as each key is waited for (a question's answer, a field's key).
+  void OnKeyWait(std::function<void()> wait) { onKeyWait_ = std::move(wait); }
 
   int KeyPolls() const { return keyPolls_; }
   int Bells() const { return bells_; }
@@ -81,6 +83,7 @@ class MemoryConsole : public Console {
 
   std::deque<uint8_t> script_;
   std::function<void()> onKeyPoll_;
+  std::function<void()> onKeyWait_;
   int keyPolls_ = 0;
   int bells_ = 0;
   BellCounter bellCounter_{bells_};

@@ -583,8 +583,10 @@ FolderJudgement MemoryDisk::JudgeFolder(FileHandle folder) {
 int MemoryDisk::OpenAt(const Place& place, OpenMode mode, FileHandle* handle) {
   const std::string name = NameAt("OpenAt", place);
   if (LinkOfAnotherUser(name)) return kLinkOfAnotherUser;
-  nameLookups_.pop_back();  // Open notes it again
-  return Open(name, mode, Links::kFollow, handle);
+  const size_t noted = nameLookups_.size();
+  const int error = Open(name, mode, Links::kFollow, handle);
+  nameLookups_.resize(noted);  // one lookup, noted once
+  return error;
 }
 
 int MemoryDisk::FindAt(const Place& place, FileHandle* found) {
@@ -599,9 +601,9 @@ int MemoryDisk::FindAt(const Place& place, FileHandle* found) {
 int MemoryDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) {
   Handle* held = Lookup(file);
   if (!held || !held->file) return EBADF;
+  if (int error = InjectedError(DiskOp::kOpen)) return error;
   std::shared_ptr<File> opened = held->file;
   if (reopenByName_) opened = Find(NameAt("Reopen", place), Links::kFollow);
-  if (int error = InjectedError(DiskOp::kOpen)) return error;
   if (!opened) return ENOENT;
   if (opened != held->file) return kNotTheSameFile;
   if (opened->directory) return EISDIR;
@@ -617,8 +619,10 @@ int MemoryDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileH
 int MemoryDisk::CreateAt(const Place& place, FileHandle* handle) {
   const std::string name = NameAt("CreateAt", place);
   if (LinkOfAnotherUser(name)) return kLinkOfAnotherUser;
-  nameLookups_.pop_back();  // Create notes it again
-  return Create(name, Links::kFollow, handle);
+  const size_t noted = nameLookups_.size();
+  const int error = Create(name, Links::kFollow, handle);
+  nameLookups_.resize(noted);
+  return error;
 }
 
 PlaceFacts MemoryDisk::Examine(const Place& place) {
@@ -660,7 +664,10 @@ int MemoryDisk::RenameOpen(FileHandle file, const Place& from, const Place& to) 
   if (!Lookup(file)) return EBADF;
   const std::string fromName = NameAt("RenameOpen", from);
   const std::string toName = NameAt("RenameOpen", to);
-  return Rename(fromName, toName);
+  const size_t noted = nameLookups_.size();
+  const int error = Rename(fromName, toName);
+  nameLookups_.resize(noted);
+  return error;
 }
 
 int MemoryDisk::LinkOpen(FileHandle file, const Place& place) {
@@ -675,7 +682,11 @@ int MemoryDisk::LinkOpen(FileHandle file, const Place& place) {
 
 int MemoryDisk::RemoveOpen(FileHandle file, const Place& place) {
   if (!Lookup(file)) return EBADF;
-  return Remove(NameAt("RemoveOpen", place));
+  const std::string name = NameAt("RemoveOpen", place);
+  const size_t noted = nameLookups_.size();
+  const int error = Remove(name);
+  nameLookups_.resize(noted);
+  return error;
 }
 
 void MemoryDisk::MakePrivate(FileHandle file) {

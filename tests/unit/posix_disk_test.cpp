@@ -318,6 +318,21 @@ TEST_F(PosixDiskTest, HiddenReadOnlyFileOfAnUnprivilegedUser) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no unprivileged user; 3: setting; 4: clearing";
 }
 
+// The last-change time is put back alone: the access time stays as the
+// job found it.
+TEST_F(PosixDiskTest, PuttingTheTimeBackLeavesTheAccessTime) {
+  std::string path = File("f");
+  struct timespec times[2] = {{1100000000, 5}, {1200000000, 7}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const FileHandle file = Opened(path);
+  EXPECT_EQ(disk.SetTimeOf(file, FileTime{true, 1300000000, 9}), 0);
+  disk.Close(file);
+  const struct stat info = Status(path);
+  EXPECT_EQ(info.st_atim.tv_sec, 1100000000);
+  EXPECT_EQ(info.st_atim.tv_nsec, 5);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1300000000);
+}
+
 TEST_F(PosixDiskTest, TimeStampRestoresToTheNanosecond) {
   std::string path = File("f");
   struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 123456789}};

@@ -1048,6 +1048,42 @@ TEST_F(RunJobTest, AFailedRenameLeavesTheTemporaryFilePrivate) {
   EXPECT_EQ(disk.OpenHandles(), 2);
 }
 
+// The leftover's name is looked at again just before it goes: a file put
+// under it while the user answered is neither removed nor used.
+TEST_F(RunJobTest, ALeftoverSwappedDuringTheQuestionIsNotRemoved) {
+  disk.AddFile("a.dat", source);
+  disk.AddFile(kTemporaryName, "LEFT");
+  int waits = 0;
+  console.OnKeyWait([&] {
+    // The second answer is the destination question's.
+    if (++waits != 2) return;
+    ASSERT_EQ(disk.Rename(kTemporaryName, "moved"), 0);
+    disk.AddFile(kTemporaryName, "THEIRS").othersOwn = true;
+  });
+  console.AddKeys("SS");
+  SetJob("a.dat", "a.dat", 0, 10);
+  Ending end = Run();
+  ExpectError(end, 4);
+  EXPECT_EQ(end.report, "zuplan: 'ZUPLAN.$$$': " + SystemErrorText(EEXIST));
+  EXPECT_EQ(disk.Get(kTemporaryName).data, "THEIRS");
+  EXPECT_EQ(disk.Get("moved").data, "LEFT");
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+}
+
+// A leftover that cannot be removed says why.
+TEST_F(RunJobTest, ALeftoverThatCannotGoSaysWhy) {
+  disk.AddFile("a.dat", source);
+  disk.AddFile(kTemporaryName, "LEFT");
+  disk.FailOn(DiskOp::kRemove, EACCES);
+  console.AddKeys("SS");
+  SetJob("a.dat", "a.dat", 0, 10);
+  Ending end = Run();
+  ExpectError(end, 4);
+  EXPECT_EQ(end.report, "zuplan: 'ZUPLAN.$$$': " + SystemErrorText(EACCES));
+  EXPECT_EQ(disk.Get(kTemporaryName).data, "LEFT");
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+}
+
 // Someone who opened a leftover before the job reads none of the piece
 // through it: the piece goes into a new file, the leftover's bytes first
 // when it is appended to.
@@ -1127,6 +1163,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftoverStopCase{"CtrlCWhileTheLeftoverIsTakenOver",
                                        [](RunJobTest&, MemoryDisk& d, MemoryConsole&) {
                                          d.OnCall(DiskOp::kRead, RequestBreak);
+                                       },
+                                       255, 0},
+                      // Its name is gone by then: a write cut short is made
+                      // again for the rest before the break acts.
+                      LeftoverStopCase{"CtrlCCuttingTheLeftoversWriteShort",
+                                       [](RunJobTest&, MemoryDisk& d, MemoryConsole&) {
+                                         d.OnCall(DiskOp::kWrite, RequestBreak);
+                                         d.Interrupt(DiskOp::kWrite, 2);
                                        },
                                        255, 0}),
     CaseName());
@@ -1240,6 +1284,122 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceOpenCase{"Replacing", "a.dat", false, "S", OpenMode::kReadOnly},
                       SourceOpenCase{"InPlace", "a.dat", true, "S", OpenMode::kReadOnly},
                       SourceOpenCase{"SecondName", "alias", false, "S", OpenMode::kReadOnly}),
+    CaseName());
+
+}  // namespace
+
+namespace {
+
+// ---- Names looked up once ----
+
+// Each of the job's files is looked up by its name once, through its
+// folder; all after goes through handles, but for the temporary file's
+// checks and the rename, which name a file again by nature.
+struct LookupCase : NamedCase {
+  std::function<void(MemoryDisk&)> files;
+  const char* destino;
+  const char* keys;
+  bool silently;
+  std::vector<std::string> lookups;
+};
+
+class NameLookupTest : public RunJobTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(NameLookupTest, EachNameIsLookedUpOnce) {
+  const LookupCase& c = GetParam();
+  disk.AddFile("dir/a.dat", source, kArchive | kReadOnly);
+  c.files(disk);
+  console.AddKeys(c.keys);
+  SetJob("dir/a.dat", c.destino, 0, 10);
+  TheJob.replaceSourceSilently = c.silently;
+  ExpectCompletion(Run(), 10);
+  EXPECT_EQ(disk.NameLookups(), c.lookups);
+}
+
+// The piece takes its permissions from the source's own file, whatever
+// holds the source's name by the end.
+TEST_F(RunJobTest, ThePieceTakesThePermissionsOfTheSourcesOwnFile) {
+  disk.AddFile("a.dat", source);
+  const MemoryDisk::File* original = &disk.Get("a.dat");
+  bool swapped = false;
+  disk.OnTransfer([&] {
+    if (swapped) return;
+    swapped = true;
+    ASSERT_EQ(disk.Rename("a.dat", "moved"), 0);
+    disk.AddFile("a.dat", "THEIRS").othersOwn = true;
+  });
+  console.AddKeys("S");
+  SetJob("a.dat", "a.dat", 0, 10);
+  ExpectCompletion(Run(), 10);
+  EXPECT_EQ(disk.Get("a.dat").data, source.substr(0, 10));
+  EXPECT_EQ(disk.Get("a.dat").permissionsFrom, original);
+  EXPECT_EQ(&disk.Get("moved"), original);
+}
+
+// Where the system opens a file again only by its name, what opens is
+// compared with the file the job holds: another file put under the name
+// meanwhile is error 4, nothing written, and the source's attributes back.
+TEST_F(RunJobTest, AFileOpenedAgainByNameMustBeTheSourceItself) {
+  disk.AddFile("a.dat", source, kArchive | kReadOnly | kHidden);
+  disk.ReopenByName(true);
+  // The first opening is the source's; the second, its opening again.
+  disk.OnCall(
+      DiskOp::kOpen,
+      [this] {
+        ASSERT_EQ(disk.Rename("a.dat", "moved"), 0);
+        disk.AddFile("a.dat", "THEIRS");
+      },
+      1);
+  SetJob("a.dat", "a.dat", 0, 10);
+  TheJob.replaceSourceSilently = true;
+  TheJob.askIfDestinationExists = false;
+  Ending end = Run();
+  ExpectError(end, 4);
+  EXPECT_EQ(end.report, "zuplan: a.dat: " + SystemErrorText(kNotTheSameFile));
+  EXPECT_EQ(disk.Get("a.dat").data, "THEIRS");
+  EXPECT_EQ(disk.Get("moved").data, source);
+  EXPECT_EQ(disk.Get("moved").attributes, kArchive | kReadOnly | kHidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, NameLookupTest,
+    ::testing::Values(
+        LookupCase{"NewDestination",
+                   [](MemoryDisk&) {},
+                   "b.dat",
+                   "",
+                   false,
+                   {"FindPlace dir/a.dat", "OpenAt dir/a.dat", "FindPlace b.dat", "FindAt b.dat",
+                    "CreateAt b.dat"}},
+        LookupCase{"ExistingDestination",
+                   [](MemoryDisk& d) { d.AddFile("b.dat", "old", kArchive | kReadOnly); },
+                   "b.dat",
+                   "S",
+                   false,
+                   {"FindPlace dir/a.dat", "OpenAt dir/a.dat", "FindPlace b.dat", "FindAt b.dat"}},
+        LookupCase{"InPlace",
+                   [](MemoryDisk&) {},
+                   "dir/a.dat",
+                   "S",
+                   true,
+                   {"FindPlace dir/a.dat", "OpenAt dir/a.dat"}},
+        LookupCase{"SecondName",
+                   [](MemoryDisk& d) { d.AddLink("alias", "dir/a.dat"); },
+                   "alias",
+                   "S",
+                   false,
+                   {"FindPlace dir/a.dat", "OpenAt dir/a.dat", "FindPlace alias", "FindAt alias"}},
+        LookupCase{
+            "Replacing",
+            [](MemoryDisk&) {},
+            "dir/a.dat",
+            "S",
+            false,
+            {"FindPlace dir/a.dat", "OpenAt dir/a.dat", "FindPlace ZUPLAN.$$$", "FindAt ZUPLAN.$$$",
+             "OpenOwnFile ZUPLAN.$$$", "CreatePrivate ZUPLAN.$$$", "NameIsFile ZUPLAN.$$$",
+             "LinkOpen dir/ZUPLAN.$$$", "Examine ZUPLAN.$$$", "RemoveOpen ZUPLAN.$$$",
+             "NameIsFile dir/ZUPLAN.$$$", "NameIsFile dir/ZUPLAN.$$$", "RenameOpen dir/ZUPLAN.$$$",
+             "RenameOpen dir/a.dat", "NameIsFile dir/a.dat"}}),
     CaseName());
 
 }  // namespace
