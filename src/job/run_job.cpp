@@ -460,7 +460,7 @@ void PutPieceInPlaceOfSource(JobState& state) {
     FailToReplace(kTemporaryName, "is no longer the file this job wrote; the source is as it was");
   }
   // One step: at no moment is there neither the source nor the piece.
-  if (int error = disk.RenameOpen(state.kept, from, source)) {
+  if (int error = disk.RenameOpen(state.kept, from, source, &state.sourceKept)) {
     // What is left under the temporary name is the user's alone again.
     disk.MakePrivate(state.kept);
     FailToReplace(kTemporaryName,
@@ -471,7 +471,7 @@ void PutPieceInPlaceOfSource(JobState& state) {
     disk.MakePrivate(state.kept);
     FailToReplace(TheJob.ORIGEN, "is not the file this job wrote: another took its place");
   }
-  disk.Close(state.sourceKept);
+  if (state.sourceKept >= 0) disk.Close(state.sourceKept);
   TheJob.DESTINO = TheJob.ORIGEN;
 }
 

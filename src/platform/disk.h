@@ -235,8 +235,12 @@ class Disk {
   virtual bool NameIsFile(const Place& place, FileHandle file) = 0;
   // Gives the open file, known as `from`, the name `to` in one step,
   // replacing a file that has it. Where the system moves an open file by
-  // its handle, no other file can take its place in between.
-  virtual int RenameOpen(FileHandle file, const Place& from, const Place& to) = 0;
+  // its handle, no other file can take its place in between. `replaced`,
+  // when not null, is a handle the job holds on the file `to` names: where
+  // the system cannot replace a file that is open, it is closed first and
+  // set to -1.
+  virtual int RenameOpen(FileHandle file, const Place& from, const Place& to,
+                         FileHandle* replaced) = 0;
   // Gives the open file one more name, by its handle: EEXIST when the name
   // is taken; ENOSYS where the system names a file only by another name.
   virtual int LinkOpen(FileHandle file, const Place& place) = 0;

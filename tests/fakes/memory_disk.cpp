@@ -660,7 +660,7 @@ bool MemoryDisk::NameIsFile(const Place& place, FileHandle file) {
          !h->file->special && NameCount(h->file) == 1;
 }
 
-int MemoryDisk::RenameOpen(FileHandle file, const Place& from, const Place& to) {
+int MemoryDisk::RenameOpen(FileHandle file, const Place& from, const Place& to, FileHandle*) {
   if (!Lookup(file)) return EBADF;
   const std::string fromName = NameAt("RenameOpen", from);
   const std::string toName = NameAt("RenameOpen", to);

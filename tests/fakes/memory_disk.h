@@ -170,7 +170,8 @@ class MemoryDisk : public Disk {
   int Duplicate(FileHandle file, FileHandle* copy) override;
   bool NameIsFile(const Place& place, FileHandle file) override;
   // Counted as kRename for failures; the name is moved, as by Rename.
-  int RenameOpen(FileHandle file, const Place& from, const Place& to) override;
+  int RenameOpen(FileHandle file, const Place& from, const Place& to,
+                 FileHandle* replaced) override;
   // Counted as kLink for failures.
   int LinkOpen(FileHandle file, const Place& place) override;
   void MakePrivate(FileHandle file) override;

@@ -855,7 +855,7 @@ bool PosixDisk::NameIsFile(const Place& place, FileHandle file) {
          named.st_ino == open.st_ino && named.st_nlink == 1;
 }
 
-int PosixDisk::RenameOpen(FileHandle, const Place& from, const Place& to) {
+int PosixDisk::RenameOpen(FileHandle, const Place& from, const Place& to, FileHandle*) {
   // The system moves names only: the caller checks just before that the
   // name is still the open file's.
   return ::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0 ? 0 : errno;

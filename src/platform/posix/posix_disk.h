@@ -57,7 +57,8 @@ class PosixDisk : public Disk {
   // ---- Files that another user cannot turn against the job ----
   int Duplicate(FileHandle file, FileHandle* copy) override;
   bool NameIsFile(const Place& place, FileHandle file) override;
-  int RenameOpen(FileHandle file, const Place& from, const Place& to) override;
+  int RenameOpen(FileHandle file, const Place& from, const Place& to,
+                 FileHandle* replaced) override;
   int LinkOpen(FileHandle file, const Place& place) override;
   void MakePrivate(FileHandle file) override;
   int RemoveOpen(FileHandle file, const Place& place) override;

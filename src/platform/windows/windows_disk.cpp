@@ -545,7 +545,8 @@ int WindowsDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, File
     error = Open(NameAt(place), mode, Links::kFollow, again);
   }
   if (error != 0) return error;
-  if (!IdentityOf(*again).SameFileAs(IdentityOf(file))) {
+  // A device or a pipe has no identity to compare.
+  if (IsRegularFile(HandleOf(*again)) && !IdentityOf(*again).SameFileAs(IdentityOf(file))) {
     Close(*again);
     return kNotTheSameFile;
   }
@@ -627,7 +628,12 @@ bool WindowsDisk::MoveByHandle(void* handle, const std::wstring& fullName) {
                                     static_cast<DWORD>(record.size()));
 }
 
-int WindowsDisk::RenameOpen(FileHandle file, const Place&, const Place& to) {
+int WindowsDisk::RenameOpen(FileHandle file, const Place&, const Place& to, FileHandle* replaced) {
+  // A file open here, even to be shared, is not replaced.
+  if (replaced && *replaced >= 0) {
+    Close(*replaced);
+    *replaced = -1;
+  }
   return MoveOpenTo(file, NameAt(to));
 }
 

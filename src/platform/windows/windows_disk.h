@@ -67,7 +67,8 @@ class WindowsDisk : public Disk {
   // ---- Files that another user cannot turn against the job ----
   int Duplicate(FileHandle file, FileHandle* copy) override;
   bool NameIsFile(const Place& place, FileHandle file) override;
-  int RenameOpen(FileHandle file, const Place& from, const Place& to) override;
+  int RenameOpen(FileHandle file, const Place& from, const Place& to,
+                 FileHandle* replaced) override;
   // The open file is moved by its handle: it needs no name beside its target.
   int LinkOpen(FileHandle, const Place&) override { return ENOSYS; }
   void MakePrivate(FileHandle file) override;

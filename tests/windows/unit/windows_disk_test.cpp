@@ -185,7 +185,7 @@ TEST_F(WindowsDiskTest, AnOpenFileIsMovedByItsHandle) {
   ASSERT_EQ(disk.Write(file, "piece", 5, &done), 0);
   EXPECT_TRUE(disk.NameIsFile(temporary, file));
   EXPECT_FALSE(disk.NameIsFile(At(target), file));
-  EXPECT_EQ(disk.RenameOpen(file, temporary, At(target)), 0);
+  EXPECT_EQ(disk.RenameOpen(file, temporary, At(target), nullptr), 0);
   EXPECT_TRUE(disk.NameIsFile(At(target), file));
   EXPECT_FALSE(FileExists(dir / "new.tmp"));
   disk.Close(file);
@@ -233,7 +233,8 @@ TEST_P(ReadOnlyTargets, AreWritableWhenAnOpenFileMovesOverThem) {
   ASSERT_EQ(watching.CreatePrivate(temporary, &file), 0);
   size_t done;
   ASSERT_EQ(watching.Write(file, "piece", 5, &done), 0);
-  EXPECT_EQ(watching.RenameOpen(file, temporary, PlaceOn(watching, target)) != 0, c.refused);
+  EXPECT_EQ(watching.RenameOpen(file, temporary, PlaceOn(watching, target), nullptr) != 0,
+            c.refused);
   watching.Close(file);
   EXPECT_EQ(watching.attributesAtMove & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
@@ -264,7 +265,7 @@ TEST_F(WindowsDiskTest, AnOpenFileMovedAwayIsStillTheOneMoved) {
                           WideFromUtf8(dir / "moved.tmp").c_str(), 0));
   ASSERT_TRUE(MoveFileExW(WideFromUtf8(other).c_str(), WideFromUtf8(dir / "new.tmp").c_str(), 0));
   EXPECT_FALSE(disk.NameIsFile(temporary, file));
-  EXPECT_EQ(disk.RenameOpen(file, temporary, At(target)), 0);
+  EXPECT_EQ(disk.RenameOpen(file, temporary, At(target), nullptr), 0);
   EXPECT_TRUE(disk.NameIsFile(At(target), file));
   disk.Close(file);
   EXPECT_EQ(ReadFile(target), "piece");
