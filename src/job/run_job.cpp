@@ -417,7 +417,7 @@ void GivePieceTheSourcesPermissions(const JobState& state) {
 // the system cannot do so, or the name is taken there.
 Place NameBesideSource(const JobState& state) {
   Disk& disk = TheDisk();
-  const Place beside{state.sourcePlace.folder, kTemporaryName};
+  Place beside{state.sourcePlace.folder, kTemporaryName};
   if (disk.IdentityOf(state.temporaryPlace.folder)
           .SameFileAs(disk.IdentityOf(state.sourcePlace.folder)) ||
       disk.LinkOpen(state.kept, beside) != 0) {

@@ -101,7 +101,7 @@ class MemoryDisk : public Disk {
   void SetAttributes(const std::string& name, uint16_t attributes, Links links) override;
   uint16_t ReadAttributesOf(FileHandle file) override;
   int SetAttributesOf(FileHandle file, uint16_t attributes) override;
-  void GuardAttributesOf(FileHandle file) override;
+  void GuardAttributesOf(FileHandle handle) override;
   void RestoreGuardedAttributes() override;
   int Open(const std::string& name, OpenMode mode, Links links, FileHandle* handle) override;
   int Create(const std::string& name, Links links, FileHandle* handle) override;

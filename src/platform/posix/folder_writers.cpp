@@ -1,7 +1,6 @@
 #include "platform/posix/folder_writers.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/posix/handle_name.h"
+#include "platform/posix/user_names.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -75,20 +76,6 @@ FolderJudgement GroupWriting(const FolderFacts& folder) {
   return FolderJudgement{FolderWriters::kUserAlone, ""};
 }
 
-std::string SystemUserName(uid_t id) {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    const int error = ::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    return error == 0 && found != nullptr ? std::string(found->pw_name) : std::string();
-  }
-}
-
 uint32_t LittleEndian(const std::string& bytes, size_t at, size_t count) {
   uint32_t value = 0;
   for (size_t i = count; i-- > 0;) {
@@ -106,9 +93,7 @@ uint32_t LittleEndian(const std::string& bytes, size_t at, size_t count) {
 ssize_t GetAccessList(int fd, void* value, size_t size) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || !(flags & O_PATH)) return ::fgetxattr(fd, kAccessListName, value, size);
-  char name[32];
-  std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-  return ::getxattr(name, kAccessListName, value, size);
+  return ::getxattr(HandleName(fd).c_str(), kAccessListName, value, size);
 }
 
 int ReadAccessList(int fd, std::string* stored) {
@@ -165,7 +150,7 @@ FolderJudgement JudgeFolder(int folderFd) {
   if (!stored.empty() && !ParseAccessList(stored, &folder.accessList)) {
     return Unexaminable("its access list is not one the system writes");
   }
-  return JudgeFolder(folder, SystemUserName);
+  return JudgeFolder(folder, UserName);
 }
 
 bool ParseAccessList(const std::string& stored, std::vector<AccessEntry>* entries) {

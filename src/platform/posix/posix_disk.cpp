@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <pwd.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -21,8 +20,10 @@
 #include "platform/put_back_at_end.h"
 
 #include "platform/posix/folder_writers.h"
+#include "platform/posix/handle_name.h"
 #include "platform/posix/standard_output.h"
 #include "platform/posix/trusted_settings.h"
+#include "platform/posix/user_names.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ struct Target {
   Links links;
   int fd;
   // A file found without being opened (O_PATH) takes no call on its
-  // descriptor but fstat: it is reached through its name under /proc,
-  // which leads to that very file.
-  char handleName[32];
+  // descriptor but fstat: it is reached through its name under /proc.
+  std::string handleName;
 };
 
 Target Named(const std::string& name, Links links) { return Target{name.c_str(), links, -1, {}}; }
@@ -54,8 +54,8 @@ bool FoundOnly(int fd) {
 void Opened(int fd, Target* target) {
   *target = Target{nullptr, Links::kFollow, fd, {}};
   if (!FoundOnly(fd)) return;
-  std::snprintf(target->handleName, sizeof target->handleName, "/proc/self/fd/%d", fd);
-  target->name = target->handleName;
+  target->handleName = HandleName(fd);
+  target->name = target->handleName.c_str();
   target->fd = -1;
 }
 
@@ -629,20 +629,7 @@ void PosixDisk::CopyPermissions(FileHandle from, FileHandle to) {
 
 // ---- Files that another user cannot turn against the job ----
 
-namespace {
-
-// "name (number)", or the number alone for a user the system does not name.
-std::string UserName(uid_t id) {
-  struct passwd entry, *found = nullptr;
-  char buffer[1024];
-  const std::string number = std::to_string(id);
-  if (::getpwuid_r(id, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
-    return number;
-  }
-  return std::string(found->pw_name) + " (" + number + ")";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FolderJudgement PosixDisk::JudgeFolder(FileHandle folder) { return ::JudgeFolder(folder); }
 
@@ -713,9 +700,7 @@ int OpenFollowingOwnLinks(const Place& place, int flags, int* opened) {
       *opened = link;
       return 0;
     }
-    char handleName[32];
-    std::snprintf(handleName, sizeof handleName, "/proc/self/fd/%d", link);
-    fd = ::open(handleName, flags & ~(O_CREAT | O_EXCL));
+    fd = ::open(HandleName(link).c_str(), flags & ~(O_CREAT | O_EXCL));
     const int error = fd < 0 ? errno : 0;
     ::close(link);
     if (fd < 0) return error;
@@ -792,9 +777,7 @@ int PosixDisk::FindAt(const Place& place, FileHandle* found) {
 int PosixDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileHandle* again) {
   const int flags = O_CLOEXEC | O_NOCTTY | AccessFlags(mode);
   // Through the handle itself: its name under /proc leads to that very file.
-  char handleName[32];
-  std::snprintf(handleName, sizeof handleName, "/proc/self/fd/%d", file);
-  int fd = ::open(handleName, flags);
+  int fd = ::open(HandleName(file).c_str(), flags);
   if (fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
     // No /proc: by the name again, never creating, never emptying, never
     // waiting, and the file checked before anything is done with it.
@@ -841,7 +824,7 @@ PlaceFacts PosixDisk::Examine(const Place& place) {
                : (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) ? Kind::kDevice
                                                                   : Kind::kOther;
   facts.othersOwn = info.st_uid != ::geteuid();
-  facts.owner = UserName(info.st_uid);
+  facts.owner = UserShown(info.st_uid);
   facts.names = static_cast<int>(info.st_nlink);
   facts.identity =
       FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
@@ -863,9 +846,8 @@ int PosixDisk::RenameOpen(FileHandle, const Place& from, const Place& to, FileHa
 
 int PosixDisk::LinkOpen(FileHandle file, const Place& place) {
   // Through the handle's name under /proc, which leads to that very file.
-  char handleName[32];
-  std::snprintf(handleName, sizeof handleName, "/proc/self/fd/%d", file);
-  return ::linkat(AT_FDCWD, handleName, place.folder, place.name.c_str(), AT_SYMLINK_FOLLOW) == 0
+  return ::linkat(AT_FDCWD, HandleName(file).c_str(), place.folder, place.name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0
              ? 0
              : errno;
 }

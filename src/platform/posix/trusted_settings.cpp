@@ -1,8 +1,6 @@
 #include "platform/posix/trusted_settings.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,53 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/user_names.h"
 #include "platform/program_end.h"
 
 namespace {
 
-// The user database's entry of a user or group, in a buffer as large as it
-// needs; false when there is none.
-template <typename Entry, typename Lookup>
-bool LookUp(Lookup lookup, Entry* entry, std::vector<char>* buffer) {
-  buffer->resize(1024);
-  for (;;) {
-    Entry* found = nullptr;
-    int error = lookup(entry, buffer->data(), buffer->size(), &found);
-    if (error != ERANGE) return error == 0 && found != nullptr;
-    if (buffer->size() >= (1u << 20)) return false;
-    buffer->resize(buffer->size() * 2);
-  }
-}
-
-// The user's name; empty when the user database has none.
-std::string UserName(uid_t user) {
-  struct passwd entry;
-  std::vector<char> buffer;
-  auto lookup = [user](struct passwd* e, char* b, size_t n, struct passwd** found) {
-    return ::getpwuid_r(user, e, b, n, found);
-  };
-  return LookUp(lookup, &entry, &buffer) ? entry.pw_name : "";
-}
-
 bool GroupIsUsersOwn(gid_t group, uid_t user) {
-  struct group entry;
-  std::vector<char> buffer;
-  auto lookup = [group](struct group* e, char* b, size_t n, struct group** found) {
-    return ::getgrgid_r(group, e, b, n, found);
-  };
-  if (!LookUp(lookup, &entry, &buffer)) return false;
   const std::string owner = UserName(user);
-  return !owner.empty() && owner == entry.gr_name &&
-         (entry.gr_mem == nullptr || entry.gr_mem[0] == nullptr);
-}
-
-std::string GroupName(gid_t group) {
-  struct group entry;
-  std::vector<char> buffer;
-  auto lookup = [group](struct group* e, char* b, size_t n, struct group** found) {
-    return ::getgrgid_r(group, e, b, n, found);
-  };
-  return LookUp(lookup, &entry, &buffer) ? entry.gr_name : "";
+  return !owner.empty() && owner == GroupName(group) && !GroupListsMembers(group);
 }
 
 // "ana (1000)", or the number alone without a name.
