@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Temporary, AsWhom, ::testing::Values(false, true), Whom
 // Something put under the temporary name that is not the user's own file
 // is refused with error 4, and nothing is written or changed through it.
 struct PlantedCase : NamedCase {
-  enum Kind { kOthersFile, kSecondName, kPipe, kDevice } kind;
+  enum Kind { kOthersFile, kSecondName, kPipe, kDevice, kLink, kFolder } kind;
+  const char* said;  // what the refusal's line says stands there
 };
 
 class PlantedTemporary : public ::testing::TestWithParam<PlantedCase> {};
@@ -148,6 +149,11 @@ TEST_P(PlantedTemporary, IsRefusedAndLeftAsItWas) {
       ASSERT_EQ(link((dir / "victim.dat").c_str(), planted.c_str()), 0);
       break;
     case PlantedCase::kPipe: ASSERT_EQ(mkfifo(planted.c_str(), 0644), 0); break;
+    case PlantedCase::kLink:
+      WriteFile(dir / "victim.dat", "VICTIM");
+      ASSERT_EQ(symlink("victim.dat", planted.c_str()), 0);
+      break;
+    case PlantedCase::kFolder: ASSERT_EQ(mkdir(planted.c_str(), 0755), 0); break;
     case PlantedCase::kDevice:
       if (mknod(planted.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
         GTEST_SKIP() << "cannot make a device node here";
@@ -158,6 +164,11 @@ TEST_P(PlantedTemporary, IsRefusedAndLeftAsItWas) {
   ASSERT_EQ(lstat(planted.c_str(), &before), 0);
   RunResult run = Zuplan(dir, {"a.dat", "a.dat", "0", "10", "/P"}, "S");
   ExpectError(run, 4);
+  // One line names it, what it is and whose, and what to do.
+  EXPECT_NE(run.err.find("zuplan: 'ZUPLAN.$$$': is " + std::string(c.said)), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("remove it, or replace the source from another folder"), std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadFile(dir / "a.dat"), source);
   struct stat after {};
   ASSERT_EQ(lstat(planted.c_str(), &after), 0);
@@ -173,10 +184,13 @@ TEST_P(PlantedTemporary, IsRefusedAndLeftAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Temporary, PlantedTemporary,
-    ::testing::Values(PlantedCase{{"AnotherUsersFile"}, PlantedCase::kOthersFile},
-                      PlantedCase{{"ASecondNameOfAFile"}, PlantedCase::kSecondName},
-                      PlantedCase{{"APipe"}, PlantedCase::kPipe},
-                      PlantedCase{{"ADevice"}, PlantedCase::kDevice}),
+    ::testing::Values(
+        PlantedCase{{"AnotherUsersFile"}, PlantedCase::kOthersFile, "a file owned by nobody"},
+        PlantedCase{{"ASecondNameOfAFile"}, PlantedCase::kSecondName, "a file with a second name"},
+        PlantedCase{{"APipe"}, PlantedCase::kPipe, "a FIFO owned by"},
+        PlantedCase{{"ADevice"}, PlantedCase::kDevice, "a device owned by"},
+        PlantedCase{{"ASymbolicLink"}, PlantedCase::kLink, "a symbolic link owned by"},
+        PlantedCase{{"AFolder"}, PlantedCase::kFolder, "a folder owned by"}),
     CaseName());
 
 }  // namespace

@@ -978,6 +978,37 @@ TEST_P(FolderTest, OthersWhoMayWriteTheFolderRefuseTheReplacingJob) {
   EXPECT_EQ(disk.Get(kTemporaryName).attributes, kArchive);
 }
 
+// The source's folder, where the piece takes the source's name, is judged
+// as the current one is: one others may write refuses the job before the
+// temporary file is made; one its group may write is used.
+class SourceFolderTest : public RunJobTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(SourceFolderTest, IsJudgedAsTheCurrentOneIs) {
+  const FolderCase& c = GetParam();
+  disk.AddFile("shared/a.dat", source);
+  disk.SetFolderWriters("shared", c.writers);
+  console.AddKeys("S");
+  SetJob("shared/a.dat", "shared/a.dat", 0, 10);
+  Ending end = Run();
+  if (!c.refused) {
+    ExpectCompletion(end, 10);
+    EXPECT_EQ(disk.Get("shared/a.dat").data, source.substr(0, 10));
+    return;
+  }
+  ExpectError(end, 4);
+  EXPECT_EQ(end.report,
+            "zuplan: shared: the source's folder, where the piece takes the source's name: other "
+            "users may write it, and it is not sticky; replace the source from a folder of your "
+            "own, with the source in a folder of your own");
+  EXPECT_FALSE(disk.Exists(kTemporaryName));
+  EXPECT_EQ(disk.Get("shared/a.dat").data, source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SourceFolderTest,
+                         ::testing::Values(FolderCase{"Group", FolderWriters::kGroup, false},
+                                           FolderCase{"Others", FolderWriters::kOthers, true}),
+                         CaseName());
+
 INSTANTIATE_TEST_SUITE_P(Writers, FolderTest,
                          ::testing::Values(FolderCase{"UserAlone", FolderWriters::kUserAlone,
                                                       false},
