@@ -263,15 +263,14 @@ void OpenTemporary(JobState& state) {
   disk.Close(leftover);  // only read: nothing of it is lost
 }
 
-// An append-only file refuses every other opening for writing.
-int OpenForWriting(JobState& state, FileHandle held) {
+// The file the job holds, found at `place`, opened again for writing. An
+// append-only file refuses every other opening for writing.
+int OpenForWriting(JobState& state, FileHandle held, const Place& place) {
   Disk& disk = TheDisk();
-  int error = TakingBreaks([&] {
-    return disk.Reopen(held, state.destinationPlace, OpenMode::kWriteOnly, &state.destination);
-  });
+  int error = TakingBreaks(
+      [&] { return disk.Reopen(held, place, OpenMode::kWriteOnly, &state.destination); });
   if (error == EPERM && TakingBreaks([&] {
-                          return disk.Reopen(held, state.destinationPlace, OpenMode::kAppending,
-                                             &state.destination);
+                          return disk.Reopen(held, place, OpenMode::kAppending, &state.destination);
                         }) == 0) {
     state.appendsOnly = true;
     error = 0;
@@ -296,7 +295,9 @@ void OpenSourceAgain(JobState& state) {
   state.destinationAttributes = disk.ReadAttributesOf(state.source);
   disk.GuardAttributesOf(state.source);
   (void)disk.SetAttributesOf(state.source, kArchive);
-  if (int error = OpenForWriting(state, state.source)) {
+  // Its second name was looked at only to tell the file it leads to.
+  if (state.destinationFound >= 0) disk.Close(state.destinationFound);
+  if (int error = OpenForWriting(state, state.source, state.sourcePlace)) {
     FailWith(Error::kDestinationOpen, TheJob.DESTINO, SystemErrorText(error));
   }
   AskAboutOpenDestination(state);
@@ -314,7 +315,7 @@ void OpenNamedDestination(JobState& state) {
     state.destinationAttributes = disk.ReadAttributesOf(state.destinationFound);
     (void)disk.SetAttributesOf(state.destinationFound, kArchive);
     // Never read: a pipe as destination must not have the program as a reader.
-    error = OpenForWriting(state, state.destinationFound);
+    error = OpenForWriting(state, state.destinationFound, state.destinationPlace);
     disk.Close(state.destinationFound);
     if (error == 0) {
       AskAboutOpenDestination(state);

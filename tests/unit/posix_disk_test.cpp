@@ -931,3 +931,61 @@ TEST_F(PosixDiskTest, APrivateFileLosesTheAccessListItWasGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Names looked up once ----
+
+// A file is opened again through its handle; where the system has no /proc
+// (hidden here by a file system of the test's own), by its name again, and
+// what opens is compared with the file held: another file put under the
+// name meanwhile is refused, and nothing is done to it.
+TEST_F(PosixDiskTest, AFileOpenedAgainIsTheFileHeld) {
+  const std::string path = File("a", "one");
+  const Place place = At(path);
+  FileHandle held, again;
+  ASSERT_EQ(disk.FindAt(place, &held), 0);
+  ASSERT_EQ(disk.Reopen(held, place, OpenMode::kWriteOnly, &again), 0);
+  EXPECT_TRUE(disk.IdentityOf(again).SameFileAs(disk.IdentityOf(held)));
+  disk.Close(again);
+  if (!CanMount()) GTEST_SKIP() << "only root hides /proc";
+  ASSERT_TRUE(MountTmpfs("/proc", 1 << 16));
+  ASSERT_EQ(disk.Reopen(held, place, OpenMode::kWriteOnly, &again), 0);
+  EXPECT_TRUE(disk.IdentityOf(again).SameFileAs(disk.IdentityOf(held)));
+  disk.Close(again);
+  ASSERT_EQ(::rename(path.c_str(), (dir / "a.old").c_str()), 0);
+  WriteFile(path, "theirs");
+  EXPECT_EQ(disk.Reopen(held, place, OpenMode::kWriteOnly, &again), kNotTheSameFile);
+  Unmount("/proc");
+  EXPECT_EQ(ReadFile(path), "theirs");
+  EXPECT_EQ(ReadFile(dir / "a.old"), "one");
+  disk.Close(held);
+}
+
+// A symbolic link is followed only where its owner could have put a file
+// under its name anyway: the user, root, or the folder's owner.
+TEST_F(PosixDiskTest, AnotherUsersLinkIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link away";
+  const std::string target = File("target", "keep");
+  ASSERT_EQ(::symlink(target.c_str(), (dir / "link").c_str()), 0);
+  FileHandle file;
+  ASSERT_EQ(disk.OpenAt(At(dir / "link"), OpenMode::kReadOnly, &file), 0);
+  disk.Close(file);
+  ASSERT_EQ(::lchown((dir / "link").c_str(), 65534, 65534), 0);
+  for (const OpenMode mode : {OpenMode::kReadOnly, OpenMode::kWriteOnly}) {
+    EXPECT_EQ(disk.OpenAt(At(dir / "link"), mode, &file), kLinkOfAnotherUser);
+  }
+  EXPECT_EQ(disk.FindAt(At(dir / "link"), &file), kLinkOfAnotherUser);
+  EXPECT_EQ(disk.CreateAt(At(dir / "link"), &file), kLinkOfAnotherUser);
+  EXPECT_EQ(ReadFile(target), "keep");
+  // In a folder of his own, his link is as good as a file he put there.
+  const std::string his = dir / "his";
+  ASSERT_EQ(::mkdir(his.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(target.c_str(), (his + "/link").c_str()), 0);
+  ASSERT_EQ(::lchown((his + "/link").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(his.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(disk.OpenAt(At(his + "/link"), OpenMode::kReadOnly, &file), 0);
+  disk.Close(file);
+}
+
+}  // namespace

@@ -781,7 +781,7 @@ int PosixDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileHa
   if (fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
     // No /proc: by the name again, never creating, never emptying, never
     // waiting, and the file checked before anything is done with it.
-    fd = ::openat(place.folder, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
+    fd = ::openat(place.folder, place.name.c_str(), flags | O_NONBLOCK);
     if (fd >= 0) StopNonBlocking(fd);
   }
   if (fd < 0) return errno;
