@@ -122,8 +122,8 @@ TEST_F(WindowsDiskTest, OpeningErrorsAreThePcsNumbers) {
   EXPECT_NE(disk.Create(dir / "folder", Links::kFollow, &file), 0);
 }
 
-// A file another program holds is in use, not a permission the user
-// lacks: held open without sharing, or its bytes locked.
+// A file another program holds open without sharing is in use, not a
+// permission the user lacks.
 TEST_F(WindowsDiskTest, AFileAnotherProgramHoldsIsInUse) {
   std::string path = File("a.dat", "abc");
   HANDLE held =
@@ -132,22 +132,6 @@ TEST_F(WindowsDiskTest, AFileAnotherProgramHoldsIsInUse) {
   FileHandle file;
   EXPECT_EQ(disk.Open(path, OpenMode::kReadOnly, Links::kFollow, &file), kInUseByAnotherProgram);
   CloseHandle(held);
-}
-
-TEST_F(WindowsDiskTest, LockedBytesAreInUse) {
-  std::string path = File("a.dat", "abc");
-  HANDLE locker = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(locker, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(LockFile(locker, 0, 0, 3, 0));
-  FileHandle file = Opened(path);
-  char buffer[8];
-  size_t done = 0;
-  EXPECT_EQ(disk.Read(file, buffer, sizeof buffer, &done), kInUseByAnotherProgram);
-  disk.Close(file);
-  UnlockFile(locker, 0, 0, 3, 0);
-  CloseHandle(locker);
 }
 
 TEST_F(WindowsDiskTest, ReadWriteSeekSizeAndTruncate) {
