@@ -14,6 +14,7 @@
 #include "platform/disk.h"
 #include "platform/own_program.h"
 #include "platform/program_end.h"
+#include "platform/shell_quote.h"
 
 namespace {
 
@@ -464,8 +465,8 @@ void PutPieceInPlaceOfSource(JobState& state) {
   if (int error = disk.RenameOpen(state.kept, from, source, &state.sourceKept)) {
     // What is left under the temporary name is the user's alone again.
     disk.MakePrivate(state.kept);
-    FailToReplace(kTemporaryName,
-                  "cannot be renamed to " + TheJob.ORIGEN + ": " + SystemErrorText(error));
+    FailToReplace(kTemporaryName, "cannot be renamed to " + ShellQuoted(TheJob.ORIGEN) + ": " +
+                                      SystemErrorText(error));
   }
   if (!disk.NameIsFile(source, state.kept)) {
     // The piece, wherever the other moved it, is the user's alone again.

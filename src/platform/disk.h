@@ -97,6 +97,9 @@ struct PlaceFacts {
 constexpr int kLinkOfAnotherUser = -1001;
 // A file opened again is not the one the job holds. Not an errno value.
 constexpr int kNotTheSameFile = -1002;
+// Another program holds the file open in a way that shuts this one out, or
+// has locked the bytes asked for. Not an errno value.
+constexpr int kInUseByAnotherProgram = -1003;
 
 // Names are used whole. A name opened without following links fails when
 // it is a symbolic link.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/diagnostic_output.h"
 #include "platform/disk.h"
 #include "platform/put_back_at_end.h"
 #include "platform/shell_quote.h"
@@ -15,12 +15,7 @@
 namespace {
 
 [[noreturn]] void ExitProcess(int exitCode, std::string_view report) {
-  if (!report.empty()) {
-    std::string line(report);
-    line += '\n';
-    // Nothing is left to tell if standard error is gone.
-    (void)std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  if (!report.empty()) WriteDiagnosticLines(std::string(report) + '\n');
   std::exit(exitCode);
 }
 
@@ -70,6 +65,7 @@ std::string SystemErrorText(int systemError) {
     case kLinkOfAnotherUser:
       return "a symbolic link that another user made, not followed; name the file itself";
     case kNotTheSameFile: return "is no longer the file it was when the job looked it up";
+    case kInUseByAnotherProgram: return "in use by another program";
     default: return std::strerror(systemError);
   }
 }

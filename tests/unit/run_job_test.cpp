@@ -882,6 +882,43 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ReplacingNoFailure", true, Nothing, 0, false, 300, true, ""}),
     CaseName());
 
+// The source's name in the refused rename's line is quoted as every name
+// in a diagnostic line is (a plain one is bare, as in the row above); the
+// source stays as it was.
+struct RenameTargetCase : NamedCase {
+  const char* sourceName;
+  const char* line;
+};
+
+class RenameTargetTest : public RunJobTest,
+                         public ::testing::WithParamInterface<RenameTargetCase> {};
+
+TEST_P(RenameTargetTest, IsQuotedAsEveryNameIs) {
+  const RenameTargetCase& c = GetParam();
+  disk.AddFile(c.sourceName, source);
+  console.AddKeys("S");
+  SetJob(c.sourceName, c.sourceName, 100, 300);
+  disk.FailOn(DiskOp::kRename, EACCES);
+  Ending end = Run();
+  ExpectError(end, 7);
+  EXPECT_EQ(end.report, c.line);
+  EXPECT_EQ(disk.Get(c.sourceName).data, source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RenameTargetTest,
+    ::testing::Values(
+        RenameTargetCase{
+            "BlankAndDollar", "a b$.dat",
+            "zuplan: 'ZUPLAN.$$$': cannot be renamed to 'a b$.dat': Permission denied"},
+        RenameTargetCase{"Accented", "año.dat",
+                         "zuplan: 'ZUPLAN.$$$': cannot be renamed to año.dat: Permission "
+                         "denied"},
+        RenameTargetCase{
+            "LineEnd", "a\nb.dat",
+            "zuplan: 'ZUPLAN.$$$': cannot be renamed to 'a'$'\\n''b.dat': Permission denied"}),
+    CaseName());
+
 TEST_F(RunJobTest, AShortReadInALaterBlockKeepsTheBlocksBefore) {
   const std::string big = PatternBytes(70000, 9);
   disk.AddFile("a.dat", big);

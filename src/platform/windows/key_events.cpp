@@ -110,7 +110,14 @@ void AppendKey(const KEY_EVENT_RECORD& event, std::deque<uint8_t>& codes) {
 }  // namespace
 
 KeyEventMeaning TranslateKeyEvent(const KEY_EVENT_RECORD& event, std::deque<uint8_t>& codes) {
-  if (!event.bKeyDown || IsModifierAlone(event.wVirtualKeyCode)) return KeyEventMeaning::kKeys;
+  if (!event.bKeyDown) {
+    // Alt and the keypad's digits type their character as Alt is let go.
+    if (event.wVirtualKeyCode == VK_MENU && event.uChar.UnicodeChar != 0) {
+      AppendCharacter(event.uChar.UnicodeChar, codes);
+    }
+    return KeyEventMeaning::kKeys;
+  }
+  if (IsModifierAlone(event.wVirtualKeyCode)) return KeyEventMeaning::kKeys;
   if (event.uChar.UnicodeChar == kCtrlC && (event.dwControlKeyState & kCtrl)) {
     return KeyEventMeaning::kBreak;
   }

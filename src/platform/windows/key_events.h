@@ -10,8 +10,9 @@
 
 enum class KeyEventMeaning { kKeys, kBreak };
 
-// Appends the codes of one key event (as many times as it repeats); key
-// releases, modifier keys alone, combinations the PC has no code for and
-// characters code page 437 lacks give none. Ctrl-C, which arrives as a key
-// while the input is unprocessed, is the break.
+// Appends the codes of one key event (as many times as it repeats). The
+// release of Alt gives the character typed with Alt and the keypad's
+// digits; other key releases, modifier keys alone, combinations the PC has
+// no code for and characters code page 437 lacks give none. Ctrl-C, which
+// arrives as a key while the input is unprocessed, is the break.
 KeyEventMeaning TranslateKeyEvent(const KEY_EVENT_RECORD& event, std::deque<uint8_t>& codes);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/disk.h"
 #include "platform/program_end.h"
 
 int ErrnoFromSystemError(unsigned long error) {
@@ -21,9 +22,10 @@ int ErrnoFromSystemError(unsigned long error) {
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-    case ERROR_ACCESS_DENIED:
+    // Not a permission the user lacks: the file is busy.
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return kInUseByAnotherProgram;
+    case ERROR_ACCESS_DENIED:
     case ERROR_CURRENT_DIRECTORY:
     case ERROR_NETWORK_ACCESS_DENIED: return EACCES;
     case ERROR_PRIVILEGE_NOT_HELD: return EPERM;
@@ -51,5 +53,7 @@ int ErrnoFromSystemError(unsigned long error) {
 
 int LastErrno() { return ErrnoFromSystemError(GetLastError()); }
 
-// Every error the Windows layer reports is one the systems share.
-int SystemOwnRunTimeNumber(int) { return 0; }
+// A file in use is refused access, as the PC's system tells it.
+int SystemOwnRunTimeNumber(int systemError) {
+  return systemError == kInUseByAnotherProgram ? kAccessDenied : 0;
+}

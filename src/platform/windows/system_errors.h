@@ -2,7 +2,8 @@
 #pragma once
 
 // The errno value for a Win32 error code (GetLastError); EIO for one that
-// has no nearer meaning.
+// has no nearer meaning, kInUseByAnotherProgram for a sharing or a lock
+// violation.
 int ErrnoFromSystemError(unsigned long error);
 // The same for the calling thread's last error.
 int LastErrno();

@@ -67,6 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyEventCase{"BoxDrawingGlyph", 0, 0, L'\u2592', 0, {177}},
         KeyEventCase{"CharacterCodePage437Lacks", 0, 0, L'\u20AC', 0, {}},
         KeyEventCase{"Release", 'A', 30, L'a', 0, {}, false},
+        // Alt with the keypad's digits: the digits type nothing themselves,
+        // the character comes as Alt is let go.
+        KeyEventCase{"KeypadDigitWithAlt", VK_NUMPAD2, 80, 0, LEFT_ALT_PRESSED | NUMLOCK_ON, {}},
+        KeyEventCase{
+            "AltReleasedWithItsCharacter", VK_MENU, 56, L'\u00F1', NUMLOCK_ON, {164}, false},
+        KeyEventCase{"AltReleasedWithoutACharacter", VK_MENU, 56, 0, 0, {}, false},
+        KeyEventCase{"ShiftReleasedWithACharacter", VK_SHIFT, 42, L'\u00F1', 0, {}, false},
         KeyEventCase{"ShiftAlone", VK_SHIFT, 42, 0, SHIFT_PRESSED, {}},
         KeyEventCase{"ControlAlone", VK_CONTROL, 29, 0, LEFT_CTRL_PRESSED, {}},
         KeyEventCase{"Repeated", 'B', 48, L'b', 0, {'b', 'b', 'b'}, true, 3},

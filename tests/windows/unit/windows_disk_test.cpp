@@ -122,6 +122,18 @@ TEST_F(WindowsDiskTest, OpeningErrorsAreThePcsNumbers) {
   EXPECT_NE(disk.Create(dir / "folder", Links::kFollow, &file), 0);
 }
 
+// A file another program holds open without sharing is in use, not a
+// permission the user lacks.
+TEST_F(WindowsDiskTest, AFileAnotherProgramHoldsIsInUse) {
+  std::string path = File("a.dat", "abc");
+  HANDLE held =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  FileHandle file;
+  EXPECT_EQ(disk.Open(path, OpenMode::kReadOnly, Links::kFollow, &file), kInUseByAnotherProgram);
+  CloseHandle(held);
+}
+
 TEST_F(WindowsDiskTest, ReadWriteSeekSizeAndTruncate) {
   std::string path = File("a.dat", "0123456789");
   FileHandle file;
@@ -411,17 +423,41 @@ TEST_P(SystemErrors, AreThePcsRunTimeNumbers) {
   EXPECT_EQ(RunTimeErrorNumber(ErrnoFromSystemError(c.error), FailedOperation::kWrite), c.number);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SystemErrors,
-                         ::testing::Values(SystemErrorCase{ERROR_FILE_NOT_FOUND, 2},
-                                           SystemErrorCase{ERROR_PATH_NOT_FOUND, 2},
-                                           SystemErrorCase{ERROR_DIRECTORY, 3},
-                                           SystemErrorCase{ERROR_TOO_MANY_OPEN_FILES, 4},
-                                           SystemErrorCase{ERROR_ACCESS_DENIED, 5},
-                                           SystemErrorCase{ERROR_SHARING_VIOLATION, 5},
-                                           SystemErrorCase{ERROR_INVALID_HANDLE, 6},
-                                           SystemErrorCase{ERROR_DISK_FULL, 101},
-                                           SystemErrorCase{ERROR_HANDLE_DISK_FULL, 101},
-                                           SystemErrorCase{ERROR_WRITE_PROTECT, 150},
-                                           SystemErrorCase{ERROR_CRC, 101}));
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SystemErrors,
+    ::testing::Values(
+        SystemErrorCase{ERROR_FILE_NOT_FOUND, 2}, SystemErrorCase{ERROR_PATH_NOT_FOUND, 2},
+        SystemErrorCase{ERROR_DIRECTORY, 3}, SystemErrorCase{ERROR_TOO_MANY_OPEN_FILES, 4},
+        SystemErrorCase{ERROR_ACCESS_DENIED, 5}, SystemErrorCase{ERROR_SHARING_VIOLATION, 5},
+        SystemErrorCase{ERROR_LOCK_VIOLATION, 5}, SystemErrorCase{ERROR_INVALID_HANDLE, 6},
+        SystemErrorCase{ERROR_DISK_FULL, 101}, SystemErrorCase{ERROR_HANDLE_DISK_FULL, 101},
+        SystemErrorCase{ERROR_WRITE_PROTECT, 150}, SystemErrorCase{ERROR_CRC, 101}));
+
+struct ErrorReasonCase : NamedCase {
+  DWORD error;
+  const char* reason;
+};
+
+class ErrorReasons : public ::testing::TestWithParam<ErrorReasonCase> {};
+
+// A busy file is told as busy, whatever the operation met it; its run-time
+// number stays that of access denied.
+TEST_P(ErrorReasons, SayWhatStoodInTheWay) {
+  const ErrorReasonCase& c = GetParam();
+  const int error = ErrnoFromSystemError(c.error);
+  EXPECT_EQ(SystemErrorText(error), c.reason);
+  for (FailedOperation operation :
+       {FailedOperation::kOpen, FailedOperation::kRead, FailedOperation::kWrite}) {
+    EXPECT_EQ(RunTimeErrorNumber(error, operation), kAccessDenied);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ErrorReasons,
+    ::testing::Values(
+        ErrorReasonCase{"SharingViolation", ERROR_SHARING_VIOLATION, "in use by another program"},
+        ErrorReasonCase{"LockViolation", ERROR_LOCK_VIOLATION, "in use by another program"},
+        ErrorReasonCase{"AccessDenied", ERROR_ACCESS_DENIED, "Permission denied"}),
+    CaseName());
 
 }  // namespace
