@@ -215,21 +215,25 @@ TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
 struct SearchCase : NamedCase {
   const char* executable;
   const char* userSettings;
+  const char* installationSettings;
   bool installed;
   std::vector<std::string> places;
   const char* defaultPlace;
+  const char* administrators;
 };
 
 class LanguageFileSearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(LanguageFileSearchTest, PlacesInOrderAndWhereTheDefaultGoes) {
   const SearchCase& c = GetParam();
-  LanguageFileSearch search = SearchForLanguageFile(c.executable, c.userSettings, c.installed);
+  LanguageFileSearch search =
+      SearchForLanguageFile(c.executable, c.userSettings, c.installationSettings, c.installed);
   EXPECT_EQ(search.places, c.places);
   EXPECT_EQ(search.defaultPlace, c.defaultPlace);
   // The one place judged as the user's own.
   const std::string settings = c.userSettings;
   EXPECT_EQ(search.usersOwn, settings.empty() ? "" : search.places[c.installed ? 0 : 1]);
+  EXPECT_EQ(search.administrators, c.administrators);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,40 +242,62 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Installed",
                    "/usr/bin/zuplan",
                    "/home/ana/.config",
+                   "/etc",
                    true,
-                   {"/home/ana/.config/zuplan/zuplan.LNG", "/usr/share/zuplan/zuplan.LNG"},
-                   ""},
+                   {"/home/ana/.config/zuplan/zuplan.LNG", "/etc/zuplan/zuplan.LNG",
+                    "/usr/share/zuplan/zuplan.LNG"},
+                   "",
+                   "/etc/zuplan/zuplan.LNG"},
         SearchCase{"InstalledWithoutUserSettings",
                    "/usr/local/bin/zuplan",
                    "",
+                   "/usr/local/etc",
                    true,
-                   {"/usr/local/share/zuplan/zuplan.LNG"},
-                   ""},
+                   {"/usr/local/etc/zuplan/zuplan.LNG", "/usr/local/share/zuplan/zuplan.LNG"},
+                   "",
+                   "/usr/local/etc/zuplan/zuplan.LNG"},
         // The installation's file and the user's have one name, whatever the
         // program's own.
         SearchCase{"InstalledUnderAnotherName",
                    "/opt/z/bin/ZUPLAN.EXE",
                    "/u",
+                   "/etc/opt/z",
                    true,
-                   {"/u/zuplan/zuplan.LNG", "/opt/z/share/zuplan/zuplan.LNG"},
-                   ""},
+                   {"/u/zuplan/zuplan.LNG", "/etc/opt/z/zuplan/zuplan.LNG",
+                    "/opt/z/share/zuplan/zuplan.LNG"},
+                   "",
+                   "/etc/opt/z/zuplan/zuplan.LNG"},
+        // A portable program never reads the machine's file.
         SearchCase{"Portable",
                    "/home/ana/tools/ZUPLAN.EXE",
                    "/home/ana/.config",
+                   "/home/etc",
                    false,
                    {"/home/ana/tools/ZUPLAN.LNG", "/home/ana/.config/zuplan/zuplan.LNG"},
-                   "/home/ana/tools/ZUPLAN.LNG"},
-        SearchCase{
-            "PortableWithoutUserSettings", "/zuplan", "", false, {"/zuplan.LNG"}, "/zuplan.LNG"},
+                   "/home/ana/tools/ZUPLAN.LNG",
+                   ""},
+        SearchCase{"PortableWithoutUserSettings",
+                   "/zuplan",
+                   "",
+                   "/etc",
+                   false,
+                   {"/zuplan.LNG"},
+                   "/zuplan.LNG",
+                   ""},
+        // On a system without a folder for the machine's settings too.
         SearchCase{"UserSettingsInTheRoot",
                    "/usr/bin/zuplan",
                    "/",
+                   "",
                    true,
                    {"/zuplan/zuplan.LNG", "/usr/share/zuplan/zuplan.LNG"},
+                   "",
                    ""}),
     CaseName());
 
 TEST(SharedLanguageFolder, ShareBesideTheProgramsFolder) {
+  EXPECT_EQ(InstallationPrefix("/usr/bin/zuplan"), "/usr");
+  EXPECT_EQ(InstallationPrefix("/bin/zuplan"), "");
   EXPECT_EQ(SharedLanguageFolder("/usr/bin/zuplan"), "/usr/share/zuplan");
   EXPECT_EQ(SharedLanguageFolder("/usr/zuplan"), "/share/zuplan");
   EXPECT_EQ(SharedLanguageFolder("/zuplan"), "/share/zuplan");
