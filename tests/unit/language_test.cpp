@@ -314,7 +314,8 @@ class InstalledLanguageTest : public LanguageTest {
     disk.AddDirectory(sharedFolder);
     shared = sharedFolder + separator + "zuplan.LNG";
     const std::string machine = InstallationSettingsFolder(InstallationPrefix(executable));
-    if (!machine.empty()) administrators = machine + separator + "zuplan" + separator + "zuplan.LNG";
+    if (!machine.empty())
+      administrators = machine + separator + "zuplan" + separator + "zuplan.LNG";
   }
 
   std::string sharedFolder;
