@@ -2,7 +2,8 @@
 # `make test` runs every test; `make test-sanitize` runs them again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; `make fuzz` runs each
 # fuzz target for FUZZ_SECONDS (default 60); `make bench` times the copy
-# against dd; `make install` installs under PREFIX (and DESTDIR);
+# against dd; `make install` installs under PREFIX (and DESTDIR), `make
+# uninstall` takes it away again;
 # `make package` builds the Debian package and `make lint-package` checks it
 # with lintian; `make windows` cross-builds build-windows/zuplan.exe and
 # `make test-windows` runs its tests under Wine; `make strict` builds
@@ -18,8 +19,9 @@ BUILD_PACKAGES := cmake g++ make
 # onto a file system that clones blocks (xfsprogs).
 PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev debhelper \
 	bash-completion xfsprogs
-# What debian/control's Build-Depends names, and dpkg-buildpackage.
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper
+# What debian/control's Build-Depends names (GoogleTest for the tests the
+# build runs), and dpkg-buildpackage.
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper libgtest-dev
 LINTIAN_PACKAGES := lintian
 # And what the benchmark needs besides (dd is in coreutils; its row on a file
 # system that clones blocks needs xfsprogs).
@@ -32,7 +34,7 @@ export RUN_ARGS
 
 .PHONY: all build build-deps run test bench deps bench-deps clean test-sanitize \
 	fuzz fuzz-deps \
-	install package package-deps lint-package lintian-deps lint lint-deps strict \
+	install uninstall package package-deps lint-package lintian-deps lint lint-deps strict \
 	windows windows-deps test-windows windows-test-deps
 
 all: build
@@ -57,6 +59,12 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 install: build
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD_DIR) --prefix '$(PREFIX)'
+
+# Every file `make install` put in place for the same PREFIX and DESTDIR,
+# and zuplan's own folders left empty; nothing else.
+uninstall: build
+	cmake -DBUILD_DIR='$(abspath $(BUILD_DIR))' -DPREFIX='$(PREFIX)' -DDESTDIR='$(DESTDIR)' \
+	  -P cmake/uninstall.cmake
 
 package-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"

@@ -1,8 +1,8 @@
 # Installs the build into a scratch DESTDIR with the prefix /usr/local, as
 # `make install PREFIX=/usr/local DESTDIR=...` does, and checks the layout:
 # the program alone in bin/, the language files in share/zuplan/ with the
-# bytes the program writes and the English file's, the manual page and the
-# bash completion as they are in the sources.
+# bytes the program writes and the English file's, the manual page, the
+# README and the bash completion as they are in the sources.
 set(ROOT ${SCRATCH}/root)
 set(PREFIX ${ROOT}/usr/local)
 
@@ -24,6 +24,7 @@ list(SORT installed)
 set(expected
     bin/zuplan
     share/bash-completion/completions/zuplan
+    share/doc/zuplan/README.md
     share/man/man1/zuplan.1
     share/zuplan/english.LNG
     share/zuplan/zuplan.LNG)
@@ -34,6 +35,7 @@ endif()
 foreach(pair "share/zuplan/zuplan.LNG=${FIXTURE}"
              "share/zuplan/english.LNG=${SOURCE_DIR}/languages/english.LNG"
              "share/man/man1/zuplan.1=${SOURCE_DIR}/docs/zuplan.1"
+             "share/doc/zuplan/README.md=${SOURCE_DIR}/README.md"
              "share/bash-completion/completions/zuplan=${SOURCE_DIR}/completion/zuplan")
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 installedFile)

@@ -42,6 +42,7 @@ string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]\n" files "${listing}")
 string(REPLACE "\n" "" files "${files}")
 set(expected ./usr/bin/zuplan
              ./usr/share/bash-completion/completions/zuplan
+             ./usr/share/doc/zuplan/README.md.gz
              ./usr/share/doc/zuplan/changelog.gz
              ./usr/share/doc/zuplan/copyright
              ./usr/share/man/man1/zuplan.1.gz
@@ -81,6 +82,11 @@ endif()
 execute_process(COMMAND gzip -dc ${ROOT}/usr/share/doc/zuplan/changelog.gz OUTPUT_VARIABLE changelog)
 if(NOT changelog MATCHES "^zuplan \\(${VERSION}\\) ")
   fail("the changelog's last entry is not version ${VERSION}:\n${changelog}")
+endif()
+execute_process(COMMAND gzip -dc ${ROOT}/usr/share/doc/zuplan/README.md.gz OUTPUT_VARIABLE readme)
+file(READ ${SOURCE_DIR}/README.md source)
+if(NOT readme STREQUAL source)
+  fail("the packaged README is not README.md")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${ROOT}/usr/share/doc/zuplan/copyright
                         ${SOURCE_DIR}/debian/copyright RESULT_VARIABLE different)

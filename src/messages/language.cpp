@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messages/catalogue.h"
@@ -9,6 +10,7 @@
 #include "messages/screen_reports.h"
 #include "platform/calls_taking_breaks.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/disk.h"
 #include "platform/own_program.h"
 #include "platform/program_end.h"
@@ -28,19 +30,21 @@ LanguageFileSearch Search() {
   std::string executable;
   if (ExecutablePath(&executable) != 0) return {};
   uint16_t shared = TheDisk().ReadAttributes(SharedLanguageFolder(executable), Links::kFollow);
-  return SearchForLanguageFile(executable, UserSettingsFolder(), (shared & kDirectory) != 0);
+  return SearchForLanguageFile(executable, UserSettingsFolder(),
+                               InstallationSettingsFolder(InstallationPrefix(executable)),
+                               (shared & kDirectory) != 0);
 }
 
 // Only a regular file within bounds can be a language file: anything else
 // (a pipe, a device, a link to one, a huge file) is one that cannot be
-// read, and is never waited for or read. The user's own file is one that
-// nobody else may have written: its letters are the switches' and the
-// answers', which another user must not choose for an administrator who
-// kept that user's HOME.
-bool OpenForReading(const std::string& name, bool usersOwn, FileHandle* file) {
+// read, and is never waited for or read. A settings file (the user's own,
+// the administrator's) is one that nobody else may have written: its
+// letters are the switches' and the answers', which another user must not
+// choose for an administrator who kept that user's HOME.
+bool OpenForReading(const std::string& name, bool settingsFile, FileHandle* file) {
   Disk& disk = TheDisk();
   std::string distrust;
-  const int error = usersOwn
+  const int error = settingsFile
                         ? disk.OpenSettingsFile(name, file, &distrust)
                         : disk.Open(name, OpenMode::kReadOnlyRegularFile, Links::kFollow, file);
   if (!distrust.empty()) NoteForTheEnd(DiagnosticLine(name, distrust + "; passed over"));
@@ -49,19 +53,6 @@ bool OpenForReading(const std::string& name, bool usersOwn, FileHandle* file) {
   if (disk.Size(*file, &size) == 0 && size <= kLargestLanguageFile) return true;
   disk.Close(*file);
   return false;
-}
-
-// The first of the places that holds a file that can be read, open for
-// reading; -1 when none does. One that is refused is passed over.
-FileHandle OpenFirstFound(const LanguageFileSearch& search, std::string* found) {
-  for (const std::string& name : search.places) {
-    FileHandle file;
-    if (OpenForReading(name, name == search.usersOwn, &file)) {
-      *found = name;
-      return file;
-    }
-  }
-  return -1;
 }
 
 std::string ReadFromStart(FileHandle file, const std::string& name) {
@@ -80,6 +71,56 @@ std::string ReadFromStart(FileHandle file, const std::string& name) {
   return content;
 }
 
+// A language file taken: open, and what it holds.
+struct TakenFile {
+  FileHandle file = -1;
+  std::string name;
+  std::string content;
+};
+
+enum class Taking { kTaken, kNotThere, kRefused };
+
+// A file that gives no text at all (a mistyped header, another program's
+// file) would leave the screens in the built-in language without a word:
+// it is refused, and told. Headers of no known section are told too, even
+// in a file that is used.
+Taking Take(const std::string& name, bool settingsFile, TakenFile* taken) {
+  FileHandle file;
+  if (!OpenForReading(name, settingsFile, &file)) return Taking::kNotThere;
+  std::string content = ReadFromStart(file, name);
+  const LanguageFileFindings findings = ExamineLanguageFile(content);
+  for (const std::string& header : findings.unknownHeaders) {
+    NoteForTheEnd(DiagnosticLine(name, "no such section: " + cp437::ToUtf8(header) +
+                                           " (a header's second character is its"
+                                           " number, 1 to 4)"));
+  }
+  if (!findings.givesText) {
+    NoteForTheEnd(DiagnosticLine(name, findings.hasKnownHeader
+                                           ? "its sections hold no text; passed over"
+                                           : "no section header such as [1 Help] found;"
+                                             " passed over"));
+    TheDisk().Close(file);
+    return Taking::kRefused;
+  }
+  *taken = TakenFile{file, name, std::move(content)};
+  return Taking::kTaken;
+}
+
+// The first of the places that holds a file that can be read and gives
+// text, open; false when none does. One that is refused is passed over;
+// `defaultPlaceHeldOne` tells whether one stood at the default's place.
+bool TakeFirstFound(const LanguageFileSearch& search, TakenFile* taken,
+                    bool* defaultPlaceHeldOne = nullptr) {
+  for (const std::string& name : search.places) {
+    const bool settingsFile = name == search.usersOwn || name == search.administrators;
+    const Taking taking = Take(name, settingsFile, taken);
+    if (taking == Taking::kTaken) return true;
+    if (taking == Taking::kRefused && name == search.defaultPlace && defaultPlaceHeldOne)
+      *defaultPlaceHeldOne = true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string LanguageFileName(std::string_view executablePath) {
@@ -93,7 +134,7 @@ std::string LanguageFileName(std::string_view executablePath) {
   return name + "LNG";
 }
 
-std::string SharedLanguageFolder(std::string_view executablePath) {
+std::string InstallationPrefix(std::string_view executablePath) {
   std::string path(executablePath);
   size_t slash = path.find_last_of(PathSeparators());
   if (slash == std::string::npos) return "";
@@ -101,13 +142,20 @@ std::string SharedLanguageFolder(std::string_view executablePath) {
   // by taking off the folder's own name.
   std::string folder = path.substr(0, slash);
   size_t parentEnd = folder.find_last_of(PathSeparators());
-  std::string parent = parentEnd == std::string::npos ? "" : folder.substr(0, parentEnd);
-  const std::string separator(1, path[slash]);
-  return parent + separator + "share" + separator + "zuplan";
+  return parentEnd == std::string::npos ? "" : folder.substr(0, parentEnd);
+}
+
+std::string SharedLanguageFolder(std::string_view executablePath) {
+  size_t slash = executablePath.find_last_of(PathSeparators());
+  if (slash == std::string_view::npos) return "";
+  const std::string separator(1, executablePath[slash]);
+  return InstallationPrefix(executablePath) + separator + "share" + separator + "zuplan";
 }
 
 LanguageFileSearch SearchForLanguageFile(std::string_view executablePath,
-                                         std::string_view userSettingsFolder, bool installed) {
+                                         std::string_view userSettingsFolder,
+                                         std::string_view installationSettingsFolder,
+                                         bool installed) {
   // The executable's own separator, or the system's first.
   size_t slash = executablePath.find_last_of(PathSeparators());
   const std::string separator(
@@ -127,8 +175,14 @@ LanguageFileSearch SearchForLanguageFile(std::string_view executablePath,
                       "zuplan" + separator + "zuplan.LNG";
     search.places.push_back(search.usersOwn);
   }
-  if (installed)
-    search.places.push_back(SharedLanguageFolder(executablePath) + separator + "zuplan.LNG");
+  if (!installed) return search;
+  // The machine's choice, which no package owns, before the package's own.
+  if (!installationSettingsFolder.empty()) {
+    search.administrators =
+        std::string(installationSettingsFolder) + separator + "zuplan" + separator + "zuplan.LNG";
+    search.places.push_back(search.administrators);
+  }
+  search.places.push_back(SharedLanguageFolder(executablePath) + separator + "zuplan.LNG");
   return search;
 }
 
@@ -165,29 +219,34 @@ int WriteLanguageFile(const std::string& name) {
 
 void LoadLanguage() {
   LanguageFileSearch search = Search();
-  std::string found;
-  languageFile = OpenFirstFound(search, &found);
-  if (languageFile < 0) {
-    // The default is written beside a portable program only: a file beside
-    // an installed one would belong to no package and hide every later
-    // file. Where it is not written, the built-in texts serve, without a
-    // word: the file is a convenience.
+  TakenFile taken;
+  bool defaultPlaceHeldOne = false;
+  if (!TakeFirstFound(search, &taken, &defaultPlaceHeldOne)) {
+    // The default is written beside a portable program only, and only where
+    // no file stands: a file beside an installed one would belong to no
+    // package and hide every later file. Where it is not written, the
+    // built-in texts serve, without a word: the file is a convenience.
     Catalogue = BuiltinCatalogue();
     const std::string& place = search.defaultPlace;
-    if (place.empty() || WriteLanguageFile(place) != 0) return;
-    if (!OpenForReading(place, false, &languageFile)) return;
-    found = place;
+    if (place.empty() || defaultPlaceHeldOne || WriteLanguageFile(place) != 0) return;
+    if (Take(place, false, &taken) != Taking::kTaken) return;
   }
-  Catalogue = CatalogueFromLanguageFile(ReadFromStart(languageFile, found));
+  languageFile = taken.file;
+  Catalogue = CatalogueFromLanguageFile(taken.content);
 }
 
 std::string FoundLanguageFileContent() {
-  std::string found;
-  FileHandle file = OpenFirstFound(Search(), &found);
-  if (file < 0) return DefaultLanguageFile();
-  std::string content = ReadFromStart(file, found);
-  TheDisk().Close(file);
-  return content;
+  TakenFile taken;
+  if (!TakeFirstFound(Search(), &taken)) return DefaultLanguageFile();
+  TheDisk().Close(taken.file);
+  return taken.content;
+}
+
+std::string FoundLanguageFileName() {
+  TakenFile taken;
+  if (!TakeFirstFound(Search(), &taken)) return "";
+  TheDisk().Close(taken.file);
+  return taken.name;
 }
 
 void ShowHelp() {

@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/plain_output.h"
 #include "platform/program_end.h"
+#include "platform/shell_quote.h"
 
 void PrintHelp() {
   std::string text;
@@ -21,7 +22,13 @@ void PrintHelp() {
 }
 
 void PrintVersion() {
+  // Which file the texts and letters come from, so that a translator sees
+  // whether the one just written is read.
+  const std::string language = FoundLanguageFileName();
   PrintPlainText(std::string("zuplan ") + kVersion +
-                 "\nCuts a piece out of one file into another, optionally XOR-coded.\n");
+                 "\nCuts a piece out of one file into another, optionally XOR-coded.\n" +
+                 (language.empty() ? std::string("Language file: none, the built-in texts")
+                                   : "Language file: " + ShellQuoted(language)) +
+                 "\n");
   EndProgram(kExitCompleted);
 }

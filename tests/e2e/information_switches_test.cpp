@@ -49,15 +49,36 @@ TEST(InformationSwitches, HelpComesFromTheLanguageFileFoundAndShowsNoControlByte
   EXPECT_EQ(run.out, "zuplan SOURCE DEST\n←[31mred\n");
 }
 
-// The version is the project's, as the build was configured with it.
-TEST(InformationSwitches, VersionNamesTheProgramAndWhatItDoes) {
+// The version is the project's, as the build was configured with it; the
+// third line names the language file the texts come from.
+TEST(InformationSwitches, VersionNamesTheProgramWhatItDoesAndItsLanguageFile) {
   TempDir dir;
-  RunResult run = RunInLocale(dir, "C.UTF-8", {"--version"});
-  EXPECT_EQ(run.exitCode, 0) << Shown(run);
-  EXPECT_EQ(run.out, "zuplan " ZUPLAN_PROJECT_VERSION
-                     "\nCuts a piece out of one file into another, optionally XOR-coded.\n");
-  EXPECT_EQ(run.err, "");
+  const std::string firstLines =
+      "zuplan " ZUPLAN_PROJECT_VERSION
+      "\nCuts a piece out of one file into another, optionally XOR-coded.\n";
+  const std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
+  auto version = [&] {
+    return RunProgram("/usr/bin/env", {"LC_ALL=C.UTF-8", program, "--version"}, dir.path());
+  };
+  RunResult builtIn = version();
+  EXPECT_EQ(builtIn.exitCode, 0) << Shown(builtIn);
+  EXPECT_EQ(builtIn.out, firstLines + "Language file: none, the built-in texts\n");
+  EXPECT_EQ(builtIn.err, "");
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
+
+  WriteFile(dir / "zuplan.LNG", kEnglishLanguageFile);
+  RunResult found = version();
+  EXPECT_EQ(found.out, firstLines + "Language file: " + (dir / "zuplan.LNG") + "\n");
+  // One that gives nothing is not the one in use, and is told.
+  WriteFile(dir / "zuplan.LNG", "[Interface 2]\n");
+  RunResult refused = version();
+  EXPECT_EQ(refused.exitCode, 0) << Shown(refused);
+  EXPECT_EQ(refused.out, firstLines + "Language file: none, the built-in texts\n");
+  EXPECT_EQ(refused.err, "zuplan: " + (dir / "zuplan.LNG") +
+                             ": no such section: [Interface 2] (a header's second character is "
+                             "its number, 1 to 4)\nzuplan: " +
+                             (dir / "zuplan.LNG") +
+                             ": no section header such as [1 Help] found; passed over\n");
 }
 
 TEST(InformationSwitches, AHelpThatCannotBeWrittenOutIsTheRunTimeErrorOfAWrite) {

@@ -132,6 +132,63 @@ TEST(LanguageFile, TheUsersOwnFileComesBeforeTheInstallations) {
   EXPECT_EQ(Entries(dir / "bin"), std::vector<std::string>{"zuplan"});
 }
 
+// The administrator's file, zuplan/zuplan.LNG in the prefix's etc/ (the
+// prefix here being the test's folder), gives the machine its language:
+// after the user's own, before the installation's, and only while nobody
+// but its owner, root or the user, may write it or a folder above it.
+TEST(LanguageFile, TheAdministratorsFileComesBetweenTheUsersAndTheInstallations) {
+  TempDir dir;
+  std::string program = InstallProgram(dir, DefaultLanguageFixture().c_str());
+  mkdir((dir / "etc").c_str(), 0755);
+  mkdir((dir / "etc/zuplan").c_str(), 0755);
+  const std::string machines = dir / "etc/zuplan/zuplan.LNG";
+  WriteFile(machines, ReadFile(ZUPLAN_LANGUAGES "/english.LNG"));
+  chmod(machines.c_str(), 0644);
+  ScopedVariable settings("XDG_CONFIG_HOME", (dir / "settings").c_str());
+  RunResult version = RunProgram(program, {"--version"}, dir.path());
+  EXPECT_TRUE(Contains(version.out, "\nLanguage file: " + machines + "\n")) << version.out;
+  RunResult help = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_TRUE(Contains(help.out, "To run this program, type:")) << help.out;
+  EXPECT_EQ(help.err, "");
+
+  mkdir((dir / "settings").c_str(), 0755);
+  mkdir((dir / "settings/zuplan").c_str(), 0755);
+  WriteFile(dir / "settings/zuplan/zuplan.LNG", "[1]\nMine alone.\n;\n");
+  RunResult users = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_TRUE(Contains(users.out, "Mine alone.")) << users.out;
+  unlink((dir / "settings/zuplan/zuplan.LNG").c_str());
+
+  const struct {
+    std::string made;  // chmod 0777 makes it anyone's to write
+    std::string why;
+  } distrusted[] = {
+      {machines, "may be written by others"},
+      {dir / "etc", "the folder " + (dir / "etc") + " above it may be written by others"},
+  };
+  for (const auto& c : distrusted) {
+    chmod(c.made.c_str(), 0777);
+    RunResult passed = RunProgram(program, {"/?"}, dir.path());
+    chmod(c.made.c_str(), 0755);
+    EXPECT_TRUE(Contains(passed.out, "O simplemente, ejecútalo sin parámetros.")) << passed.out;
+    EXPECT_EQ(passed.err, "zuplan: " + machines + ": " + c.why + "; passed over\n");
+  }
+  EXPECT_EQ(Entries(dir / "bin"), std::vector<std::string>{"zuplan"});
+}
+
+// A portable program reads no file of the machine's: the one in etc/ beside
+// its folder is never looked at, and its default is written beside it.
+TEST(LanguageFile, APortableProgramNeverReadsTheAdministratorsFile) {
+  TempDir dir;
+  mkdir((dir / "bin").c_str(), 0755);
+  std::string program = CopyProgram(ZUPLAN_BINARY, dir / "bin");
+  mkdir((dir / "etc").c_str(), 0755);
+  mkdir((dir / "etc/zuplan").c_str(), 0755);
+  WriteFile(dir / "etc/zuplan/zuplan.LNG", kEnglishLanguageFile);
+  RunResult help = RunProgram(program, {"/?"}, dir.path());
+  EXPECT_TRUE(Contains(help.out, "O simplemente, ejecútalo sin parámetros.")) << help.out;
+  EXPECT_EQ(ReadFile(dir / "bin/zuplan.LNG"), DefaultLanguageFixture());
+}
+
 // A portable program's own file comes first; without one, the user's is
 // read and nothing is written.
 TEST(LanguageFile, PortableProgramReadsItsOwnFileThenTheUsers) {

@@ -10,6 +10,7 @@
 
 #include "messages/catalogue.h"
 #include "platform/own_program.h"
+#include "platform/settings_folder.h"
 #include "platform/shell_quote.h"
 #include "support/files.h"
 #include "support/language_fixture.h"
@@ -215,21 +216,25 @@ TEST_F(LanguageTest, AFileThatCannotBeReadIsTheRunTimeErrorNamingIt) {
 struct SearchCase : NamedCase {
   const char* executable;
   const char* userSettings;
+  const char* installationSettings;
   bool installed;
   std::vector<std::string> places;
   const char* defaultPlace;
+  const char* administrators;
 };
 
 class LanguageFileSearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(LanguageFileSearchTest, PlacesInOrderAndWhereTheDefaultGoes) {
   const SearchCase& c = GetParam();
-  LanguageFileSearch search = SearchForLanguageFile(c.executable, c.userSettings, c.installed);
+  LanguageFileSearch search =
+      SearchForLanguageFile(c.executable, c.userSettings, c.installationSettings, c.installed);
   EXPECT_EQ(search.places, c.places);
   EXPECT_EQ(search.defaultPlace, c.defaultPlace);
   // The one place judged as the user's own.
   const std::string settings = c.userSettings;
   EXPECT_EQ(search.usersOwn, settings.empty() ? "" : search.places[c.installed ? 0 : 1]);
+  EXPECT_EQ(search.administrators, c.administrators);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,40 +243,62 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Installed",
                    "/usr/bin/zuplan",
                    "/home/ana/.config",
+                   "/etc",
                    true,
-                   {"/home/ana/.config/zuplan/zuplan.LNG", "/usr/share/zuplan/zuplan.LNG"},
-                   ""},
+                   {"/home/ana/.config/zuplan/zuplan.LNG", "/etc/zuplan/zuplan.LNG",
+                    "/usr/share/zuplan/zuplan.LNG"},
+                   "",
+                   "/etc/zuplan/zuplan.LNG"},
         SearchCase{"InstalledWithoutUserSettings",
                    "/usr/local/bin/zuplan",
                    "",
+                   "/usr/local/etc",
                    true,
-                   {"/usr/local/share/zuplan/zuplan.LNG"},
-                   ""},
+                   {"/usr/local/etc/zuplan/zuplan.LNG", "/usr/local/share/zuplan/zuplan.LNG"},
+                   "",
+                   "/usr/local/etc/zuplan/zuplan.LNG"},
         // The installation's file and the user's have one name, whatever the
         // program's own.
         SearchCase{"InstalledUnderAnotherName",
                    "/opt/z/bin/ZUPLAN.EXE",
                    "/u",
+                   "/etc/opt/z",
                    true,
-                   {"/u/zuplan/zuplan.LNG", "/opt/z/share/zuplan/zuplan.LNG"},
-                   ""},
+                   {"/u/zuplan/zuplan.LNG", "/etc/opt/z/zuplan/zuplan.LNG",
+                    "/opt/z/share/zuplan/zuplan.LNG"},
+                   "",
+                   "/etc/opt/z/zuplan/zuplan.LNG"},
+        // A portable program never reads the machine's file.
         SearchCase{"Portable",
                    "/home/ana/tools/ZUPLAN.EXE",
                    "/home/ana/.config",
+                   "/home/etc",
                    false,
                    {"/home/ana/tools/ZUPLAN.LNG", "/home/ana/.config/zuplan/zuplan.LNG"},
-                   "/home/ana/tools/ZUPLAN.LNG"},
-        SearchCase{
-            "PortableWithoutUserSettings", "/zuplan", "", false, {"/zuplan.LNG"}, "/zuplan.LNG"},
+                   "/home/ana/tools/ZUPLAN.LNG",
+                   ""},
+        SearchCase{"PortableWithoutUserSettings",
+                   "/zuplan",
+                   "",
+                   "/etc",
+                   false,
+                   {"/zuplan.LNG"},
+                   "/zuplan.LNG",
+                   ""},
+        // On a system without a folder for the machine's settings too.
         SearchCase{"UserSettingsInTheRoot",
                    "/usr/bin/zuplan",
                    "/",
+                   "",
                    true,
                    {"/zuplan/zuplan.LNG", "/usr/share/zuplan/zuplan.LNG"},
+                   "",
                    ""}),
     CaseName());
 
 TEST(SharedLanguageFolder, ShareBesideTheProgramsFolder) {
+  EXPECT_EQ(InstallationPrefix("/usr/bin/zuplan"), "/usr");
+  EXPECT_EQ(InstallationPrefix("/bin/zuplan"), "");
   EXPECT_EQ(SharedLanguageFolder("/usr/bin/zuplan"), "/usr/share/zuplan");
   EXPECT_EQ(SharedLanguageFolder("/usr/zuplan"), "/share/zuplan");
   EXPECT_EQ(SharedLanguageFolder("/zuplan"), "/share/zuplan");
@@ -286,10 +313,14 @@ class InstalledLanguageTest : public LanguageTest {
     sharedFolder = SharedLanguageFolder(executable);
     disk.AddDirectory(sharedFolder);
     shared = sharedFolder + separator + "zuplan.LNG";
+    const std::string machine = InstallationSettingsFolder(InstallationPrefix(executable));
+    if (!machine.empty())
+      administrators = machine + separator + "zuplan" + separator + "zuplan.LNG";
   }
 
   std::string sharedFolder;
   std::string shared;
+  std::string administrators;  // empty where the system has no such folder
 };
 
 TEST_F(InstalledLanguageTest, TheFileInShareIsReadAndNothingIsWritten) {
@@ -363,6 +394,86 @@ TEST_F(InstalledLanguageTest, AUserFileAnotherOwnsIsPassedOverAndToldOnce) {
   EXPECT_EQ(disk.Get(userOwn).data, kEnglishLanguageFile);
 }
 
+// The administrator's file gives the machine its language: after the
+// user's own, before the package's, and only when nobody else may have
+// written it.
+TEST_F(InstalledLanguageTest, TheAdministratorsFileComesBetweenTheUsersAndTheShared) {
+  if (administrators.empty()) GTEST_SKIP() << "no folder for the machine's settings here";
+  disk.AddFile(shared, DefaultLanguageFixture());
+  disk.AddFile(administrators, kEnglishLanguageFile);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  EXPECT_EQ(FoundLanguageFileName(), administrators);
+  disk.AddFile(userOwn, "[2]\r\nMine\r\n");
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Mine");
+  disk.Remove(userOwn);
+  disk.AddFile(administrators, kEnglishLanguageFile).othersOwn = true;
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Zuplanero");
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(help.report,
+            "zuplan: " + ShellQuoted(administrators) + ": belongs to another user; passed over");
+  EXPECT_EQ(disk.Get(administrators).data, kEnglishLanguageFile);
+}
+
+// A file found that gives no text at all is refused as an unreadable one
+// is: the next place serves, the file stays as it is, and one line says
+// why. A header of no known section is named too, in a file used or not.
+struct NoTextCase : NamedCase {
+  std::string file;
+  std::string report;  // after "zuplan: NAME: "
+};
+
+class FileWithoutTextTest : public InstalledLanguageTest,
+                            public ::testing::WithParamInterface<NoTextCase> {};
+
+TEST_P(FileWithoutTextTest, IsPassedOverAndToldOnce) {
+  const NoTextCase& c = GetParam();
+  disk.AddFile(shared, kEnglishLanguageFile);
+  disk.AddFile(userOwn, c.file);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  EXPECT_EQ(disk.OpenHandles(), 1);  // the shared file alone
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(console.Row(5), "zuplan SOURCE DEST POS COUNT");
+  std::string expected;
+  for (size_t at = 0; at < c.report.size();) {
+    size_t end = c.report.find('\n', at);
+    if (end == std::string::npos) end = c.report.size();
+    expected += (expected.empty() ? "" : "\n") + ("zuplan: " + ShellQuoted(userOwn) + ": ") +
+                c.report.substr(at, end - at);
+    at = end + 1;
+  }
+  EXPECT_EQ(help.report, expected);
+  EXPECT_EQ(disk.Get(userOwn).data, c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileWithoutTextTest,
+    ::testing::Values(
+        NoTextCase{"Empty", "", "no section header such as [1 Help] found; passed over"},
+        NoTextCase{"AnotherProgramsFile", "[Settings]\ncolour=blue\n",
+                   "no such section: [Settings] (a header's second character is its number, 1 to "
+                   "4)\nno section header such as [1 Help] found; passed over"},
+        NoTextCase{"OnlyEmptySections", "[1 Help]\r\n;\r\n[2 Texts]\r\n\r\n",
+                   "its sections hold no text; passed over"}),
+    CaseName());
+
+// A file that gives some text is used as it is, its unknown header named.
+TEST_F(InstalledLanguageTest, AFileWithAMistypedHeaderIsUsedAndTheHeaderNamed) {
+  disk.AddFile(shared, kEnglishLanguageFile);
+  disk.AddFile(userOwn, "[1 Help]\nmine\n;\n[Interface 2]\nCutter\n");
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Zuplanero");
+  Ending help = RunToEnd([] { ShowHelp(); });
+  EXPECT_EQ(console.Row(5), "mine");
+  EXPECT_EQ(help.report, "zuplan: " + ShellQuoted(userOwn) +
+                             ": no such section: [Interface 2] (a header's second character is "
+                             "its number, 1 to 4)");
+}
+
 TEST_F(InstalledLanguageTest, TheFoundContentIsReadWithoutWritingAnything) {
   EXPECT_EQ(FoundLanguageFileContent(), DefaultLanguageFixture());
   EXPECT_EQ(disk.Names(), std::vector<std::string>{sharedFolder});
@@ -383,6 +494,22 @@ TEST_F(LanguageTest, PortableReadsTheFileBesideItThenTheUsersOwn) {
   disk.AddFile(name, DefaultLanguageFixture());
   ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
   EXPECT_EQ(Catalogue.InterfaceText[1], "Zuplanero");
+}
+
+// A portable program's own file that gives no text is never written over:
+// the user's serves, or else the built-in texts.
+TEST_F(LanguageTest, PortableOwnFileWithoutTextIsPassedOverAndKept) {
+  disk.AddFile(name, "[Interface 2]\nCutter\n");
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], BuiltinCatalogue().InterfaceText[1]);
+  EXPECT_EQ(disk.Get(name).data, "[Interface 2]\nCutter\n");
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{name});
+  EXPECT_EQ(FoundLanguageFileName(), "");
+  disk.AddFile(userOwn, kEnglishLanguageFile);
+  ASSERT_FALSE(RunToEnd([] { LoadLanguage(); }).ended);
+  EXPECT_EQ(Catalogue.InterfaceText[1], "Cutter");
+  EXPECT_EQ(FoundLanguageFileName(), userOwn);
+  EXPECT_EQ(disk.Get(name).data, "[Interface 2]\nCutter\n");
 }
 
 TEST_F(LanguageTest, HelpShowsSection1OnRows5To21) {

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "messages/language.h"
+#include "platform/cp437.h"
 #include "support/files.h"
 #include "support/language_fixture.h"
 #include "support/named_case.h"
@@ -132,8 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    c.InterfaceText[1] = "A\nB";
                                    c.InterfaceText[2] = "C";
                                  }},
-                      LoaderCase{"LinesEndedByLineFeedAloneAreOneLine", "[2]\nI1\nI2\n[3]\nE0\n",
-                                 [](MessageCatalogue&) {}},
+                      LoaderCase{
+                          "WithoutCarriageReturnLinesEndAtLineFeed", "[2]\nI1\n\nI2\n[3]\nE0\n",
+                          [](MessageCatalogue& c) {
+                            c.InterfaceText[1] = "I1";
+                            c.InterfaceText[2] = "I2";
+                            c.InterfaceText[3] = "[3]";
+                            c.InterfaceText[4] = "E0";
+                          }},
                       LoaderCase{"CtrlZEndsTheText",
                                  Lines({"[2]", std::string("AB\x1A") + "CD", "EF"}),
                                  [](MessageCatalogue& c) { c.InterfaceText[1] = "AB"; }},
@@ -185,6 +193,214 @@ INSTANTIATE_TEST_SUITE_P(
                                    c.InterfaceText[1] = "Posici\xA2n";
                                    c.InterfaceText[2] = "\xC3\xA1";  // not UTF-8 as a whole
                                  }}),
+    CaseName());
+
+// The lines as a translator's editor saves them: each followed by `end`.
+std::string Saved(const std::vector<std::string>& lines, const std::string& end) {
+  std::string file;
+  for (const auto& line : lines) file += line + end;
+  return file;
+}
+
+// UTF-8 text as UTF-16 behind its byte order mark.
+std::string Utf16(std::string_view utf8, bool bigEndian) {
+  std::string file = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&](char32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    file += bigEndian ? std::string{high, low} : std::string{low, high};
+  };
+  while (!utf8.empty()) {
+    char32_t c = 0;
+    int taken = cp437::DecodeUtf8(utf8, &c);
+    utf8.remove_prefix(static_cast<size_t>(taken));
+    if (c < 0x10000) {
+      unit(c);
+    } else {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return file;
+}
+
+// Bytes no editor wrote; none of their lines is a header.
+std::string RandomBytes() {
+  std::mt19937 bytes(29);
+  std::string file(4096, '\0');
+  for (char& byte : file) byte = static_cast<char>(bytes() & 0xFF);
+  return file;
+}
+
+// A whole translation, "Título" its first text and "😀" (no glyph of code
+// page 437's) its second.
+const std::vector<std::string> kTranslation =
+    Join({{"[1 Help]", "usage", ";", "[2 Texts]", "Título", "😀"},
+          Numbered("I", 3, 11),
+          {"[3 Errors]"},
+          Numbered("E", 0, 7),
+          {"[4 Keys]", "Y", "Q", "O", "E", "W"}});
+
+struct FileCase : NamedCase {
+  std::string file;
+  std::string firstText;  // InterfaceText slot 1
+  std::string errorText;  // ErrorText slot 7
+  std::string letters;    // KeyLetter slots 1 to 5
+  std::vector<std::string> help;
+  bool givesText;
+  bool hasKnownHeader;
+  std::vector<std::string> unknownHeaders;
+};
+
+class LanguageFileTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(LanguageFileTest, GivesTheTextsAndTellsWhatItFound) {
+  const FileCase& c = GetParam();
+  MessageCatalogue got = CatalogueFromLanguageFile(c.file);
+  EXPECT_EQ(got.InterfaceText[1], c.firstText);
+  EXPECT_EQ(got.ErrorText[7], c.errorText);
+  EXPECT_EQ(std::string(got.KeyLetter.begin() + 1, got.KeyLetter.end()), c.letters);
+  EXPECT_EQ(HelpFromLanguageFile(c.file), c.help);
+  LanguageFileFindings findings = ExamineLanguageFile(c.file);
+  EXPECT_EQ(findings.givesText, c.givesText);
+  EXPECT_EQ(findings.hasKnownHeader, c.hasKnownHeader);
+  EXPECT_EQ(findings.unknownHeaders, c.unknownHeaders);
+}
+
+const std::string kBuiltinFirst = BuiltinCatalogue().InterfaceText[1];
+const std::string kBuiltinError = BuiltinCatalogue().ErrorText[7];
+const std::string kBuiltinLetters = "SNSAP";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LanguageFileTest,
+    ::testing::Values(
+        FileCase{"LineFeedOnly",
+                 Saved(kTranslation, "\n"),
+                 "T\xA1tulo",
+                 "E7",
+                 "YQOEW",
+                 {"usage"},
+                 true,
+                 true,
+                 {}},
+        FileCase{"CarriageReturnLineFeed",
+                 Saved(kTranslation, "\r\n"),
+                 "T\xA1tulo",
+                 "E7",
+                 "YQOEW",
+                 {"usage"},
+                 true,
+                 true,
+                 {}},
+        FileCase{"CarriageReturnAlone",
+                 Saved(kTranslation, "\r"),
+                 "T\xA1tulo",
+                 "E7",
+                 "YQOEW",
+                 {"usage"},
+                 true,
+                 true,
+                 {}},
+        // One CR: every lone LF is an ordinary byte, as ever. The first line
+        // is then "[2]", LF, "A", the header of section 2.
+        FileCase{"MixedLineEnds",
+                 "[2]\nA\r\nB\r\n",
+                 "B",
+                 kBuiltinError,
+                 kBuiltinLetters,
+                 {},
+                 true,
+                 true,
+                 {}},
+        FileCase{"Utf16LittleEndian",
+                 Utf16(Saved(kTranslation, "\r\n"), false),
+                 "T\xA1tulo",
+                 "E7",
+                 "YQOEW",
+                 {"usage"},
+                 true,
+                 true,
+                 {}},
+        FileCase{"Utf16BigEndianWithLineFeedsOnly",
+                 Utf16(Saved(kTranslation, "\n"), true),
+                 "T\xA1tulo",
+                 "E7",
+                 "YQOEW",
+                 {"usage"},
+                 true,
+                 true,
+                 {}},
+        FileCase{"Utf8WithByteOrderMark",
+                 "\xEF\xBB\xBF" + Saved(kTranslation, "\r\n"),
+                 "T\xA1tulo",
+                 "E7",
+                 "YQOEW",
+                 {"usage"},
+                 true,
+                 true,
+                 {}},
+        // Section 2 is never found, and sections 3 and 4 are searched after
+        // it: the help alone is the file's.
+        FileCase{"MistypedHeader",
+                 Saved({"[1 Help]", "usage", ";", "[Interface 2]", "Cutter", "Aborted.",
+                        "[3 Errors]", "Error!", "[4 Keys]", "Y"},
+                       "\n"),
+                 kBuiltinFirst,
+                 kBuiltinError,
+                 kBuiltinLetters,
+                 {"usage"},
+                 true,
+                 true,
+                 {"[Interface 2]"}},
+        FileCase{"AnotherProgramsFile",
+                 Saved({"[Settings]", "colour=blue", "[Help 1]", "x"}, "\n"),
+                 kBuiltinFirst,
+                 kBuiltinError,
+                 kBuiltinLetters,
+                 {},
+                 false,
+                 false,
+                 {"[Settings]", "[Help 1]"}},
+        FileCase{"RandomBytes",
+                 RandomBytes(),
+                 kBuiltinFirst,
+                 kBuiltinError,
+                 kBuiltinLetters,
+                 {},
+                 false,
+                 false,
+                 {}},
+        FileCase{"Empty", "", kBuiltinFirst, kBuiltinError, kBuiltinLetters, {}, false, false, {}},
+        FileCase{"OnlyEmptySections",
+                 Saved({"[1 Help]", "", ";", "[2 Texts]", "", ";"}, "\r\n"),
+                 kBuiltinFirst,
+                 kBuiltinError,
+                 kBuiltinLetters,
+                 {""},
+                 false,
+                 true,
+                 {}},
+        // A partial translation is used as it is, the rest built in.
+        FileCase{"Partial",
+                 Saved({"[2 Texts]", "Cutter"}, "\n"),
+                 "Cutter",
+                 kBuiltinError,
+                 kBuiltinLetters,
+                 {},
+                 true,
+                 true,
+                 {}},
+        // The help's lines are the translator's own; elsewhere each unknown
+        // header is named once, the first few of them.
+        FileCase{
+            "UnknownHeadersOutsideTheHelpOnceEach",
+            Saved({"[a]", "[1 Help]", "[OPTIONS]", ";", "[a]", "[b]", "[c]", "[d]", "[e]"}, "\n"),
+            kBuiltinFirst,
+            kBuiltinError,
+            kBuiltinLetters,
+            {"[OPTIONS]"},
+            true,
+            true,
+            {"[a]", "[b]", "[c]", "[d]"}}),
     CaseName());
 
 TEST(DefaultLanguageFile, IsTheFixtureByteForByte) {

@@ -1,5 +1,6 @@
 // Where the user's own settings lie on POSIX: the XDG base directory for
-// configuration.
+// configuration; and the administrator's for an installation, as the file
+// system hierarchy has them.
 #include "platform/settings_folder.h"
 
 #include <gtest/gtest.h>
@@ -45,5 +46,23 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"RelativeHome", nullptr, "ana", ""},
         SettingsCase{"Neither", nullptr, nullptr, ""}),
     CaseName());
+
+TEST(InstallationSettingsFolder, AsTheFileSystemHierarchyHasIt) {
+  const struct {
+    const char* prefix;
+    const char* folder;
+  } cases[] = {
+      {"/usr", "/etc"},
+      {"/usr/local", "/usr/local/etc"},
+      {"/opt/zuplan", "/etc/opt/zuplan"},
+      // Deeper under /opt, or /opt itself, is a prefix like any other.
+      {"/opt/zuplan/1.8", "/opt/zuplan/1.8/etc"},
+      {"/opt", "/opt/etc"},
+      {"/optional", "/optional/etc"},
+      {"/home/ana/.local", "/home/ana/.local/etc"},
+      {"", "/etc"},  // the root, for /bin/zuplan
+  };
+  for (const auto& c : cases) EXPECT_EQ(InstallationSettingsFolder(c.prefix), c.folder) << c.prefix;
+}
 
 }  // namespace

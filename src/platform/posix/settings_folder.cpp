@@ -1,6 +1,7 @@
 #include "platform/settings_folder.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -29,4 +30,17 @@ std::string UserSettingsFolder() {
     return folder == "/" ? "/.config" : folder + "/.config";
   }
   return "";
+}
+
+std::string InstallationSettingsFolder(std::string_view prefix) {
+  // As the file system hierarchy has it: /usr's settings in /etc, those of
+  // a package of its own under /opt in /etc/opt, any other prefix's in its
+  // own etc/ (/usr/local/etc).
+  if (prefix == "/usr") return "/etc";
+  constexpr std::string_view kOptional = "/opt/";
+  if (prefix.starts_with(kOptional) && prefix.size() > kOptional.size() &&
+      prefix.find('/', kOptional.size()) == std::string_view::npos) {
+    return "/etc" + std::string(prefix);
+  }
+  return std::string(prefix) + "/etc";
 }

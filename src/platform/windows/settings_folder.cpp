@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -30,3 +32,7 @@ std::string UserSettingsFolder() {
   while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   return IsAbsolute(folder) ? Utf8FromWide(folder) : "";
 }
+
+// A Windows program lies beside its language file or takes the user's: no
+// folder of the machine's is looked in.
+std::string InstallationSettingsFolder(std::string_view) { return ""; }
