@@ -3,7 +3,6 @@
 // error when it gives nothing or holds a header of no known section.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,13 +23,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 std::string Utf16(const std::string& ascii, bool bigEndian) {
   std::string file = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
   for (char byte : ascii) file += bigEndian ? std::string{'\0', byte} : std::string{byte, '\0'};
-  return file;
-}
-
-std::string RandomBytes() {
-  std::mt19937 bytes(29);
-  std::string file(4096, '\0');
-  for (char& byte : file) byte = static_cast<char>(bytes() & 0xFF);
   return file;
 }
 
@@ -94,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kEnglishHelp, kSpanishError,
                   "no such section: [Interface 2] (a header's second character is its number, 1 "
                   "to 4)"},
-        SavedCase{"RandomBytes", RandomBytes(), kSpanishHelp, kSpanishError, kNoHeader},
+        SavedCase{"RandomBytes", NoiseBytes(4096, 29), kSpanishHelp, kSpanishError, kNoHeader},
         SavedCase{"Empty", "", kSpanishHelp, kSpanishError, kNoHeader},
         // A partial translation: the help and the interface texts, the
         // errors built in.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 std::string ReadFile(const std::string& path) {
@@ -39,4 +40,11 @@ std::string Coded(std::string bytes, int xorByte) {
     for (char& c : bytes) c = static_cast<char>(c ^ xorByte);
   }
   return bytes;
+}
+
+std::string NoiseBytes(size_t size, unsigned seed) {
+  std::mt19937 bytes(seed);
+  std::string noise(size, '\0');
+  for (char& byte : noise) byte = static_cast<char>(bytes() & 0xFF);
+  return noise;
 }

@@ -38,6 +38,8 @@ std::string CopyProgram(const std::string& binary, const std::string& directory)
 
 // Bytes 0, 1, 2 ... with a period that no power of two divides.
 std::string PatternBytes(size_t size, unsigned seed = 0);
+// Bytes no editor wrote: every value, in no order, the same for one seed.
+std::string NoiseBytes(size_t size, unsigned seed);
 // The bytes XOR-coded as the program codes them: with an XOR byte of 0 to
 // 255; -1, no coding, leaves them as they are.
 std::string Coded(std::string bytes, int xorByte);

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,14 +222,6 @@ std::string Utf16(std::string_view utf8, bool bigEndian) {
   return file;
 }
 
-// Bytes no editor wrote; none of their lines is a header.
-std::string RandomBytes() {
-  std::mt19937 bytes(29);
-  std::string file(4096, '\0');
-  for (char& byte : file) byte = static_cast<char>(bytes() & 0xFF);
-  return file;
-}
-
 // A whole translation, "Título" its first text and "😀" (no glyph of code
 // page 437's) its second.
 const std::vector<std::string> kTranslation =
@@ -361,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {"[Settings]", "[Help 1]"}},
         FileCase{"RandomBytes",
-                 RandomBytes(),
+                 NoiseBytes(4096, 29),
                  kBuiltinFirst,
                  kBuiltinError,
                  kBuiltinLetters,
