@@ -9,7 +9,10 @@ macro(fail message)
 endmacro()
 
 file(REMOVE_RECURSE ${SCRATCH})
-execute_process(COMMAND ${SOURCE_DIR}/tools/build_package.sh ${SCRATCH} 2
+# The suite runs the tests the package build would run: built here without
+# them (nocheck), as `make lint-package` builds it with them.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_OPTIONS=nocheck
+                        ${SOURCE_DIR}/tools/build_package.sh ${SCRATCH} 2
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(GLOB packages ${SCRATCH}/zuplan_${VERSION}_*.deb)
 list(LENGTH packages count)
