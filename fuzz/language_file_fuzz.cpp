@@ -20,10 +20,40 @@
 
 namespace {
 
-// The file as plain lines: cut at the first byte 26, split at each 13 (a
-// 10 right after it dropped), turned from UTF-8 when the whole text is UTF-8
-// and not plain ASCII, and cut at `limit`.
+// UTF-16 units after their mark as UTF-8: a pair of surrogates is one
+// character, a surrogate alone U+FFFD, an odd last byte dropped.
+std::string FromUtf16(std::string_view units, bool bigEndian) {
+  std::vector<char32_t> codes;
+  for (size_t at = 0; at + 1 < units.size(); at += 2) {
+    const auto a = static_cast<char32_t>(static_cast<unsigned char>(units[at]));
+    const auto b = static_cast<char32_t>(static_cast<unsigned char>(units[at + 1]));
+    codes.push_back(bigEndian ? (a << 8U | b) : (b << 8U | a));
+  }
+  std::string text;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    char32_t code = codes[i];
+    const bool high = code >= 0xD800 && code <= 0xDBFF;
+    if (high && i + 1 < codes.size() && codes[i + 1] >= 0xDC00 && codes[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (codes[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    cp437::AppendUtf8(text, code);
+  }
+  return text;
+}
+
+// The file as plain lines: a file with a UTF-16 mark read as that text;
+// cut at the first byte 26; split at each 13 (a 10 right after it dropped),
+// or at each 10 in a file with no 13 at all; turned from UTF-8 when the
+// whole text is UTF-8 and not plain ASCII, and cut at `limit`.
 std::vector<std::string> PlainLines(std::string_view file, size_t limit) {
+  std::string decoded;
+  if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) {
+    decoded = FromUtf16(file.substr(2), file[0] == '\xFE');
+    file = decoded;
+  }
+  const char lineEnd = file.find('\r') == std::string_view::npos ? '\n' : '\r';
   std::string_view text = file.substr(0, file.find('\x1A'));
   bool ascii = true;
   for (char byte : text) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
@@ -32,13 +62,13 @@ std::vector<std::string> PlainLines(std::string_view file, size_t limit) {
   std::vector<std::string> lines;
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
+    if (text[i] != lineEnd) {
       line += text[i];
       continue;
     }
     lines.push_back(line);
     line.clear();
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (lineEnd == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
   }
   if (!line.empty()) lines.push_back(line);
   for (std::string& each : lines) {
