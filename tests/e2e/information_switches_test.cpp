@@ -49,13 +49,28 @@ TEST(InformationSwitches, HelpComesFromTheLanguageFileFoundAndShowsNoControlByte
   EXPECT_EQ(run.out, "zuplan SOURCE DEST\n←[31mred\n");
 }
 
-// The version is the project's, as the build was configured with it; the
-// third line names the language file the texts come from.
-TEST(InformationSwitches, VersionNamesTheProgramWhatItDoesAndItsLanguageFile) {
+const std::string kVersionLines =
+    "zuplan " ZUPLAN_PROJECT_VERSION
+    "\nCuts a piece out of one file into another, optionally XOR-coded.\n";
+
+// The version is the project's, as the build was configured with it; a
+// third line tells where the texts come from.
+TEST(InformationSwitches, VersionNamesTheProgramAndWhatItDoes) {
   TempDir dir;
-  const std::string firstLines =
-      "zuplan " ZUPLAN_PROJECT_VERSION
-      "\nCuts a piece out of one file into another, optionally XOR-coded.\n";
+  RunResult run = RunInLocale(dir, "C.UTF-8", {"--version"});
+  EXPECT_EQ(run.exitCode, 0) << Shown(run);
+  EXPECT_EQ(run.out.substr(0, kVersionLines.size()), kVersionLines) << run.out;
+  EXPECT_EQ(run.out.substr(kVersionLines.size()).rfind("Language file: ", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
+}
+
+// The third line names the language file beside the program, or the
+// built-in texts where there is none, or none that gives any text.
+TEST(InformationSwitches, VersionNamesItsLanguageFile) {
+  TempDir dir;
+  const std::string& firstLines = kVersionLines;
   const std::string program = CopyProgram(ZUPLAN_BINARY, dir.path());
   auto version = [&] {
     return RunProgram("/usr/bin/env", {"LC_ALL=C.UTF-8", program, "--version"}, dir.path());
