@@ -21,13 +21,12 @@ void SeekSource(Disk& disk, FileHandle source, int64_t position) {
   }
 }
 
-// Before a block: the progress shown, and told where it was asked for, and a
-// key waiting aborts the job. A Ctrl-C about to end the run, or a key, finds
+// Before a block: the progress shown (and told, where it was asked for),
+// and a key waiting aborts the job. A Ctrl-C about to end the run, or a key, finds
 // the blocks of a hole passed so far on the files.
 void LookAtTheKeyboard(SourceHoles* holes, int64_t done, int64_t count) {
   if (BreakRequested()) (void)PassDeferredHoles(holes);
   ShowProgress(done, count);
-  if (ProgressAsked()) TellProgress(done, count);
   if (KeyWaiting()) {
     (void)PassDeferredHoles(holes);
     AbortByUser();

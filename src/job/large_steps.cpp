@@ -5,7 +5,6 @@
 #include <new>
 
 #include "platform/console.h"
-#include "platform/progress_request.h"
 
 void MakeRoomFor(RoomAhead* room, FileHandle destination, int64_t step, int64_t left) {
   if (!room->wanted || room->at + std::min(left, step) <= room->reservedTo) return;
@@ -47,7 +46,6 @@ void MoveInLargeSteps(FileHandle source, FileHandle destination, int64_t start, 
   int64_t at = start + done;  // the source's position
   while (at < end) {
     ShowProgress(at - start, count);
-    if (ProgressAsked()) TellProgress(at - start, count);
     ActOnBreak();
     const Stretch stretch = NextStretch(holes, at, end - at);
     if (stretch.hole && PassHole(holes, at, stretch.length)) {

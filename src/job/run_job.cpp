@@ -217,8 +217,9 @@ void RefuseSourceAsTemporary(const JobState& state) {
     same = disk.IdentityOf(found).SameFileAs(disk.IdentityOf(state.source));
     disk.Close(found);
   }
-  if (same)
+  if (same) {
     FailWith(Error::kTemporaryFile, TheJob.ORIGEN, "the source is the temporary file itself");
+  }
 }
 
 // The piece goes into a file made for this job alone, never into one that
@@ -231,7 +232,7 @@ void OpenTemporary(JobState& state) {
     FailOnTemporary(SystemErrorText(error));
   }
   RefuseSourceAsTemporary(state);
-  RefuseFolderOfOthers(state.temporaryPlace.folder, FolderOf(kTemporaryName),
+  RefuseFolderOfOthers(state.temporaryPlace.folder, ".",
                        "the current folder, where " + std::string(kTemporaryName) + " is made");
   RefuseFolderOfOthers(state.sourcePlace.folder, FolderOf(TheJob.ORIGEN),
                        "the source's folder, where the piece takes the source's name");
@@ -394,21 +395,38 @@ void CloseDestination(JobState& state) {
   FailWith(Error::kTemporaryFile, name, reason);
 }
 
+// A destination appended to keeps its attributes and time, given through
+// the job's own handle alone.
+void KeepAppendedTimeAndAttributes(JobState& state) {
+  if (!TheJob.appendToDestination) return;
+  Disk& disk = TheDisk();
+  const int timeError = disk.SetTimeOf(state.kept, state.destinationTime);
+  const int attributesError = disk.SetAttributesOf(state.kept, state.destinationAttributes);
+  // The piece is there all the same; what the system refuses an
+  // append-only file is told.
+  if (state.appendsOnly && (timeError || attributesError)) {
+    state.notice = DiagnosticLine(
+        TheJob.DESTINO,
+        std::string("appended, but its ") +
+            (timeError && attributesError ? "time stamp and attributes"
+             : timeError                  ? "time stamp"
+                                          : "attributes") +
+            " could not be set back: " + SystemErrorText(timeError ? timeError : attributesError));
+  }
+}
+
 // Whoever could reach the source reaches the piece that takes its place,
 // and nobody else: the source's own file tells, whatever holds its name
 // now. Given after the cut, which would clear a set-user bit, and before
 // the last look at the temporary name, so that between that look and the
 // rename the job does nothing that another could see and act on.
-void GivePieceTheSourcesPermissions(const JobState& state) {
+void GivePieceTheSourcesPermissions(JobState& state) {
   Disk& disk = TheDisk();
   disk.CopyPermissions(state.sourceKept, state.kept);
   (void)disk.SetAttributesOf(state.kept, state.sourceAttributes);
   (void)disk.SetTimeOf(state.kept, state.sourceTime);
   // A leftover appended to: the file that replaces the source is that one.
-  if (TheJob.appendToDestination) {
-    (void)disk.SetTimeOf(state.kept, state.destinationTime);
-    (void)disk.SetAttributesOf(state.kept, state.destinationAttributes);
-  }
+  KeepAppendedTimeAndAttributes(state);
 }
 
 // Where the source lies in another folder than the temporary file, the
@@ -417,6 +435,13 @@ void GivePieceTheSourcesPermissions(const JobState& state) {
 // another file in the piece's place nor keep a name of it. The place the
 // piece then takes the source's name from; the temporary name itself where
 // the system cannot do so, or the name is taken there.
+// Whether the place's name, not followed, leads to the piece (one of its
+// names, perhaps).
+bool NameLeadsToPiece(const JobState& state, const Place& place) {
+  Disk& disk = TheDisk();
+  return disk.Examine(place).identity.SameFileAs(disk.IdentityOf(state.kept));
+}
+
 Place NameBesideSource(const JobState& state) {
   Disk& disk = TheDisk();
   Place beside{state.sourcePlace.folder, kTemporaryName};
@@ -425,16 +450,13 @@ Place NameBesideSource(const JobState& state) {
       disk.LinkOpen(state.kept, beside) != 0) {
     return state.temporaryPlace;
   }
-  const PlaceFacts first = disk.Examine(state.temporaryPlace);
-  if (first.identity.SameFileAs(disk.IdentityOf(state.kept))) {
+  if (NameLeadsToPiece(state, state.temporaryPlace)) {
     (void)disk.RemoveOpen(state.kept, state.temporaryPlace);
   }
   if (!disk.NameIsFile(beside, state.kept)) {
     // Another moved the temporary name away and holds it: no file of his
     // takes the source's place, and the piece stays private where it is.
-    if (disk.Examine(beside).identity.SameFileAs(disk.IdentityOf(state.kept))) {
-      (void)disk.RemoveOpen(state.kept, beside);
-    }
+    if (NameLeadsToPiece(state, beside)) (void)disk.RemoveOpen(state.kept, beside);
     FailToReplace(kTemporaryName,
                   "was moved away by another user before the piece took the source's name; the "
                   "source is as it was");
@@ -477,26 +499,9 @@ void PutPieceInPlaceOfSource(JobState& state) {
   TheJob.DESTINO = TheJob.ORIGEN;
 }
 
-// A destination appended to keeps its attributes and time, given through
-// the job's own handle alone.
 void GiveBackAttributes(JobState& state) {
-  Disk& disk = TheDisk();
-  if (TheJob.appendToDestination && !state.replaceThroughTemporary) {
-    const int timeError = disk.SetTimeOf(state.kept, state.destinationTime);
-    const int attributesError = disk.SetAttributesOf(state.kept, state.destinationAttributes);
-    // The piece is there all the same; what the system refuses an
-    // append-only file is told.
-    if (state.appendsOnly && (timeError || attributesError)) {
-      state.notice = DiagnosticLine(TheJob.DESTINO,
-                                    std::string("appended, but its ") +
-                                        (timeError && attributesError ? "time stamp and attributes"
-                                         : timeError                  ? "time stamp"
-                                                                      : "attributes") +
-                                        " could not be set back: " +
-                                        SystemErrorText(timeError ? timeError : attributesError));
-    }
-  }
-  disk.Close(state.kept);  // only attributes went through it
+  if (!state.replaceThroughTemporary) KeepAppendedTimeAndAttributes(state);
+  TheDisk().Close(state.kept);  // only attributes went through it
 }
 
 void Finish(JobState& state) {

@@ -235,18 +235,25 @@ void LoadLanguage() {
   Catalogue = CatalogueFromLanguageFile(taken.content);
 }
 
+namespace {
+
+// The file the search takes now, read and closed again; false for none.
+bool ReadFound(TakenFile* taken) {
+  if (!TakeFirstFound(Search(), taken)) return false;
+  TheDisk().Close(taken->file);
+  return true;
+}
+
+}  // namespace
+
 std::string FoundLanguageFileContent() {
   TakenFile taken;
-  if (!TakeFirstFound(Search(), &taken)) return DefaultLanguageFile();
-  TheDisk().Close(taken.file);
-  return taken.content;
+  return ReadFound(&taken) ? taken.content : DefaultLanguageFile();
 }
 
 std::string FoundLanguageFileName() {
   TakenFile taken;
-  if (!TakeFirstFound(Search(), &taken)) return "";
-  TheDisk().Close(taken.file);
-  return taken.name;
+  return ReadFound(&taken) ? taken.name : "";
 }
 
 void ShowHelp() {

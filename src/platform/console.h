@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/progress_request.h"
 #include "platform/screen_model.h"
 
 class Console {
@@ -46,15 +47,17 @@ class Console {
   // first. On a terminal, once the copy has run for half a second, the row
   // below the cursor's tells how far it has come, redrawn at most five
   // times a second and only when it changes. The row is no part of the
-  // screen: anything drawn after it takes it away first.
+  // screen: anything drawn after it takes it away first. A request for
+  // progress from outside (ProgressAsked) is answered here, with a line.
   void ShowProgress(int64_t done, int64_t total) {
     if (done == 0) progress_.began = std::chrono::steady_clock::now();
+    if (ProgressAsked()) TellProgress(done, total);
     // Most blocks only count down: the clock is looked at every few
     // milliseconds, however fast they pass.
     if (--progress_.blocksToClock > 0) return;
     PaceProgress(done, total);
   }
-  // Someone asked how far the copy has come (ProgressAsked): `done` of
+  // Someone asked how far the copy has come: `done` of
   // `total` bytes, in the progress row's words, as one line beside the
   // screen, unless the row shows it already.
   void TellProgress(int64_t done, int64_t total);

@@ -583,10 +583,7 @@ FolderJudgement MemoryDisk::JudgeFolder(FileHandle folder) {
 int MemoryDisk::OpenAt(const Place& place, OpenMode mode, FileHandle* handle) {
   const std::string name = NameAt("OpenAt", place);
   if (LinkOfAnotherUser(name)) return kLinkOfAnotherUser;
-  const size_t noted = nameLookups_.size();
-  const int error = Open(name, mode, Links::kFollow, handle);
-  nameLookups_.resize(noted);  // one lookup, noted once
-  return error;
+  return Unnoted([&] { return Open(name, mode, Links::kFollow, handle); });
 }
 
 int MemoryDisk::FindAt(const Place& place, FileHandle* found) {
@@ -619,10 +616,7 @@ int MemoryDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileH
 int MemoryDisk::CreateAt(const Place& place, FileHandle* handle) {
   const std::string name = NameAt("CreateAt", place);
   if (LinkOfAnotherUser(name)) return kLinkOfAnotherUser;
-  const size_t noted = nameLookups_.size();
-  const int error = Create(name, Links::kFollow, handle);
-  nameLookups_.resize(noted);
-  return error;
+  return Unnoted([&] { return Create(name, Links::kFollow, handle); });
 }
 
 PlaceFacts MemoryDisk::Examine(const Place& place) {
@@ -664,10 +658,7 @@ int MemoryDisk::RenameOpen(FileHandle file, const Place& from, const Place& to, 
   if (!Lookup(file)) return EBADF;
   const std::string fromName = NameAt("RenameOpen", from);
   const std::string toName = NameAt("RenameOpen", to);
-  const size_t noted = nameLookups_.size();
-  const int error = Rename(fromName, toName);
-  nameLookups_.resize(noted);
-  return error;
+  return Unnoted([&] { return Rename(fromName, toName); });
 }
 
 int MemoryDisk::LinkOpen(FileHandle file, const Place& place) {
@@ -683,10 +674,7 @@ int MemoryDisk::LinkOpen(FileHandle file, const Place& place) {
 int MemoryDisk::RemoveOpen(FileHandle file, const Place& place) {
   if (!Lookup(file)) return EBADF;
   const std::string name = NameAt("RemoveOpen", place);
-  const size_t noted = nameLookups_.size();
-  const int error = Remove(name);
-  nameLookups_.resize(noted);
-  return error;
+  return Unnoted([&] { return Remove(name); });
 }
 
 void MemoryDisk::MakePrivate(FileHandle file) {

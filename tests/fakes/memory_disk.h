@@ -222,6 +222,15 @@ class MemoryDisk : public Disk {
   // The name a place stands for, noted as looked up by `call`.
   std::string NameAt(const char* call, const Place& place);
   void NoteLookup(const char* call, const std::string& name);
+  // A call by name that a place's call is made of: its lookup is the
+  // place's, noted once already.
+  template <typename Call>
+  int Unnoted(Call call) {
+    const size_t noted = nameLookups_.size();
+    const int error = call();
+    nameLookups_.resize(noted);
+    return error;
+  }
   // A link marked as another user's, at a name: the job does not follow it.
   bool LinkOfAnotherUser(const std::string& name) const;
   static void PutBackGuarded(void* disk);

@@ -30,6 +30,7 @@ class RenamedNames : public RacedJob {
     ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
   }
+  RunResult ReplaceTheSecretRaced();
   // The window before the rename, raced 100 times, with the source at `source`.
   void MeasureWindow(const std::string& source);
   // Nothing left of the try before, nor a temporary file in root's folder.
@@ -87,6 +88,18 @@ std::function<bool()> SwapOnRead(FolderWatch& watch, const std::string& read,
   };
 }
 
+// Root's 0600 secret in the shared folder replaced by its piece from byte
+// 1, from root's own folder; at the job's first read nobody gives the
+// secret's name his own 0666 file.
+RunResult RenamedNames::ReplaceTheSecretRaced() {
+  ClearFolders();
+  PutFile(secret, secretBytes, kRoot, 0600);
+  PutFile(mine, "MINE", kNobody, 0666);
+  FolderWatch watch;
+  return RunRaced({secret, secret, "1", "0"}, safe, "S", SwapOnRead(watch, secret, mine),
+                  [&] { return watch.Start(shared, IN_ACCESS); });
+}
+
 // The job replaces its source by name: whoever may move files in the
 // source's folder could put his own file under the name meanwhile. A folder
 // others may write, not sticky, is refused before the piece is made.
@@ -96,12 +109,7 @@ TEST_F(RenamedNames, ASourceFolderOthersMayWriteIsRefused) {
   int givenAway = 0;
   int tries = 0;
   for (; tries < kTries && !TimeIsUp(); ++tries) {
-    ClearFolders();
-    PutFile(secret, secretBytes, kRoot, 0600);
-    PutFile(mine, "MINE", kNobody, 0666);
-    FolderWatch watch;
-    RunResult run = RunRaced({secret, secret, "1", "0"}, safe, "S", SwapOnRead(watch, secret, mine),
-                             [&] { return watch.Start(shared, IN_ACCESS); });
+    RunResult run = ReplaceTheSecretRaced();
     EXPECT_EQ(run.exitCode, 4) << Shown(run);
     EXPECT_NE(run.err.find(shared), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("may write"), std::string::npos) << run.err;
@@ -127,12 +135,7 @@ TEST_F(RenamedNames, ThePieceNeverTakesTheOwnerOfAFileSwappedInForTheSource) {
   int swapped = 0;
   int tries = 0;
   for (; tries < kTries && !TimeIsUp(); ++tries) {
-    ClearFolders();
-    PutFile(secret, secretBytes, kRoot, 0600);
-    PutFile(mine, "MINE", kNobody, 0666);
-    FolderWatch watch;
-    RunResult run = RunRaced({secret, secret, "1", "0"}, safe, "S", SwapOnRead(watch, secret, mine),
-                             [&] { return watch.Start(shared, IN_ACCESS); });
+    RunResult run = ReplaceTheSecretRaced();
     if (StatusOf(mine).st_uid == 0) ++swapped;
     if (run.exitCode == 0) {
       ++completed;

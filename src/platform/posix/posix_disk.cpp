@@ -33,66 +33,47 @@ constexpr uint32_t kDosBits = kHidden | kSystem;
 // Longer than any value Samba writes.
 constexpr size_t kLongestDosValue = 512;
 
-// A file named, with or without following a link, or an open one.
-struct Target {
-  const char* name;
-  Links links;
-  int fd;
-  // A file found without being opened (O_PATH) takes no call on its
-  // descriptor but fstat: it is reached through its name under /proc.
-  std::string handleName;
-};
-
-Target Named(const std::string& name, Links links) { return Target{name.c_str(), links, -1, {}}; }
-
 bool FoundOnly(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_PATH) != 0;
 }
 
-// Filled in place: the target's name may point into the target itself.
-void Opened(int fd, Target* target) {
-  *target = Target{nullptr, Links::kFollow, fd, {}};
-  if (!FoundOnly(fd)) return;
-  target->handleName = HandleName(fd);
-  target->name = target->handleName.c_str();
-  target->fd = -1;
-}
+// An open file. One found without being opened (O_PATH) takes no call on
+// its descriptor but fstat: it is reached through its name under /proc,
+// which leads to that very file.
+struct Target {
+  int fd;
+  std::string handleName;  // empty for a file opened to be read or written
+};
+
+Target Opened(int fd) { return Target{fd, FoundOnly(fd) ? HandleName(fd) : std::string()}; }
 
 int StatusOf(const Target& target, struct stat* info) {
-  int result = target.fd >= 0                   ? ::fstat(target.fd, info)
-               : target.links == Links::kFollow ? ::stat(target.name, info)
-                                                : ::lstat(target.name, info);
-  return result == 0 ? 0 : errno;
+  return ::fstat(target.fd, info) == 0 ? 0 : errno;
 }
 
 ssize_t GetValue(const Target& target, const char* attribute, void* value, size_t size) {
-  if (target.fd >= 0) return ::fgetxattr(target.fd, attribute, value, size);
-  return target.links == Links::kFollow ? ::getxattr(target.name, attribute, value, size)
-                                        : ::lgetxattr(target.name, attribute, value, size);
+  return target.handleName.empty() ? ::fgetxattr(target.fd, attribute, value, size)
+                                   : ::getxattr(target.handleName.c_str(), attribute, value, size);
 }
 
 // Each gives 0 or the system's error.
 int SetValue(const Target& target, const char* attribute, const void* value, size_t size) {
-  int result = target.fd >= 0 ? ::fsetxattr(target.fd, attribute, value, size, 0)
-               : target.links == Links::kFollow
-                   ? ::setxattr(target.name, attribute, value, size, 0)
-                   : ::lsetxattr(target.name, attribute, value, size, 0);
+  int result = target.handleName.empty()
+                   ? ::fsetxattr(target.fd, attribute, value, size, 0)
+                   : ::setxattr(target.handleName.c_str(), attribute, value, size, 0);
   return result == 0 ? 0 : errno;
 }
 
 int RemoveValue(const Target& target, const char* attribute) {
-  int result = target.fd >= 0                   ? ::fremovexattr(target.fd, attribute)
-               : target.links == Links::kFollow ? ::removexattr(target.name, attribute)
-                                                : ::lremovexattr(target.name, attribute);
+  int result = target.handleName.empty() ? ::fremovexattr(target.fd, attribute)
+                                         : ::removexattr(target.handleName.c_str(), attribute);
   return result == 0 ? 0 : errno;
 }
 
 int ChangeMode(const Target& target, mode_t mode) {
-  int result = target.fd >= 0
-                   ? ::fchmod(target.fd, mode)
-                   : ::fchmodat(AT_FDCWD, target.name, mode,
-                                target.links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW);
+  int result = target.handleName.empty() ? ::fchmod(target.fd, mode)
+                                         : ::chmod(target.handleName.c_str(), mode);
   return result == 0 ? 0 : errno;
 }
 
@@ -242,6 +223,38 @@ void StopNonBlocking(int fd) {
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
+int AccessFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kWriteOnly: return O_WRONLY;
+    case OpenMode::kReadOnly: return O_RDONLY;
+    // A pipe or device is not waited for before it is refused.
+    case OpenMode::kReadOnlyRegularFile: return O_RDONLY | O_NONBLOCK;
+    case OpenMode::kAppending: return O_WRONLY | O_APPEND;
+    default: return O_RDWR;
+  }
+}
+
+// The file just opened for `mode`, as every opening gives it: never a
+// folder; for kReadOnlyRegularFile a regular file alone, no longer
+// without waiting; one open for writing noted for standard output's sake.
+int TakeOpened(int fd, OpenMode mode, FileHandle* file) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  if (mode == OpenMode::kReadOnlyRegularFile) {
+    if (!S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return EINVAL;
+    }
+    StopNonBlocking(fd);
+  }
+  if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) NoteFileOpenedForWriting(fd);
+  *file = fd;
+  return 0;
+}
+
 // The guarded file, open for as long as its state may have to be put back,
 // so that no rename or new file under its name can mislead the putting back.
 struct GuardedFile {
@@ -273,12 +286,13 @@ void PutBackGuardedFile(void*) {
 std::vector<char> AttributeNames(const Target& target) {
   std::vector<char> names;
   for (;;) {
-    ssize_t size =
-        target.fd >= 0 ? ::flistxattr(target.fd, nullptr, 0) : ::listxattr(target.name, nullptr, 0);
+    const char* name = target.handleName.c_str();
+    ssize_t size = target.handleName.empty() ? ::flistxattr(target.fd, nullptr, 0)
+                                             : ::listxattr(name, nullptr, 0);
     if (size <= 0) return {};
     names.resize(static_cast<size_t>(size));
-    size = target.fd >= 0 ? ::flistxattr(target.fd, names.data(), names.size())
-                          : ::listxattr(target.name, names.data(), names.size());
+    size = target.handleName.empty() ? ::flistxattr(target.fd, names.data(), names.size())
+                                     : ::listxattr(name, names.data(), names.size());
     if (size >= 0) {
       names.resize(static_cast<size_t>(size));
       return names;
@@ -298,9 +312,8 @@ bool HasName(const std::vector<char>& names, const char* name) {
 // them) on `to`, and none of its own besides; what the user may not set is
 // passed over.
 void CopyExtendedAttributes(int from, int to) {
-  Target source, target;
-  Opened(from, &source);
-  Opened(to, &target);
+  const Target source = Opened(from);
+  const Target target = Opened(to);
   const std::vector<char> wanted = AttributeNames(source);
   const std::vector<char> present = AttributeNames(target);
   for (size_t at = 0; at < present.size(); at += std::strlen(present.data() + at) + 1) {
@@ -339,24 +352,35 @@ int MoveAll(size_t count, size_t* done, Step step) {
 
 }  // namespace
 
+namespace {
+
+// The named file, looked up once: found without being opened, so that a
+// pipe gets no reader; -1 when it cannot be.
+int Found(const std::string& name, Links links) {
+  return ::open(name.c_str(), O_PATH | O_CLOEXEC | (links == Links::kDoNotFollow ? O_NOFOLLOW : 0));
+}
+
+}  // namespace
+
 uint16_t PosixDisk::ReadAttributes(const std::string& name, Links links) {
-  return ReadAttributesAt(Named(name, links));
+  const int fd = Found(name, links);
+  if (fd < 0) return 0;
+  const uint16_t attributes = ReadAttributesAt(Opened(fd));
+  ::close(fd);
+  return attributes;
 }
 
 void PosixDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
-  (void)SetAttributesAt(Named(name, links), attributes);  // a failure is silent
+  const int fd = Found(name, links);
+  if (fd < 0) return;
+  (void)SetAttributesAt(Opened(fd), attributes);  // a failure is silent
+  ::close(fd);
 }
 
-uint16_t PosixDisk::ReadAttributesOf(FileHandle file) {
-  Target target;
-  Opened(file, &target);
-  return ReadAttributesAt(target);
-}
+uint16_t PosixDisk::ReadAttributesOf(FileHandle file) { return ReadAttributesAt(Opened(file)); }
 
 int PosixDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
-  Target target;
-  Opened(file, &target);
-  return SetAttributesAt(target, attributes);
+  return SetAttributesAt(Opened(file), attributes);
 }
 
 void PosixDisk::GuardAttributesOf(FileHandle file) {
@@ -386,39 +410,18 @@ void PosixDisk::RestoreGuardedAttributes() {
 }
 
 int PosixDisk::Open(const std::string& name, OpenMode mode, Links links, FileHandle* file) {
-  int access = O_RDWR;
-  if (mode == OpenMode::kWriteOnly) access = O_WRONLY;
-  if (mode == OpenMode::kReadOnly) access = O_RDONLY;
-  // A pipe or device is not waited for before it is refused.
-  if (mode == OpenMode::kReadOnlyRegularFile) access = O_RDONLY | O_NONBLOCK;
-  int fd = ::open(name.c_str(), OpenFlags(links) | access);
+  int fd = ::open(name.c_str(), OpenFlags(links) | AccessFlags(mode));
   if (fd < 0 && mode == OpenMode::kReadWriteOrReadOnly && WriteRefused(errno)) {
     fd = ::open(name.c_str(), OpenFlags(links) | O_RDONLY);
   }
   if (fd < 0) return errno;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
-  if (mode == OpenMode::kReadOnlyRegularFile) {
-    if (!S_ISREG(info.st_mode)) {
-      ::close(fd);
-      return EINVAL;
-    }
-    StopNonBlocking(fd);
-  }
-  if (mode == OpenMode::kReadWrite || mode == OpenMode::kWriteOnly) NoteFileOpenedForWriting(fd);
-  *file = fd;
-  return 0;
+  return TakeOpened(fd, mode, file);
 }
 
 int PosixDisk::Create(const std::string& name, Links links, FileHandle* file) {
   int fd = ::open(name.c_str(), OpenFlags(links) | O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return errno;
-  NoteFileOpenedForWriting(fd);
-  *file = fd;
-  return 0;
+  return TakeOpened(fd, OpenMode::kWriteOnly, file);
 }
 
 int PosixDisk::CreatePrivate(const Place& place, FileHandle* file) {
@@ -609,10 +612,17 @@ int PosixDisk::SetTimeOf(FileHandle file, const FileTime& time) {
   return ::futimens(file, times) == 0 ? 0 : errno;
 }
 
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
 FileIdentity PosixDisk::IdentityOf(FileHandle file) {
   struct stat info;
-  if (::fstat(file, &info) != 0) return {};
-  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return ::fstat(file, &info) == 0 ? IdentityFrom(info) : FileIdentity{};
 }
 
 void PosixDisk::CopyPermissions(FileHandle from, FileHandle to) {
@@ -628,8 +638,6 @@ void PosixDisk::CopyPermissions(FileHandle from, FileHandle to) {
 }
 
 // ---- Files that another user cannot turn against the job ----
-
-namespace {}  // namespace
 
 FolderJudgement PosixDisk::JudgeFolder(FileHandle folder) { return ::JudgeFolder(folder); }
 
@@ -724,23 +732,6 @@ int OpenFollowingOwnLinks(const Place& place, int flags, int* opened) {
   return 0;
 }
 
-int AccessFlags(OpenMode mode) {
-  switch (mode) {
-    case OpenMode::kWriteOnly: return O_WRONLY;
-    case OpenMode::kReadOnly: return O_RDONLY;
-    // A pipe or device is not waited for before it is refused.
-    case OpenMode::kReadOnlyRegularFile: return O_RDONLY | O_NONBLOCK;
-    case OpenMode::kAppending: return O_WRONLY | O_APPEND;
-    default: return O_RDWR;
-  }
-}
-
-bool SameFile(int one, int other) {
-  struct stat a, b;
-  return ::fstat(one, &a) == 0 && ::fstat(other, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 int PosixDisk::OpenAt(const Place& place, OpenMode mode, FileHandle* file) {
@@ -751,23 +742,7 @@ int PosixDisk::OpenAt(const Place& place, OpenMode mode, FileHandle* file) {
     error = OpenFollowingOwnLinks(place, O_CLOEXEC | O_NOCTTY | O_RDONLY, &fd);
   }
   if (error != 0) return error;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
-  if (mode == OpenMode::kReadOnlyRegularFile) {
-    if (!S_ISREG(info.st_mode)) {
-      ::close(fd);
-      return EINVAL;
-    }
-    StopNonBlocking(fd);
-  }
-  if (mode != OpenMode::kReadOnly && mode != OpenMode::kReadOnlyRegularFile) {
-    NoteFileOpenedForWriting(fd);
-  }
-  *file = fd;
-  return 0;
+  return TakeOpened(fd, mode, file);
 }
 
 int PosixDisk::FindAt(const Place& place, FileHandle* found) {
@@ -778,27 +753,20 @@ int PosixDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, FileHa
   const int flags = O_CLOEXEC | O_NOCTTY | AccessFlags(mode);
   // Through the handle itself: its name under /proc leads to that very file.
   int fd = ::open(HandleName(file).c_str(), flags);
-  if (fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-    // No /proc: by the name again, never creating, never emptying, never
-    // waiting, and the file checked before anything is done with it.
+  // The handle holds its file: its name under /proc is missing only where
+  // there is no /proc. Then by the name again, never creating, never
+  // emptying, never waiting, and the file checked before anything is done
+  // with it.
+  if (fd < 0 && errno == ENOENT) {
     fd = ::openat(place.folder, place.name.c_str(), flags | O_NONBLOCK);
     if (fd >= 0) StopNonBlocking(fd);
   }
   if (fd < 0) return errno;
-  if (!SameFile(fd, file)) {
+  if (!IdentityOf(fd).SameFileAs(IdentityOf(file))) {
     ::close(fd);
     return kNotTheSameFile;
   }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
-  if (mode != OpenMode::kReadOnly && mode != OpenMode::kReadOnlyRegularFile) {
-    NoteFileOpenedForWriting(fd);
-  }
-  *again = fd;
-  return 0;
+  return TakeOpened(fd, mode, again);
 }
 
 int PosixDisk::CreateAt(const Place& place, FileHandle* file) {
@@ -807,9 +775,7 @@ int PosixDisk::CreateAt(const Place& place, FileHandle* file) {
           OpenFollowingOwnLinks(place, O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_TRUNC, &fd)) {
     return error;
   }
-  NoteFileOpenedForWriting(fd);
-  *file = fd;
-  return 0;
+  return TakeOpened(fd, OpenMode::kWriteOnly, file);
 }
 
 PlaceFacts PosixDisk::Examine(const Place& place) {
@@ -826,8 +792,7 @@ PlaceFacts PosixDisk::Examine(const Place& place) {
   facts.othersOwn = info.st_uid != ::geteuid();
   facts.owner = UserShown(info.st_uid);
   facts.names = static_cast<int>(info.st_nlink);
-  facts.identity =
-      FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  facts.identity = IdentityFrom(info);
   return facts;
 }
 
@@ -885,5 +850,7 @@ void StartDisk() {
 // ---- A settings file of the user's own ----
 
 int PosixDisk::OpenSettingsFile(const std::string& name, FileHandle* file, std::string* why) {
-  return OpenTrustedSettingsFile(name, file, why);
+  int fd = -1;
+  if (int error = OpenTrustedSettingsFile(name, &fd, why)) return error;
+  return TakeOpened(fd, OpenMode::kReadOnlyRegularFile, file);
 }

@@ -19,11 +19,6 @@ bool GroupIsUsersOwn(gid_t group, uid_t user) {
   return !owner.empty() && owner == GroupName(group) && !GroupListsMembers(group);
 }
 
-// "ana (1000)", or the number alone without a name.
-std::string Named(const std::string& name, unsigned id) {
-  return name.empty() ? std::to_string(id) : name + " (" + std::to_string(id) + ")";
-}
-
 // Why the file or folder examined cannot be trusted; empty when it can.
 std::string Distrust(const struct stat& info, uid_t runningUser) {
   const bool folder = S_ISDIR(info.st_mode);
@@ -34,13 +29,12 @@ std::string Distrust(const struct stat& info, uid_t runningUser) {
     case Trust::kTrusted: return "";
     case Trust::kAnotherOwner: {
       const std::string running = UserName(runningUser);
-      return "belongs to user " + Named(UserName(info.st_uid), info.st_uid) + ", not to " +
+      return "belongs to user " + UserShown(info.st_uid) + ", not to " +
              (running.empty() ? "user " + std::to_string(runningUser) : running);
     }
     case Trust::kOthersMayWrite: return "may be written by others";
     case Trust::kSharedGroupMayWrite:
-      return "may be written by group " + Named(GroupName(info.st_gid), info.st_gid) +
-             ", not its owner's own";
+      return "may be written by group " + GroupShown(info.st_gid) + ", not its owner's own";
   }
   return "cannot be judged";
 }
@@ -68,11 +62,6 @@ std::vector<std::string> Components(const std::string& path) {
     at = end + 1;
   }
   return names;
-}
-
-void StopNonBlocking(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 }  // namespace
@@ -131,7 +120,6 @@ int OpenTrustedSettingsFile(const std::string& name, int* file, std::string* why
     *why = distrust;
     return EPERM;
   }
-  StopNonBlocking(fd);
   *file = fd;
   return 0;
 }

@@ -30,8 +30,8 @@ enum class Trust {
 // below it is judged in its turn: its writers do not count.
 Trust JudgeHolder(const Holder& holder, uid_t runningUser);
 
-// Opens the file `name` (an absolute path) for reading, a regular file
-// only: each folder of its folder's real path is opened in turn from the
+// Opens the file `name` (an absolute path) for reading without waiting, a
+// regular file only: each folder of its folder's real path is opened in turn from the
 // root, never following a link, and judged by what was opened, then the
 // file itself beneath the last one. 0 and the descriptor; EPERM and the
 // reason in words when one of them cannot be trusted; else the system's

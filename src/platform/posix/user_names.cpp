@@ -46,11 +46,17 @@ std::string GroupName(gid_t group) {
   return LookUpGroup(group, &entry, &buffer) ? entry.gr_name : "";
 }
 
-std::string UserShown(uid_t user) {
-  const std::string name = UserName(user);
-  const std::string number = std::to_string(user);
-  return name.empty() ? number : name + " (" + number + ")";
+namespace {
+
+std::string Shown(const std::string& name, unsigned id) {
+  return name.empty() ? std::to_string(id) : name + " (" + std::to_string(id) + ")";
 }
+
+}  // namespace
+
+std::string UserShown(uid_t user) { return Shown(UserName(user), user); }
+
+std::string GroupShown(gid_t group) { return Shown(GroupName(group), group); }
 
 bool GroupListsMembers(gid_t group) {
   struct group entry;

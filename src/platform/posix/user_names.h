@@ -9,8 +9,9 @@
 // Empty when the database names none.
 std::string UserName(uid_t user);
 std::string GroupName(gid_t group);
-// "name (number)", or the number alone for a user the database does not name.
+// "name (number)", or the number alone for one the database does not name.
 std::string UserShown(uid_t user);
+std::string GroupShown(gid_t group);
 // Whether the group lists members of its own (beyond those whose primary
 // group it is).
 bool GroupListsMembers(gid_t group);

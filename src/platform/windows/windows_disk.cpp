@@ -478,12 +478,10 @@ void WindowsDisk::CopyPermissions(FileHandle from, FileHandle to) {
 
 // ---- Names looked up once ----
 
+// The folder's path is kept as the user gave it, its separator at the end.
 std::string WindowsDisk::NameAt(const Place& place) const {
   auto folder = folderPaths_.find(place.folder);
-  if (folder == folderPaths_.end() || folder->second.empty()) return place.name;
-  const std::string& path = folder->second;
-  const char last = path.back();
-  return last == '\\' || last == '/' || last == ':' ? path + place.name : path + "\\" + place.name;
+  return folder == folderPaths_.end() ? place.name : folder->second + place.name;
 }
 
 int WindowsDisk::FindPlace(const std::string& path, Place* place) {
