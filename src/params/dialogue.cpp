@@ -8,8 +8,10 @@
 #include "params/line_editor.h"
 #include "params/parse_number.h"
 #include "params/refused_parameter.h"
+#include "params/written_answer.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -23,16 +25,22 @@ void NextQuestion() {
   WriteLineEnd();
 }
 
+// Typed at a terminal, or written by a script as a line of its own.
+void ReadField(std::string_view parameter, std::string& text, uint8_t width) {
+  AwaitAnswerTo(parameter);
+  if (KeysAreTyped()) EditLine(text, width, parameter);
+  else TakeWrittenAnswer(parameter, text, FieldWidthAtCursor(width));
+}
+
 }  // namespace
 
 void ReadNumber(std::string_view parameter, int32_t& value, uint8_t fieldWidth, int32_t min,
                 int32_t max) {
-  AwaitAnswerTo(parameter);
   int startColumn = CursorColumn();
   std::string text;
   for (;;) {
     MoveCursor(startColumn, CursorRow());
-    EditLine(text, fieldWidth);
+    ReadField(parameter, text, fieldWidth);
     int32_t number;
     NumberFault fault;
     bool valid = ParseNumber(text, &number, &fault);
@@ -46,7 +54,15 @@ void ReadNumber(std::string_view parameter, int32_t& value, uint8_t fieldWidth, 
     }
     // A script's next line answers the next field, not this one again:
     // every answer after it would land one field off.
-    if (KeysAreTyped()) continue;
+    if (KeysAreTyped()) {
+      // The typed line stays on the screen above: the user is told why.
+      if (LinesAreTyped()) {
+        SayAside(DiagnosticNote("the answer to " + std::string(parameter) + " is " +
+                                WhyNumberRefused(valid ? NumberFault::kNone : fault, min, max) +
+                                "; type it again"));
+      }
+      continue;
+    }
     // Typed on a code page 437 screen; told as the script wrote it.
     if (!valid) RefuseNumber(parameter, cp437::ToUtf8(text), fault);
     RefuseOutsideRange(parameter, cp437::ToUtf8(text), min, max);
@@ -56,15 +72,13 @@ void ReadNumber(std::string_view parameter, int32_t& value, uint8_t fieldWidth, 
 namespace {
 
 void AskNames() {
-  AwaitAnswerTo("ORIGEN");
   WriteText(Catalogue.Text(Interface::kSourcePrompt));
-  EditLine(TheJob.ORIGEN, kSourceWidth);
+  ReadField("ORIGEN", TheJob.ORIGEN, kSourceWidth);
   if (TheJob.ORIGEN.empty()) AbortByUser();
   NextQuestion();
 
-  AwaitAnswerTo("DESTINO");
   WriteText(Catalogue.Text(Interface::kDestinationPrompt));
-  EditLine(TheJob.DESTINO, kDestinationWidth);
+  ReadField("DESTINO", TheJob.DESTINO, kDestinationWidth);
   if (TheJob.DESTINO.empty()) TheJob.DESTINO = TheJob.ORIGEN;
   // Typed on a code page 437 screen; the system's file names are UTF-8, as
   // the command line gives them.

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "messages/screen_reports.h"
+#include "params/answer_fault.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
+#include "platform/program_end.h"
 #include "platform/screen_model.h"
 
 namespace {
@@ -16,8 +18,6 @@ enum KeyCode : uint8_t {
   kBackspace = 8,
   kEnter = 13,
   kEscape = 27,
-  kFirstTextByte = 33,
-  kLastTextByte = 254,
 };
 
 enum class Mode { kInsert, kOverwrite };
@@ -125,54 +125,58 @@ void ExtendedKey(Field& field, uint8_t scan) {
   }
 }
 
-// Acts on a key other than Enter and Esc; false when the field does not
+// Acts on a key other than Enter and Esc; the fault when the field does not
 // take it. The terminal edited a typed line, and showed every key of it as
 // it was typed: a key the editor would act on makes another text than the
 // one the user sees.
-bool TakeKey(Field& field, uint8_t key, bool typedLine) {
+AnswerFault TakeKey(Field& field, uint8_t key, bool typedLine) {
   if (key == kExtended) {
     uint8_t scan = ReadKeyCode();
-    if (typedLine) return false;
+    if (typedLine) return AnswerFault::kEditingKey;
     ExtendedKey(field, scan);
-    return true;
+    return AnswerFault::kNone;
   }
   if (key == kBackspace) {
-    if (typedLine) return false;
+    if (typedLine) return AnswerFault::kEditingKey;
     Backspace(field);
-    return true;
+    return AnswerFault::kNone;
   }
-  if (key < kFirstTextByte || key > kLastTextByte) return false;  // a blank, a control code, 255
-  return field.mode == Mode::kInsert ? InsertByte(field, key) : OverwriteByte(field, key);
+  if (AnswerFault fault = FaultOfByte(key); fault != AnswerFault::kNone) return fault;
+  const bool taken =
+      field.mode == Mode::kInsert ? InsertByte(field, key) : OverwriteByte(field, key);
+  return taken ? AnswerFault::kNone : AnswerFault::kTooLong;
 }
 
 // Takes keys up to Enter; false when a line typed at the terminal held a
-// key the field cannot take, and the rest of that line is dropped.
-bool TakeKeys(Field& field) {
+// key the field cannot take: the rest of that line is dropped, and the user
+// is told why.
+bool TakeKeys(Field& field, std::string_view answerTo) {
   const bool typedLine = LinesAreTyped();
   for (;;) {
     uint8_t key = ReadKeyCode();
     if (key == kEnter) return true;
     if (key == kEscape) AbortByUser();
-    if (TakeKey(field, key, typedLine)) continue;
-    // Nobody sees the field when a script gives the keys: an answer it
-    // cannot take whole would name another file, or another number.
-    if (!KeysAreTyped()) AbortByUser();
-    if (typedLine) {
-      DropRestOfLine();
-      return false;
-    }
+    const AnswerFault fault = TakeKey(field, key, typedLine);
+    if (fault == AnswerFault::kNone || !typedLine) continue;
+    DropRestOfLine();
+    SayAside(DiagnosticNote("the answer to " + std::string(answerTo) + " " +
+                            AnswerFaultText(fault, field.width) + "; type it again"));
+    return false;
   }
 }
 
 }  // namespace
 
-void EditLine(std::string& text, uint8_t width, size_t capacity) {
-  ShowInsertShape();
-  int startColumn = CursorColumn();
+int FieldWidthAtCursor(uint8_t width, size_t capacity) {
   // The field, and the column a full text leaves the cursor on, stay on the row.
-  int fits = std::max(0, ScreenModel::kColumns - startColumn);
-  int narrowed = std::min({static_cast<int>(width), fits, static_cast<int>(capacity)});
-  Field field{text, narrowed, startColumn, CursorRow(), Mode::kInsert};
+  const int fits = std::max(0, ScreenModel::kColumns - CursorColumn());
+  return std::min({static_cast<int>(width), fits, static_cast<int>(capacity)});
+}
+
+void EditLine(std::string& text, uint8_t width, std::string_view answerTo, size_t capacity) {
+  ShowInsertShape();
+  Field field{text, FieldWidthAtCursor(width, capacity), CursorColumn(), CursorRow(),
+              Mode::kInsert};
 
   // A typed line the field cannot take is asked for again.
   do {
@@ -180,5 +184,5 @@ void EditLine(std::string& text, uint8_t width, size_t capacity) {
     Home(field);
     WriteBlanks(field.width);
     Home(field);
-  } while (!TakeKeys(field));
+  } while (!TakeKeys(field, answerTo));
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/break_flag.h"
+#include "platform/cp437.h"
 #include "platform/program_end.h"
 #include "platform/progress_row.h"
 
@@ -14,6 +15,20 @@ Console* activeConsole = nullptr;
 
 constexpr uint8_t kExtended = 0;
 constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+// The code of a written character that no answer is.
+constexpr uint8_t kNoAnswer = 255;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The answer a written line gives a question: its first character.
+uint8_t AnswerOfLine(std::string_view line) {
+  if (line.empty()) return kEnter;
+  if (line == "\x1b") return kEsc;
+  char32_t codePoint;
+  if (cp437::DecodeUtf8(line, &codePoint) <= 0) return kNoAnswer;
+  const int byte = cp437::ByteFor(codePoint);
+  return byte > 0 ? static_cast<uint8_t>(byte) : kNoAnswer;
+}
 
 #ifdef ZUPLAN_WITHOUT_PROGRESS_ROW
 // Built so only to measure what the row costs the copy.
@@ -104,37 +119,48 @@ uint8_t Console::ReadCode(bool forField) {
 
 uint8_t Console::ReadKeyCode() { return ReadCode(true); }
 
-void Console::SkipRestOfLine() {
+void Console::DropRestOfLine() {
+  fieldKeysWanted_ = true;
   uint8_t code;
   while (NextCode(&code) && code != kEnter) {
     // A scan code is no line end, whatever its value.
-    if (code == kExtended && !NextCode(&code)) return;
+    if (code == kExtended && !NextCode(&code)) break;
   }
-}
-
-void Console::DropRestOfLine() {
-  fieldKeysWanted_ = true;
-  SkipRestOfLine();
   fieldKeysWanted_ = false;
 }
 
 uint8_t Console::ReadAnswerKey() {
   // The job's questions come after the dialogue's fields.
   AwaitAnswerTo("the question");
-  uint8_t key = ReadCode(false);
+  // A question's answer is its line's first character, whole even where the
+  // line's end never came.
+  const uint8_t key = KeysAreTyped() ? ReadCode(false) : AnswerOfLine(TakeWrittenLine(true));
   AwaitAnswerTo({});
-  if (KeysAreTyped()) return key;
-  // A script answers with lines: the line end and anything typed after the
-  // answer must not wait as a key pressed during the copy.
-  if (key == kEnter) return key;
-  if (key == kExtended && !NextCode(&key)) return kExtended;
-  SkipRestOfLine();
   return key;
+}
+
+std::string Console::TakeWrittenLine(bool unendedTaken) {
+  std::string line;
+  for (;;) {
+    BeginOperation();
+    CheckBreak();
+    const LineRead read = ReadInputLine(line);
+    if (read == LineRead::kInterrupted) continue;
+    if (read == LineRead::kEnded && (line.empty() || !unendedTaken)) InputEnded();
+    break;
+  }
+  if (atInputStart_ && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+  atInputStart_ = false;
+  // cmd's echo leaves a blank before the line end, and Windows ends lines
+  // with CR LF. A line cut short may hold more after its blanks.
+  if (line.size() < kLongestAnswerLine) line.erase(line.find_last_not_of(" \t\r") + 1);
+  return line;
 }
 
 bool Console::KeyWaiting() {
   BeginOperation();
   CheckBreak();
+  if (!KeysAreTyped()) return false;
   if (codes_.empty()) FetchKeys(false, codes_);
   CheckBreak();
   return !codes_.empty();
@@ -169,7 +195,7 @@ void Console::PaceProgress(int64_t done, int64_t total) {
 void Console::TellProgress(int64_t done, int64_t total) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - progress_.began);
-  WriteProgressLine(ProgressRowText(done, total, elapsed.count()));
+  WriteLineAside(ProgressRowText(done, total, elapsed.count()));
 }
 
 void Console::HideProgress() {
@@ -178,7 +204,9 @@ void Console::HideProgress() {
   DrawProgressRow(progress_.row, {});
 }
 
-bool Console::KeyCanStillArrive() { return !codes_.empty() || InputMayGiveKeys(); }
+bool Console::KeyCanStillArrive() {
+  return KeysAreTyped() && (!codes_.empty() || InputMayGiveKeys());
+}
 
 void Console::SetCursorShape(uint8_t startLine, uint8_t endLine) {
   BeginOperation();
@@ -201,6 +229,7 @@ void WriteLineEnd() { activeConsole->WriteLineEnd(); }
 uint8_t ReadKeyCode() { return activeConsole->ReadKeyCode(); }
 void DropRestOfLine() { activeConsole->DropRestOfLine(); }
 uint8_t ReadAnswerKey() { return activeConsole->ReadAnswerKey(); }
+std::string ReadAnswerLine() { return activeConsole->ReadAnswerLine(); }
 void AwaitAnswerTo(std::string_view what) { activeConsole->AwaitAnswerTo(what); }
 bool KeyWaiting() { return activeConsole->KeyWaiting(); }
 bool KeyCanStillArrive() { return activeConsole->KeyCanStillArrive(); }
@@ -209,6 +238,7 @@ void SetCursorShape(uint8_t startLine, uint8_t endLine) {
 }
 void ShowProgress(int64_t done, int64_t total) { activeConsole->ShowProgress(done, total); }
 void TellProgress(int64_t done, int64_t total) { activeConsole->TellProgress(done, total); }
+void SayAside(std::string_view line) { activeConsole->SayAside(line); }
 bool KeysAreTyped() { return activeConsole->KeysAreTyped(); }
 bool LinesAreTyped() { return activeConsole->LinesAreTyped(); }
 

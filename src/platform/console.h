@@ -30,17 +30,27 @@ class Console {
   // Drops the rest of a field's answer, up to its Enter.
   void DropRestOfLine();
   // Waits for the answer to a question. Typed, it is one key, as
-  // ReadKeyCode gives it. Given as lines, it is the first character of a
-  // line (an extended key as its scan code, an empty line as Enter), and the
+  // ReadKeyCode gives it. Written (KeysAreTyped false), it is the first
+  // character of a line, in code page 437 (255 for one it
+  // lacks), an empty line giving Enter and a line of Esc alone Esc; the
   // rest of the line goes with it.
   uint8_t ReadAnswerKey();
+  // Where answers are written, not typed: the next line of standard input
+  // as written, read up to its line feed and not a byte further, so that
+  // what follows stays for the next reader. A byte-order mark at the
+  // input's start, the line feed, and blanks and a carriage return before
+  // it are not part of it. The end of input ends the program as Ctrl-Break
+  // does, also after a last line without its line feed: that one may have
+  // been cut short. A line cut at kLongestAnswerLine bytes is given as it
+  // was cut, blanks and all.
+  std::string ReadAnswerLine() { return TakeWrittenLine(false); }
   // Names the answer the next keys give ("CUANTO"), for the line that tells
   // where a script's input ended before it; empty for none.
   void AwaitAnswerTo(std::string_view what) { awaited_ = what; }
-  // Whether a code is waiting, without waiting for one.
+  // Whether a key is waiting, without waiting for one. Only a keyboard
+  // gives keys: never where answers are written.
   bool KeyWaiting();
-  // Whether a key can still come: false once the input has ended and no
-  // terminal is there to give more.
+  // Whether a key can still come: never where answers are written.
   bool KeyCanStillArrive();
   void SetCursorShape(uint8_t startLine, uint8_t endLine);
   // A copy has moved `done` of `total` bytes; called once per block, 0
@@ -61,6 +71,9 @@ class Console {
   // `total` bytes, in the progress row's words, as one line beside the
   // screen, unless the row shows it already.
   void TellProgress(int64_t done, int64_t total);
+  // One line for the person at a terminal that cannot be drawn on, among the
+  // screen's lines there (standard error, where that is elsewhere).
+  void SayAside(std::string_view line) { WriteLineAside(line); }
 
   // The program ends: the terminal gets its own modes back. After a
   // run-time error the cursor first goes to a fresh line.
@@ -69,7 +82,7 @@ class Console {
   const ScreenModel& Screen() const { return model_; }
 
   // Whether a person types the keys and sees what they do (a terminal), or
-  // a script gives them unseen.
+  // a script writes its answers as lines, unseen.
   virtual bool KeysAreTyped() const { return true; }
   // Whether a person types each field's answer as a line, with the
   // terminal's own line editing: a terminal that cannot be drawn on. The
@@ -85,6 +98,17 @@ class Console {
   // Moves the codes of keys that have arrived into `codes`. With `wait`, it
   // blocks until some arrive or a signal interrupts. False at end of input.
   virtual bool FetchKeys(bool wait, std::deque<uint8_t>& codes) = 0;
+  // Where answers are written: appends the bytes of standard input to
+  // `line` up to its next line feed, which is read and not kept, and not a
+  // byte further; or up to kLongestAnswerLine bytes, far more than any
+  // answer takes. kInterrupted when a signal cut the wait short (`line`
+  // keeps what came), kEnded at the end of input.
+  static constexpr size_t kLongestAnswerLine = 4096;
+  enum class LineRead { kLine, kInterrupted, kEnded };
+  virtual LineRead ReadInputLine(std::string& line) {
+    (void)line;
+    return LineRead::kEnded;
+  }
   virtual void ShowCursorShape(uint8_t startLine, uint8_t endLine) = 0;
   // Whether the keys wanted are a field's answer, not a question's or the
   // copy's.
@@ -101,9 +125,9 @@ class Console {
     (void)row;
     (void)text;
   }
-  // Writes the line of TellProgress where whoever asked reads it; nowhere
-  // by default.
-  virtual void WriteProgressLine(std::string_view text) { (void)text; }
+  // Writes a line of TellProgress or SayAside where whoever asked, or the
+  // person at the screen, reads it; nowhere by default.
+  virtual void WriteLineAside(std::string_view text) { (void)text; }
   // Takes the progress row away before anything else is drawn.
   void HideProgress();
   // The progress row is gone already (the whole screen was drawn again).
@@ -121,16 +145,19 @@ class Console {
   // Takes a Ctrl-Break that was pressed, unless breaks are held back.
   void CheckBreak();
   friend void ActOnBreak();
+  // ReadAnswerLine; a last line without its line feed is taken too, where
+  // `unendedTaken`.
+  std::string TakeWrittenLine(bool unendedTaken);
   // The next code, waiting for it; false at the end of input.
   bool NextCode(uint8_t* code);
   // The next code, for a field or not; the end of input ends the program.
   uint8_t ReadCode(bool forField);
-  // Takes the codes up to the end of the line or of the input.
-  void SkipRestOfLine();
   void PaceProgress(int64_t done, int64_t total);
 
   std::deque<uint8_t> codes_;
   bool fieldKeysWanted_ = false;
+  // No written line has been read yet: a byte-order mark may open it.
+  bool atInputStart_ = true;
   std::string awaited_;
   struct ProgressRow {
     int32_t blocksToClock = 1;  // till the clock is read again
@@ -163,12 +190,14 @@ void WriteLineEnd();
 uint8_t ReadKeyCode();
 void DropRestOfLine();
 uint8_t ReadAnswerKey();
+std::string ReadAnswerLine();
 void AwaitAnswerTo(std::string_view what);
 bool KeyWaiting();
 bool KeyCanStillArrive();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 void ShowProgress(int64_t done, int64_t total);
 void TellProgress(int64_t done, int64_t total);
+void SayAside(std::string_view line);
 bool KeysAreTyped();
 bool LinesAreTyped();
 

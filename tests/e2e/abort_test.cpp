@@ -1,52 +1,48 @@
-// A key already waiting when the copy begins stops the job before the first
-// block; a piece of no bytes polls no key.
+// Bytes waiting on a standard input that is no terminal are no key: the
+// copy goes on to its end, and only the questions' lines are read.
 #include <gtest/gtest.h>
 
 #include "e2e/job_run.h"
 
 namespace {
 
-struct WaitingKeyCase : NamedCase {
+struct WaitingBytesCase : NamedCase {
   std::vector<std::string> arguments;
   std::string input;
-  bool completes;
-  std::string createdEmpty;  // the destination created before the abort, or none
+  std::string destination;
+  std::string piece;  // what the destination holds after the job
 };
 
-class WaitingKey : public ::testing::TestWithParam<WaitingKeyCase> {};
+class WaitingBytes : public ::testing::TestWithParam<WaitingBytesCase> {};
 
-TEST_P(WaitingKey, AbortsBeforeTheFirstBlock) {
-  const WaitingKeyCase& c = GetParam();
+TEST_P(WaitingBytes, AreNoKeyPressed) {
+  const WaitingBytesCase& c = GetParam();
   TempDir dir;
-  const std::string source = PatternBytes(100000);
-  WriteFile(dir / "a.dat", source);
+  WriteFile(dir / "a.dat", "0123456789");
   WriteFile(dir / "old.dat", "old contents");
   RunResult run = Zuplan(dir, c.arguments, c.input);
-  EXPECT_EQ(ReadFile(dir / "a.dat"), source);
-  EXPECT_EQ(ReadFile(dir / "old.dat"), "old contents");
-  if (c.completes) {
-    ExpectCompleted(run, 0);
-  } else {
-    ExpectAborted(run);
-  }
-  if (!c.createdEmpty.empty()) {
-    EXPECT_TRUE(FileExists(dir / c.createdEmpty));
-    EXPECT_EQ(ReadFile(dir / c.createdEmpty), "");
-  }
+  ExpectCompleted(run, static_cast<int64_t>(c.piece.size()));
+  EXPECT_EQ(ReadFile(dir / c.destination), c.piece);
+  EXPECT_FALSE(FileExists(dir / kTemporary));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Abort, WaitingKey,
+    Script, WaitingBytes,
     ::testing::Values(
-        WaitingKeyCase{{"NewDestination"}, {"a.dat", "new.dat", "0", "0"}, "x", false, "new.dat"},
-        // Not cut: the old bytes stay.
-        WaitingKeyCase{{"SwitchedOverwrite"}, {"a.dat", "old.dat", "0", "0", "/P"}, "x", false, ""},
-        WaitingKeyCase{{"KeyAfterTheAnswer"}, {"a.dat", "old.dat", "5", "10"}, "S\nq\n", false, ""},
-        // The temporary file stays behind, and the source is unchanged.
-        WaitingKeyCase{
-            {"ReplacingJob"}, {"a.dat", "a.dat", "0", "-1"}, "S\nx\n", false, kTemporary},
-        WaitingKeyCase{
-            {"NothingToCopy"}, {"a.dat", "new.dat", "100000", "0"}, "x", true, "new.dat"}),
+        WaitingBytesCase{{"NewDestination"}, {"a.dat", "new.dat", "0", "0"}, "x", "new.dat",
+                         "0123456789"},
+        WaitingBytesCase{{"SwitchedOverwrite"},
+                         {"a.dat", "old.dat", "2", "3", "/P"},
+                         "x\n",
+                         "old.dat",
+                         "234"},
+        WaitingBytesCase{{"LineAfterTheAnswer"},
+                         {"a.dat", "old.dat", "5", "0"},
+                         "S\nq\n",
+                         "old.dat",
+                         "56789"},
+        WaitingBytesCase{{"ReplacingJob"}, {"a.dat", "a.dat", "0", "-1"}, "S\n\n", "a.dat",
+                         "012345678"}),
     CaseName());
 
 }  // namespace

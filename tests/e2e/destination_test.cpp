@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // is passed over whole.
                       DestinationCase{{"OtherKeysIgnored"}, {}, "xN1 \nS", Outcome::kOverwritten},
                       DestinationCase{{"OtherKeysThenA"}, {}, "zq\r\nA", Outcome::kAppended},
-                      // Extended keys count by their scan code: Del is 83 (S), F7 is 65 (A).
-                      DestinationCase{{"DelOverwrites"}, {}, "\x1b[3~", Outcome::kOverwritten},
-                      DestinationCase{{"F7Appends"}, {}, "\x1b[18~", Outcome::kAppended},
+                      // A written sequence is no key (Del, F7), and no answer.
+                      DestinationCase{{"DelIsNoAnswer"}, {}, "\x1b[3~", Outcome::kBroken},
+                      DestinationCase{{"F7IsNoAnswer"}, {}, "\x1b[18~\nA\n", Outcome::kAppended},
                       DestinationCase{{"EscAborts"}, {}, "\x1b", Outcome::kAborted},
                       DestinationCase{{"KeysThenEsc"}, {}, "xy\n\x1b", Outcome::kAborted},
                       // An Esc before a line end is Esc, not Alt with Enter.

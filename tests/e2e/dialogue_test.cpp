@@ -64,31 +64,74 @@ TEST(PipedDialogue, EmptySourceAborts) {
 
 namespace {
 
-// A piped answer the field cannot take whole would name another file: the
-// program is abandoned before any file is touched.
-TEST(PipedDialogue, AnswerTheFieldCannotTakeAbandonsTheProgram) {
+// A piped answer is taken as written: one the field cannot take whole would
+// name another file or number, so the program ends with error 1 before any
+// file is touched, and says which answer and why.
+struct RefusedAnswerCase {
+  std::string input;  // after the source's line
+  std::string line;   // on standard error
+};
+
+TEST(PipedDialogue, AnswerTheFieldCannotTakeIsError1) {
   const std::string fifty(50, 'a');
-  const std::string answers[] = {
-      fifty + "X\nout.dat\n0\n5\n\n",             // a source name one too long
-      fifty + "\nout.dat\n0\n5\n$000FF\n",        // an XOR byte one character too long
-      fifty + "\nmy out.dat\n0\n5\n\n",           // a blank in a name
-      fifty + "\nout\xE6\x97\xA5.dat\n0\n5\n\n",  // a character code page 437 lacks
+  const std::string prefix = "zuplan: standard input: the answer to ";
+  const RefusedAnswerCase cases[] = {
+      {"X\nout.dat\n0\n5\n\n", prefix + "ORIGEN '" + fifty +
+                                        "X' is longer than the field's 50 characters"},
+      {"\nout.dat\n0\n5\n$000FF\n",
+       prefix + "BYTE_CODIF '$000FF' is longer than the field's 5 characters"},
+      {"\nmy out.dat\n0\n5\n\n", prefix + "DESTINO 'my out.dat' holds a blank"},
+      {"\nout\xE6\x97\xA5.dat\n0\n5\n\n",
+       prefix + "DESTINO 'out\xE6\x97\xA5.dat' holds a character code page 437 lacks"},
       // An overlong "/" (E0 80 AF) is no character: taken, it would name sub/out.dat.
-      fifty +
-          "\nsub\xE0\x80\xAF"
-          "out.dat\n0\n5\n\n",
+      {"\nsub\xE0\x80\xAFout.dat\n0\n5\n\n",
+       prefix + "DESTINO 'sub'$'\\340\\200\\257''out.dat' is not UTF-8"},
+      // No byte is a key of the line editor: Left, Backspace, DEL, a sequence.
+      {"\nab\x1b[Dc\n0\n5\n\n",
+       prefix + "DESTINO 'ab'$'\\033''[Dc' holds a control character"},
+      {"\nabX\x7F" "c\n0\n5\n\n",
+       prefix + "DESTINO 'abX'$'\\177''c' holds a control character"},
+      {"\nout.dat\n12\b\b9\n5\n\n",
+       prefix + "POS_ORIGEN '12'$'\\b\\b''9' holds a control character"},
+      {"\nout.dat\n0\n5\x1b[D\n\n",
+       prefix + "CUANTO '5'$'\\033''[D' holds a control character"},
+      // A sequence alone would have made the destination the source itself.
+      {"\n\x1b[1;9A\n0\n5\n\n",
+       prefix + "DESTINO $'\\033''[1;9A' holds a control character"},
   };
-  for (const std::string& input : answers) {
+  for (const RefusedAnswerCase& c : cases) {
     TempDir dir;
     WriteFile(dir / fifty, PatternBytes(100));
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-    RunResult run = RunProgram(ZUPLAN_BINARY, {"/P"}, dir.path(), input);
-    EXPECT_EQ(run.exitCode, 1) << input << run.out << run.err;
-    EXPECT_NE(run.out.find("Abortado por el usuario."), std::string::npos) << run.out;
-    EXPECT_FALSE(FileExists(dir / "out.dat")) << input;
-    EXPECT_FALSE(FileExists(dir / "my")) << input;
-    EXPECT_FALSE(FileExists(dir / "sub/out.dat")) << input;
+    RunResult run = RunProgram(ZUPLAN_BINARY, {"/P"}, dir.path(), fifty + c.input);
+    EXPECT_EQ(run.exitCode, 1) << c.input << run.out << run.err;
+    EXPECT_EQ(run.err, c.line + "\n") << c.input;
+    EXPECT_NE(run.out.find("Parámetros de inicio y longitud en formato incorrecto."),
+              std::string::npos)
+        << run.out;
+    for (const char* name : {"out.dat", "my", "sub/out.dat", "abc", "acb", "ab"}) {
+      EXPECT_FALSE(FileExists(dir / name)) << c.input << name;
+    }
     EXPECT_EQ(ReadFile(dir / fifty), PatternBytes(100));
+  }
+}
+
+// What editors and shells leave around a line is no part of the answer: a
+// byte-order mark at the very start, blanks and a CR before the line end.
+TEST(PipedDialogue, AnswersAsEditorsAndShellsWriteThem) {
+  const std::string inputs[] = {
+      "\xEF\xBB\xBF" "big.dat\npart.dat\n1000\n-500\n$2A\n",
+      "big.dat \r\npart.dat \r\n1000 \r\n-500 \r\n$2A \r\n",
+      "big.dat\t\npart.dat\n1000\n-500\n$2A\n\n",
+  };
+  for (const std::string& input : inputs) {
+    TempDir dir;
+    const std::string source = PatternBytes(5000);
+    WriteFile(dir / "big.dat", source);
+    RunResult run = RunProgram(ZUPLAN_BINARY, {}, dir.path(), input);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(dir / "part.dat"), Coded(source.substr(1000, 3500), 0x2A));
+    EXPECT_EQ(run.err, "");
   }
 }
 

@@ -16,7 +16,7 @@ TEST(HeadlessProgress, TheFinalScreenHoldsNoProgressText) {
   ASSERT_EQ(::truncate((dir / "sparse.bin").c_str(), 2LL << 30), 0);
   const auto start = std::chrono::steady_clock::now();
   RunResult run = RunProgram(ZUPLAN_BINARY, {"sparse.bin", "/dev/null", "0", "0", "/P"}, dir.path(),
-                             QuietInput::kOpenPipe);
+                             QuietInput::kTerminal);
   const auto took = std::chrono::steady_clock::now() - start;
   ExpectCompleted(run, 2LL << 30);
   EXPECT_EQ(run.out.find(" left"), std::string::npos) << run.out;

@@ -1,6 +1,6 @@
 // Standard input on which no key can ever come (/dev/null) lets the copy
-// move in large steps; a pipe held open keeps the blocks with a key check
-// before each. Both leave the same bytes and the same report.
+// move in large steps; a terminal nobody types on keeps the blocks with a
+// key check before each. Both leave the same bytes and the same report.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +34,8 @@ TEST_P(QuietInputCopy, GivesTheSameBytesWhetherAKeyCanComeOrNot) {
   const std::string old = PatternBytes(c.oldSize, 8);
   std::string results[2];
   int index = 0;
-  for (QuietInput input : {QuietInput::kNull, QuietInput::kOpenPipe}) {
-    SCOPED_TRACE(input == QuietInput::kNull ? "/dev/null" : "a pipe held open");
+  for (QuietInput input : {QuietInput::kNull, QuietInput::kTerminal}) {
+    SCOPED_TRACE(input == QuietInput::kNull ? "/dev/null" : "a terminal nobody types on");
     TempDir base;
     std::string place = base.path();
     if (c.onMemoryFileSystem) {
@@ -89,7 +89,7 @@ TEST_F(SmallDisk, AFullMediumGivesTheSameReportWhetherAKeyCanComeOrNot) {
   WriteFile(dir_ / "big.dat", source);
   std::string reports[2];
   int index = 0;
-  for (QuietInput input : {QuietInput::kNull, QuietInput::kOpenPipe}) {
+  for (QuietInput input : {QuietInput::kNull, QuietInput::kTerminal}) {
     RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "small/part.dat", "0", "0", "/P"},
                                dir_.path(), input);
     EXPECT_EQ(run.exitCode, 101) << Shown(run);

@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFileCase{{"LowerS"}, "s", Outcome::kReplaced},
                       SameFileCase{{"N"}, "N", Outcome::kAborted},
                       SameFileCase{{"LowerN"}, "n", Outcome::kAborted},
-                      // Del is scan code 83, the letter S.
-                      SameFileCase{{"Del"}, "\x1b[3~", Outcome::kReplaced},
+                      // A written sequence is no key (Del), and no answer.
+                      SameFileCase{{"DelIsNoAnswer"}, "\x1b[3~\nN\n", Outcome::kAborted},
                       SameFileCase{{"OtherKeysThenS"}, "xA1 \n\rz\nS\n", Outcome::kReplaced},
                       SameFileCase{{"OtherKeysThenN"}, "qP\nN", Outcome::kAborted},
                       // Esc is no answer here: the program is still waiting when input ends.

@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{{"Error3"}, {"a.dat", "b.dat", "0", "5000"}, "", false, 3},
         RoadCase{{"Error4"}, {"a.dat", "nowhere/b.dat", "0", "100"}, "", false, 4},
         RoadCase{{"EscAtTheQuestion"}, {"a.dat", "b.dat", "0", "100"}, "\x1b", true, 1},
-        RoadCase{{"KeyDuringTheCopy"}, {"a.dat", "b.dat", "0", "0", "/P"}, "x", true, 1},
+        // No byte of a script's input is a key: the copy goes on.
+        RoadCase{{"ByteDuringTheCopy"}, {"a.dat", "b.dat", "0", "0", "/P"}, "x", true, 0},
         RoadCase{{"NoAtTheSameFileQuestion"}, {"a.dat", "a.dat", "0", "0"}, "N", false, 1}),
     CaseName());
 
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, InPlaceRoad,
                                            InPlaceRoadCase{{"AppendedTo"}, {"/A"}, "", 0},
                                            InPlaceRoadCase{{"EscAtTheQuestion"}, {}, "\x1b", 1},
                                            InPlaceRoadCase{{"InputEndsAtTheQuestion"}, {}, "", 255},
-                                           InPlaceRoadCase{{"KeyDuringTheCopy"}, {"/P"}, "x", 1}),
+                                           InPlaceRoadCase{{"ByteDuringTheCopy"}, {"/P"}, "x", 0}),
                          CaseName());
 
 // A second name of the source as the destination: its path again, a

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/job_run.h"
+#include "support/quiet_terminal.h"
 
 namespace {
 
@@ -49,18 +50,6 @@ bool KeepsHoles(const TempDir& dir) {
   ::unlink(probe.c_str());
   return keeps;
 }
-
-// A standard input that stays open and silent: a FIFO this process also
-// holds open for writing.
-struct SilentInput {
-  explicit SilentInput(const TempDir& dir) : path(dir / "keys") {
-    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
-  }
-  ~SilentInput() { ::close(writer); }
-  std::string path;
-  int writer = -1;
-};
 
 struct SparseCase : NamedCase {
   std::vector<std::string> options;  // after the four positional parameters
@@ -102,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, SparseCopy,
     ::testing::Values(
         SparseCase{{"NewFile"}, {}, QuietInput::kNull, 0, true},
-        SparseCase{{"NewFileKeyPossible"}, {}, QuietInput::kOpenPipe, 0, true},
+        SparseCase{{"NewFileKeyPossible"}, {}, QuietInput::kTerminal, 0, true},
         SparseCase{{"CodedWithZero"}, {"0"}, QuietInput::kNull, 0, true},
         SparseCase{{"BeyondTheOldEnd"}, {"/P"}, QuietInput::kNull, 5 * kMiB, true},
-        SparseCase{{"BeyondTheOldEndKeyPossible"}, {"/P"}, QuietInput::kOpenPipe, 5 * kMiB, true},
+        SparseCase{{"BeyondTheOldEndKeyPossible"}, {"/P"}, QuietInput::kTerminal, 5 * kMiB, true},
         SparseCase{{"Coded"}, {"$5A"}, QuietInput::kNull, 0, false},
-        SparseCase{{"CodedKeyPossible"}, {"$5A"}, QuietInput::kOpenPipe, 0, false}),
+        SparseCase{{"CodedKeyPossible"}, {"$5A"}, QuietInput::kTerminal, 0, false}),
     CaseName());
 
 // The appended piece follows the old bytes, its holes holes.
@@ -130,10 +119,10 @@ TEST(SparseCopy, ASourceCutShortInItsHolesIsAShortRead) {
   if (!KeepsHoles(dir)) GTEST_SKIP() << "this file system keeps no holes";
   const int64_t size = 8192 * kMiB;
   WriteSparse(dir / "sparse.bin", size, {{0, PatternBytes(kMiB, 1)}});
-  SilentInput keys(dir);
+  QuietTerminal keys;
   // In 32 KiB blocks, a key possible: 8 GiB of holes take a second or more.
   BackgroundProgram program =
-      StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), keys.path);
+      StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), keys.Name());
   while (SizeOf(dir / "part.bin") < 2 * kMiB && !program.Ended()) usleep(1000);
   const int64_t cutTo = 4 * kMiB;
   ASSERT_EQ(::truncate((dir / "sparse.bin").c_str(), cutTo), 0);
@@ -172,12 +161,12 @@ TEST(SparseCopy, AKillLeavesWholeBlocksOfThePiece) {
   }
   WriteSparse(dir / "sparse.bin", size, data);
   const std::string part = dir / "part.bin";
-  SilentInput keys(dir);
+  QuietTerminal keys;
   for (int delay : {5, 20, 60}) {
     SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
     ::unlink(part.c_str());
     BackgroundProgram program =
-        StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), keys.path);
+        StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), keys.Name());
     // Counted from the destination's creation: on a busy machine the program
     // may not have come that far within the delay.
     for (int waited = 0; !FileExists(part) && waited < 10000; ++waited) usleep(1000);

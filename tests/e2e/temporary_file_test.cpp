@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <initializer_list>
 
 #include "e2e/job_run.h"
@@ -41,10 +42,19 @@ struct Runner {
   RunResult Run(const TempDir& dir, const std::vector<std::string>& arguments,
                 const std::string& input = "") const {
     if (!asNobody) return Zuplan(dir, arguments, input);
+    return RunProgram("/usr/bin/setpriv", AsNobody(arguments), dir.path(), input);
+  }
+  // Started in the background, its input read from `inputFile`.
+  BackgroundProgram Start(const TempDir& dir, const std::vector<std::string>& arguments,
+                          const std::string& inputFile) const {
+    if (!asNobody) return StartProgram(ZUPLAN_BINARY, arguments, dir.path(), inputFile);
+    return StartProgram("/usr/bin/setpriv", AsNobody(arguments), dir.path(), inputFile);
+  }
+  static std::vector<std::string> AsNobody(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {"--reuid=65534", "--regid=65534", "--clear-groups",
                                     ZUPLAN_BINARY};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return RunProgram("/usr/bin/setpriv", all, dir.path(), input);
+    return all;
   }
   // The directory and the file given to the one who runs the program.
   void Own(const TempDir& dir, const std::string& path) const {
@@ -70,13 +80,19 @@ std::string WhomName(const ::testing::TestParamInfo<bool>& info) {
 // alone, whatever the source's mode.
 TEST_P(AsWhom, TheTemporaryFileIsPrivate) {
   TempDir dir;
-  WriteFile(dir / "a.dat", PatternBytes(100000));
+  // 2 GiB of holes, coded byte by byte: seconds of copying.
+  WriteFile(dir / "a.dat", "");
+  ASSERT_EQ(::truncate((dir / "a.dat").c_str(), 2LL << 30), 0);
   runner.Own(dir, dir / "a.dat");
   ASSERT_EQ(chmod((dir / "a.dat").c_str(), 0644), 0);
-  // A key waiting before the first block leaves it behind.
-  ExpectAborted(runner.Run(dir, {"a.dat", "a.dat", "0", "0"}, "S\nx\n"));
-  ASSERT_TRUE(FileExists(dir / kTemporary));
-  EXPECT_EQ(Mode(dir / kTemporary), 0600u);
+  WriteFile(dir / "answers", "S\n");
+  BackgroundProgram program = runner.Start(dir, {"a.dat", "a.dat", "0", "0", "$5A"}, dir / "answers");
+  const std::string temporary = dir / kTemporary;
+  for (int waited = 0; !FileExists(temporary) && waited < 10000; ++waited) usleep(1000);
+  ASSERT_TRUE(FileExists(temporary));
+  EXPECT_EQ(Mode(temporary), 0600u);
+  ::kill(program.pid, SIGKILL);
+  WaitForProgram(program);
 }
 
 // The file that replaces the source has its mode, owner, access list and

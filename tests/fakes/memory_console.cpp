@@ -38,6 +38,17 @@ bool MemoryConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   return true;
 }
 
+Console::LineRead MemoryConsole::ReadInputLine(std::string& line) {
+  if (onKeyWait_) onKeyWait_();
+  while (!script_.empty() && line.size() < kLongestAnswerLine) {
+    const char byte = static_cast<char>(script_.front());
+    script_.pop_front();
+    if (byte == '\n') return LineRead::kLine;
+    line += byte;
+  }
+  return script_.empty() && line.size() < kLongestAnswerLine ? LineRead::kEnded : LineRead::kLine;
+}
+
 void MemoryConsole::ShowCursorShape(uint8_t startLine, uint8_t endLine) {
   cursorShape_ = {startLine, endLine};
   shapesSet_.push_back(cursorShape_);

@@ -37,8 +37,11 @@ class MemoryConsole : public Console {
 
   void Finish(bool afterError) override;
   bool KeysAreTyped() const override { return keysAreTyped_; }
-  // Keys as a script gives them, with nobody to see the screen.
+  // Answers written by a script, with nobody to see the screen: what
+  // AddKeys adds are then the bytes of standard input.
   void GiveKeysAsScript() { keysAreTyped_ = false; }
+  // The bytes of standard input not read yet.
+  std::string InputLeft() const { return {script_.begin(), script_.end()}; }
   bool LinesAreTyped() const override { return linesAreTyped_; }
   // Each field's answer typed as a line, as on a terminal that cannot be
   // drawn on.
@@ -56,17 +59,19 @@ class MemoryConsole : public Console {
   int ProgressRowNumber() const { return progressRow_; }
   // Every text the row has shown, in order.
   const std::vector<std::string>& ProgressShown() const { return progressShown_; }
-  // Every line of progress asked for from outside, in order.
-  const std::vector<std::string>& ProgressLines() const { return progressLines_; }
+  // Every line written beside the screen (progress asked for from outside,
+  // a typed line refused), in order.
+  const std::vector<std::string>& LinesAside() const { return linesAside_; }
 
  protected:
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
+  LineRead ReadInputLine(std::string& line) override;
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
   bool InputMayGiveKeys() const override { return !inputEnded_ || !script_.empty(); }
   bool ShowsProgress() const override { return showsProgress_; }
   int64_t CoarseMilliseconds() override;
   void DrawProgressRow(int row, std::string_view text) override;
-  void WriteProgressLine(std::string_view text) override { progressLines_.emplace_back(text); }
+  void WriteLineAside(std::string_view text) override { linesAside_.emplace_back(text); }
 
  private:
   class BellCounter : public ScreenListener {
@@ -97,7 +102,7 @@ class MemoryConsole : public Console {
   std::string progressText_;
   int progressRow_ = 0;
   std::vector<std::string> progressShown_;
-  std::vector<std::string> progressLines_;
+  std::vector<std::string> linesAside_;
   bool finishedAfterError_ = false;
   std::pair<uint8_t, uint8_t> cursorShape_{13, 14};
   std::vector<std::pair<uint8_t, uint8_t>> shapesSet_;

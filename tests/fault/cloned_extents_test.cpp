@@ -59,7 +59,7 @@ class ClonedExtents : public ::testing::Test {
 TEST_F(ClonedExtents, APieceFromPageBoundariesSharesTheSourcesBlocks) {
   const std::string source = PatternBytes(12 * kMiB, 6);
   WriteFile(dir / "xfs/a.dat", source);
-  for (QuietInput input : {QuietInput::kNull, QuietInput::kOpenPipe}) {
+  for (QuietInput input : {QuietInput::kNull, QuietInput::kTerminal}) {
     SCOPED_TRACE(input == QuietInput::kNull ? "large steps" : "blocks");
     unlink((dir / "xfs/b.dat").c_str());
     RunResult run =

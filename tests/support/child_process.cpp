@@ -12,6 +12,8 @@
 #include <iterator>
 #include <utility>
 
+#include "support/quiet_terminal.h"
+
 namespace {
 
 // `fd` as the child's descriptor `target`, open across exec.
@@ -147,10 +149,11 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
 RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
                      const std::string& directory, QuietInput input) {
   signal(SIGPIPE, SIG_IGN);
-  int keys[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  int out[2] = {-1, -1}, err[2] = {-1, -1};
+  QuietTerminal terminal;
   int in = -1;
   if (input == QuietInput::kNull) in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  else if (pipe2(keys, O_CLOEXEC) == 0) in = keys[0];
+  else if (terminal.Opened()) in = fcntl(terminal.Side(), F_DUPFD_CLOEXEC, 0);
   pid_t pid = -1;
   if (in >= 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0) {
     pid = Launch(binary, arguments, directory, in, out[1], err[1]);
@@ -165,8 +168,6 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
     CloseIfOpen(out[0]);
     CloseIfOpen(err[0]);
   }
-  // A pipe held open stays so, unwritten, until the program has ended.
-  CloseIfOpen(keys[1]);
   return result;
 }
 

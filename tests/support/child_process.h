@@ -31,8 +31,8 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
                      int timeoutSeconds = 60, Output output = Output::kRead);
 
 // Standard input with no bytes on it: /dev/null, where no key can ever
-// come, or a pipe held open until the program ends, where one still may.
-enum class QuietInput { kNull, kOpenPipe };
+// come, or a pseudo-terminal nobody types on, where one still may.
+enum class QuietInput { kNull, kTerminal };
 RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
                      const std::string& directory, QuietInput input);
 

@@ -58,15 +58,22 @@ class PlainTerminal : public ::testing::TestWithParam<PlainCase> {
 
 TEST_P(PlainTerminal, RunsTheDialogueAndTheJobAsLinesOfText) {
   WriteFile(dir_ / "part.dat", "old");
-  // Refused answers are asked for again, each on a line of its own: one
-  // with a key whose sequence the terminal shows (Shift-Tab), one with a
-  // blank.
+  // Refused answers are asked for again, each on a line of its own below
+  // the line that says why: one with a key whose sequence the terminal
+  // shows (Shift-Tab), one with a blank, a number that is none.
+  const std::string again = "; type it again\n";
   Answer("Nombre del fichero origen:", "big.dat", {"BTab"}, 3);
-  Answer("big^[[Z.dat\nNombre del fichero origen:", "big.dat");
+  Answer("big^[[Z.dat\nzuplan: the answer to ORIGEN holds a key that types no character" + again +
+             "Nombre del fichero origen:",
+         "big.dat");
   Answer("Fichero de destino (Intro = el mismo):", "my part");
-  Answer("my part\nFichero de destino (Intro = el mismo):", "part.dat");
+  Answer("my part\nzuplan: the answer to DESTINO holds a blank" + again +
+             "Fichero de destino (Intro = el mismo):",
+         "part.dat");
   Answer("(0=inicio):", "12x");
-  Answer("12x\nPosición inicial en el origen (0=inicio):", "1000");
+  Answer("12x\nzuplan: the answer to POS_ORIGEN is not a number" + again +
+             "Posición inicial en el origen (0=inicio):",
+         "1000");
   Answer("¿Cuántos bytes?", "-500");
   Answer("[De]codificar con XOR", "$2A");
   // The question takes a single key, which is not shown.
@@ -79,11 +86,15 @@ TEST_P(PlainTerminal, RunsTheDialogueAndTheJobAsLinesOfText) {
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
   for (const std::string& lines : {
            std::string("Nombre del fichero origen: big^[[Z.dat\r\n"
-                       "Nombre del fichero origen: big.dat\r\n"),
+                       "zuplan: the answer to ORIGEN holds a key that types no character; type "
+                       "it again\r"),
+           std::string("\nNombre del fichero origen: big.dat\r\n"),
            std::string("Fichero de destino (Intro = el mismo): my part\r\n"
-                       "Fichero de destino (Intro = el mismo): part.dat\r\n"),
+                       "zuplan: the answer to DESTINO holds a blank; type it again\r"),
+           std::string("\nFichero de destino (Intro = el mismo): part.dat\r\n"),
            std::string("(0=inicio): 12x\r\n"
-                       "Posición inicial en el origen (0=inicio): 1000\r\n"),
+                       "zuplan: the answer to POS_ORIGEN is not a number; type it again\r"),
+           std::string("\nPosición inicial en el origen (0=inicio): 1000\r\n"),
            std::string("¿Sobreescribir o Anexar (S/A)? \r\n" + std::string(15, ' ') +
                        "Grabando... Pulse cualquier tecla para abortar..."),
            std::string(27, ' ') + "Se han copiado 3500 bytes.",

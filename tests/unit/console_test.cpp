@@ -134,26 +134,56 @@ TEST_F(ConsoleTest, AnExtendedKeyIsTwoCodesAndKeepsAKeyWaiting) {
   EXPECT_FALSE(KeyWaiting());
 }
 
-// The answer to a question: one key when typed; from a script, the first
-// character of a line, the rest of the line taken with it.
+// The answer to a question, typed: one key.
 struct AnswerKeyCase : NamedCase {
   std::vector<uint8_t> keys;
-  bool typed;
   std::vector<int> answers;  // what each ReadAnswerKey gives, in order
   bool waitingAfter;         // a key still waiting after the last answer
 };
 
 class AnswerKeyTest : public ConsoleTest, public ::testing::WithParamInterface<AnswerKeyCase> {};
 
-TEST_P(AnswerKeyTest, IsAKeyOrTheFirstCharacterOfALine) {
+TEST_P(AnswerKeyTest, IsOneKey) {
   const AnswerKeyCase& c = GetParam();
-  if (!c.typed) console.GiveKeysAsScript();
   for (uint8_t key : c.keys) console.AddKeys({key});
   std::vector<int> answers;
   for (size_t i = 0; i < c.answers.size(); ++i) answers.push_back(ReadAnswerKey());
   EXPECT_EQ(answers, c.answers);
   EXPECT_EQ(KeyWaiting(), c.waitingAfter);
-  if (!c.waitingAfter) {
+}
+
+using Keys = std::vector<uint8_t>;
+using Answers = std::vector<int>;
+
+INSTANTIATE_TEST_SUITE_P(Keys, AnswerKeyTest,
+                         ::testing::Values(AnswerKeyCase{"TypedIsOneKey", Keys{'S', 'x', 13},
+                                                         Answers{'S', 'x', 13}, false},
+                                           AnswerKeyCase{"TypedExtendedKeyIsTwoCodes",
+                                                         Keys{0, 83, 13}, Answers{0, 83}, true}),
+                         CaseName());
+
+// Written by a script: the first character of a line, the rest of the line
+// taken with it, and not a byte more; no byte is ever a key waiting.
+struct WrittenAnswerCase : NamedCase {
+  std::string input;
+  std::vector<int> answers;
+  std::string left;  // what stays for the next reader
+};
+
+class WrittenAnswerKeyTest : public ConsoleTest,
+                             public ::testing::WithParamInterface<WrittenAnswerCase> {};
+
+TEST_P(WrittenAnswerKeyTest, IsTheFirstCharacterOfALine) {
+  const WrittenAnswerCase& c = GetParam();
+  console.GiveKeysAsScript();
+  console.AddKeys(c.input);
+  std::vector<int> answers;
+  for (size_t i = 0; i < c.answers.size(); ++i) answers.push_back(ReadAnswerKey());
+  EXPECT_EQ(answers, c.answers);
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_FALSE(KeyCanStillArrive());
+  EXPECT_EQ(console.InputLeft(), c.left);
+  if (c.left.empty()) {
     // The end of input at an answer ends as Ctrl-Break does.
     Ending end = RunToEnd([] { ReadAnswerKey(); });
     ASSERT_TRUE(end.ended);
@@ -161,24 +191,18 @@ TEST_P(AnswerKeyTest, IsAKeyOrTheFirstCharacterOfALine) {
   }
 }
 
-using Keys = std::vector<uint8_t>;
-using Answers = std::vector<int>;
-
 INSTANTIATE_TEST_SUITE_P(
-    Keys, AnswerKeyTest,
+    Lines, WrittenAnswerKeyTest,
     ::testing::Values(
-        AnswerKeyCase{"LineGoesWithItsAnswer", Keys{'S', 13}, false, Answers{'S'}, false},
-        AnswerKeyCase{"RestOfTheLineGoesToo", Keys{'S', 'x', 'y', 13, 'N', 13}, false,
-                      Answers{'S', 'N'}, false},
-        AnswerKeyCase{"EmptyLineIsEnter", Keys{13, 13, 'S', 13}, false, Answers{13, 13, 'S'},
-                      false},
-        AnswerKeyCase{"ExtendedKeyByItsScanCode", Keys{0, 83, 'x', 13}, false, Answers{83}, false},
-        AnswerKeyCase{"ScanCodeInTheRestIsNoLineEnd", Keys{'S', 0, 13, 'q', 13, 'N', 13}, false,
-                      Answers{'S', 'N'}, false},
-        AnswerKeyCase{"LastLineWithoutLineEnd", Keys{'S', 'x'}, false, Answers{'S'}, false},
-        AnswerKeyCase{"NextLineWaits", Keys{'S', 13, 'q', 13}, false, Answers{'S'}, true},
-        AnswerKeyCase{"TypedIsOneKey", Keys{'S', 'x', 13}, true, Answers{'S', 'x', 13}, false},
-        AnswerKeyCase{"TypedExtendedKeyIsTwoCodes", Keys{0, 83, 13}, true, Answers{0, 83}, true}),
+        WrittenAnswerCase{"LineGoesWithItsAnswer", "S\n", Answers{'S'}, ""},
+        WrittenAnswerCase{"RestOfTheLineGoesToo", "Sxy\nN\n", Answers{'S', 'N'}, ""},
+        WrittenAnswerCase{"EmptyLineIsEnter", "\n\r\n \nS\n", Answers{13, 13, 13, 'S'}, ""},
+        WrittenAnswerCase{"EscAloneIsEsc", "\x1b\n\x1b[B\n", Answers{27, 255}, ""},
+        WrittenAnswerCase{"ByteOrderMarkAtTheStartOnly", "\xEF\xBB\xBFS\n\xEF\xBB\xBFS\n",
+                          Answers{'S', 255}, ""},
+        WrittenAnswerCase{"LetterBeyondAscii", "\xC3\xB1\n\xE2\x82\xAC\n", Answers{0xA4, 255}, ""},
+        WrittenAnswerCase{"LastLineWithoutLineEnd", "Sx", Answers{'S'}, ""},
+        WrittenAnswerCase{"NextLineStays", "S\nq\n", Answers{'S'}, "q\n"}),
     CaseName());
 
 TEST_F(ConsoleTest, CursorShapeGoesThrough) {

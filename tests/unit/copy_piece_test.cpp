@@ -289,7 +289,7 @@ TEST_P(ProgressRequests, AreAnsweredOnceBeforeTheNextStep) {
   ASSERT_FALSE(end.ended) << end.report;
   EXPECT_TRUE(Destination() == Coded(source, 0x5A));
   std::vector<std::string> told;
-  for (const std::string& line : console.ProgressLines()) {
+  for (const std::string& line : console.LinesAside()) {
     const size_t percent = line.find(" %");
     ASSERT_NE(percent, std::string::npos) << line;
     told.push_back(line.substr(0, percent + 2));

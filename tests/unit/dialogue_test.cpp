@@ -21,6 +21,13 @@ std::string Answers(std::initializer_list<std::string> lines) {
   return keys;
 }
 
+// Standard input as a script writes it.
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string input;
+  for (const auto& line : lines) input += line + "\n";
+  return input;
+}
+
 struct AnswerCase : NamedCase {
   std::string keys;
   bool aborted;
@@ -125,7 +132,7 @@ TEST_P(ScriptedNumberTest, RefusedIsError1) {
   console.GiveKeysAsScript();
   MoveCursor(1, 5);
   // Lines after the refused one that a second attempt would take.
-  console.AddKeys(GetParam().keys + Answers({"100", "0", "", ""}));
+  console.AddKeys(GetParam().keys + Lines({"100", "0", "", ""}));
   Ending end = RunToEnd(AskParameters);
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 1);
@@ -135,24 +142,26 @@ TEST_P(ScriptedNumberTest, RefusedIsError1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ScriptedNumberTest,
-    ::testing::Values(RefusedNumberCase{"StartMalformed", Answers({"a", "b", "abc"})},
-                      RefusedNumberCase{"StartBelowRange", Answers({"a", "b", "-1"})},
-                      RefusedNumberCase{"StartBeyond32Bits", Answers({"a", "b", "2147483648"})},
-                      RefusedNumberCase{"CountMalformed", Answers({"a", "b", "0", "1.5"})},
-                      RefusedNumberCase{"CountBelowRange", Answers({"a", "b", "0", "-2147483648"})},
-                      RefusedNumberCase{"CodingMalformed", Answers({"a", "b", "0", "0", "$"})},
-                      RefusedNumberCase{"CodingAboveRange", Answers({"a", "b", "0", "0", "256"})},
-                      RefusedNumberCase{"CodingBelowRange", Answers({"a", "b", "0", "0", "-1"})}),
+    ::testing::Values(RefusedNumberCase{"StartMalformed", Lines({"a", "b", "abc"})},
+                      RefusedNumberCase{"StartBelowRange", Lines({"a", "b", "-1"})},
+                      RefusedNumberCase{"StartBeyond32Bits", Lines({"a", "b", "2147483648"})},
+                      RefusedNumberCase{"CountMalformed", Lines({"a", "b", "0", "1.5"})},
+                      RefusedNumberCase{"CountBelowRange", Lines({"a", "b", "0", "-2147483648"})},
+                      RefusedNumberCase{"CodingMalformed", Lines({"a", "b", "0", "0", "$"})},
+                      RefusedNumberCase{"CodingAboveRange", Lines({"a", "b", "0", "0", "256"})},
+                      RefusedNumberCase{"CodingBelowRange", Lines({"a", "b", "0", "0", "-1"})}),
     CaseName());
 
 TEST_F(ProgramTest, ScriptedNumbersInRangeAreTaken) {
   console.GiveKeysAsScript();
   MoveCursor(1, 5);
-  console.AddKeys(Answers({"a", "b", "$7FFFFFFF", "-2147483647", "$ff"}));
+  console.AddKeys(Lines({"a", "b", "$7FFFFFFF", "-2147483647", "$ff", "S"}));
   ASSERT_FALSE(RunToEnd(AskParameters).ended);
   EXPECT_EQ(TheJob.POS_ORIGEN, INT32_MAX);
   EXPECT_EQ(TheJob.CUANTO, -INT32_MAX);
   EXPECT_EQ(TheJob.BYTE_CODIF, 255);
+  // The line after the last answer is the next reader's, or a question's.
+  EXPECT_EQ(console.InputLeft(), "S\n");
 }
 
 class DialogueLayoutTest : public ProgramTest {};

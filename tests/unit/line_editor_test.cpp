@@ -56,7 +56,7 @@ TEST_P(EditLineTest, LeavesTextScreenAndCursor) {
   console.AddKeys(c.keys + kEnter);
 
   std::string text = "earlier";
-  Ending end = RunToEnd([&] { EditLine(text, static_cast<uint8_t>(c.width), c.capacity); });
+  Ending end = RunToEnd([&] { EditLine(text, static_cast<uint8_t>(c.width), {}, c.capacity); });
 
   ASSERT_FALSE(end.ended) << "code " << end.code;
   EXPECT_EQ(text, c.text);

@@ -343,7 +343,7 @@ enum class Scripted { kReplaced, kOverwritten, kAppended, kAborted, kBreak };
 
 struct ScriptedCase : NamedCase {
   std::string destination;  // a.dat: the same-file question; b.dat exists
-  std::string lines;        // key codes, 13 ending a line
+  std::string lines;        // standard input
   Scripted outcome;
 };
 
@@ -390,17 +390,17 @@ TEST_P(LineAnswerTest, TakesTheLineWithItsAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, LineAnswerTest,
     ::testing::Values(
-        ScriptedCase{"YesLine", "a.dat", "S\r", Scripted::kReplaced},
-        ScriptedCase{"YesWithMoreOnItsLine", "a.dat", "sure\r", Scripted::kReplaced},
+        ScriptedCase{"YesLine", "a.dat", "S\n", Scripted::kReplaced},
+        ScriptedCase{"YesWithMoreOnItsLine", "a.dat", "sure\n", Scripted::kReplaced},
         ScriptedCase{"YesAsTheLastLineWithoutEnd", "a.dat", "S", Scripted::kReplaced},
-        ScriptedCase{"RefusedLinesThenYes", "a.dat", "x\r\r S\rS\r", Scripted::kReplaced},
+        ScriptedCase{"RefusedLinesThenYes", "a.dat", "x\n\n S\nS\n", Scripted::kReplaced},
         // Not answered by a letter inside a line: the line is passed over.
-        ScriptedCase{"AnswerInsideALineIsNone", "a.dat", "xS\r", Scripted::kBreak},
-        ScriptedCase{"NoLine", "a.dat", "N\r", Scripted::kAborted},
-        ScriptedCase{"OverwriteLine", "b.dat", "S\r", Scripted::kOverwritten},
-        ScriptedCase{"AppendLine", "b.dat", "A\r", Scripted::kAppended},
-        ScriptedCase{"EscLine", "b.dat", "\x1b\r", Scripted::kAborted},
-        ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\rA\r", Scripted::kAppended}),
+        ScriptedCase{"AnswerInsideALineIsNone", "a.dat", "xS\n", Scripted::kBreak},
+        ScriptedCase{"NoLine", "a.dat", "N\n", Scripted::kAborted},
+        ScriptedCase{"OverwriteLine", "b.dat", "S\n", Scripted::kOverwritten},
+        ScriptedCase{"AppendLine", "b.dat", "A\n", Scripted::kAppended},
+        ScriptedCase{"EscLine", "b.dat", "\x1b\n", Scripted::kAborted},
+        ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\nA\n", Scripted::kAppended}),
     CaseName());
 
 // An open that waited and that a signal cut short (EINTR) is made again;

@@ -1,66 +1,179 @@
-// Answers given by a script, with nobody to see the field: one the field
-// cannot take whole abandons the program rather than name another file.
+// Answers written by a script, with nobody to see the field: the line as
+// written is the answer, or the program ends with error 1 and says why.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
+#include "params/dialogue.h"
 #include "params/line_editor.h"
+#include "params/written_answer.h"
 #include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
 
-struct ScriptedCase : NamedCase {
-  std::string keys;
-  bool taken;
+struct WrittenCase : NamedCase {
+  std::string line;      // standard input
+  std::string taken;     // the field's text, or empty when refused
+  std::string report{};  // the line on standard error when refused
 };
 
-class ScriptedAnswerTest : public ProgramTest,
-                           public ::testing::WithParamInterface<ScriptedCase> {};
+class WrittenAnswerTest : public ProgramTest, public ::testing::WithParamInterface<WrittenCase> {};
 
-TEST_P(ScriptedAnswerTest, IsTakenWholeOrAbandonsTheProgram) {
-  const ScriptedCase& c = GetParam();
+TEST_P(WrittenAnswerTest, IsTakenAsWrittenOrRefused) {
+  const WrittenCase& c = GetParam();
   console.GiveKeysAsScript();
-  console.AddKeys(c.keys);
+  console.AddKeys(c.line + "next\n");
   std::string text;
   MoveCursor(10, 5);
-  Ending end = RunToEnd([&] { EditLine(text, 5); });
-  if (c.taken) {
-    EXPECT_FALSE(end.ended);
-    EXPECT_EQ(text + "\r", c.keys);
+  Ending end = RunToEnd([&] { TakeWrittenAnswer("DESTINO", text, 5); });
+  if (c.report.empty()) {
+    ASSERT_FALSE(end.ended) << end.report;
+    EXPECT_EQ(text, c.taken);
+    EXPECT_EQ(console.Row(5), std::string(9, ' ') + text);
+    EXPECT_EQ(CursorColumn(), 10 + static_cast<int>(text.size()));
   } else {
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, 1);
-    EXPECT_EQ(console.Row(5), std::string(28, ' ') + "Abortado por el usuario.");
+    EXPECT_EQ(end.report, c.report);
   }
+  // Not a byte beyond the answer's line is read.
+  EXPECT_EQ(console.InputLeft(), "next\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, WrittenAnswerTest,
+    ::testing::Values(
+        WrittenCase{"FitsTheField", "abcde\n", "abcde"},
+        WrittenCase{"CrLfAndTrailingBlanks", "abc \t \r\n", "abc"},
+        WrittenCase{"ByteOrderMarkOpensTheInput",
+                    "\xEF\xBB\xBF"
+                    "abc\n",
+                    "abc"},
+        WrittenCase{"CodePage437Letter", "a\xC3\xB1o\n", "a\xA4o"},
+        WrittenCase{"OneTooMany", "abcdef\n", "",
+                    "zuplan: standard input: the answer to DESTINO 'abcdef' is longer than the "
+                    "field's 5 characters"},
+        WrittenCase{"Blank", "a b\n", "",
+                    "zuplan: standard input: the answer to DESTINO 'a b' holds a blank"},
+        WrittenCase{"LeadingBlank", " ab\n", "",
+                    "zuplan: standard input: the answer to DESTINO ' ab' holds a blank"},
+        WrittenCase{"Tab", "a\tb\n", "",
+                    "zuplan: standard input: the answer to DESTINO 'a'$'\\t''b' holds a control "
+                    "character"},
+        // The keys of the line editor are bytes like any other here.
+        WrittenCase{"LeftArrowSequence", "ab\x1b[Dc\n", "",
+                    "zuplan: standard input: the answer to DESTINO 'ab'$'\\033''[Dc' holds a "
+                    "control character"},
+        WrittenCase{"Backspace", "abX\bc\n", "",
+                    "zuplan: standard input: the answer to DESTINO 'abX'$'\\b''c' holds a control "
+                    "character"},
+        WrittenCase{"Delete",
+                    "abX\x7F"
+                    "c\n",
+                    "",
+                    "zuplan: standard input: the answer to DESTINO 'abX'$'\\177''c' holds a "
+                    "control character"},
+        WrittenCase{"UnknownSequenceAlone", "\x1b[1;9A\n", "",
+                    "zuplan: standard input: the answer to DESTINO $'\\033''[1;9A' holds a "
+                    "control character"},
+        WrittenCase{"NotUtf8",
+                    "a\xFF"
+                    "b\n",
+                    "",
+                    "zuplan: standard input: the answer to DESTINO 'a'$'\\377''b' is not UTF-8"},
+        WrittenCase{"LacksCodePage437", "a\xE2\x82\xAC\n", "",
+                    "zuplan: standard input: the answer to DESTINO 'a\xE2\x82\xAC' holds a "
+                    "character code page 437 lacks"},
+        WrittenCase{"GlyphNoFieldTakes", "a\xE2\x98\xBA\n", "",
+                    "zuplan: standard input: the answer to DESTINO 'a\xE2\x98\xBA' holds a "
+                    "character no field takes"}),
+    CaseName());
+
+TEST_F(ProgramTest, AWrittenEscAloneAbandonsTheProgram) {
+  console.GiveKeysAsScript();
+  console.AddKeys("\x1b\r\n");
+  std::string text;
+  Ending end = RunToEnd([&] { TakeWrittenAnswer("ORIGEN", text, 5); });
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(console.Row(5), std::string(28, ' ') + "Abortado por el usuario.");
+}
+
+// A last answer whose line end never came may have been cut short.
+TEST_F(ProgramTest, AWrittenAnswerWithoutItsLineEndIsNone) {
+  console.GiveKeysAsScript();
+  console.AddKeys("12");
+  AwaitAnswerTo("CUANTO");
+  std::string text;
+  Ending end = RunToEnd([&] { TakeWrittenAnswer("CUANTO", text, 15); });
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_EQ(end.report, "zuplan: standard input ended before the answer to CUANTO");
+}
+
+// A line far longer than any field is refused by its start, and the rest
+// of it is not waited for.
+TEST_F(ProgramTest, AnEndlessLineIsRefusedByItsStart) {
+  console.GiveKeysAsScript();
+  console.AddKeys(std::string(1 << 20, 'a'));
+  std::string text;
+  Ending end = RunToEnd([&] { TakeWrittenAnswer("ORIGEN", text, 50); });
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 1);
+  EXPECT_EQ(end.report, "zuplan: standard input: the answer to ORIGEN '" + std::string(80, 'a') +
+                            "'... is longer than the field's 50 characters");
 }
 
 // Typed as a line at a terminal that cannot be drawn on, where the user
-// sees the whole line: one the field cannot take is asked for again.
-TEST_P(ScriptedAnswerTest, TypedAsALineIsTakenWholeOrAskedAgain) {
-  const ScriptedCase& c = GetParam();
+// sees the whole line: one the field cannot take is asked for again, and
+// the user is told why.
+struct TypedLineCase : NamedCase {
+  std::string keys;
+  std::string taken;
+  std::string why{};  // the line beside the screen when asked again
+};
+
+class TypedLineTest : public ProgramTest, public ::testing::WithParamInterface<TypedLineCase> {};
+
+TEST_P(TypedLineTest, IsTakenWholeOrAskedAgain) {
+  const TypedLineCase& c = GetParam();
   console.GiveKeysAsTypedLines();
   console.AddKeys(c.keys + "ok\r");
   std::string text;
   MoveCursor(10, 5);
-  ASSERT_FALSE(RunToEnd([&] { EditLine(text, 5); }).ended);
-  EXPECT_EQ(text, c.taken ? c.keys.substr(0, c.keys.size() - 1) : "ok");
+  ASSERT_FALSE(RunToEnd([&] { EditLine(text, 5, "DESTINO"); }).ended);
+  EXPECT_EQ(text, c.why.empty() ? c.taken : "ok");
   EXPECT_EQ(console.Row(5), std::string(9, ' ') + text);
   EXPECT_EQ(CursorColumn(), 10 + static_cast<int>(text.size()));
+  if (c.why.empty()) {
+    EXPECT_TRUE(console.LinesAside().empty());
+  } else {
+    EXPECT_EQ(console.LinesAside(), std::vector<std::string>{"zuplan: the answer to DESTINO " +
+                                                             c.why + "; type it again"});
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Script, ScriptedAnswerTest,
-                         ::testing::Values(ScriptedCase{"FitsTheField", "abcde\r", true},
-                                           ScriptedCase{"OneTooMany", "abcdef\r", false},
-                                           ScriptedCase{"Blank", "a b\r", false},
-                                           ScriptedCase{"Tab", "a\tb\r", false},
-                                           ScriptedCase{"NoSuchCharacter",
-                                                        "a\xFF"
-                                                        "b\r",
-                                                        false},
-                                           ScriptedCase{"CodePage437Letter", "a\xA4o\r", true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedLineTest,
+    ::testing::Values(TypedLineCase{"FitsTheField", "abcde\r", "abcde"},
+                      TypedLineCase{"OneTooMany", "abcdef\r", "",
+                                    "is longer than the field's 5 characters"},
+                      TypedLineCase{"Blank", "a b\r", "", "holds a blank"},
+                      TypedLineCase{"Tab", "a\tb\r", "", "holds a control character"},
+                      TypedLineCase{"NoSuchCharacter",
+                                    "a\xFF"
+                                    "b\r",
+                                    "", "holds a character code page 437 lacks"},
+                      TypedLineCase{"Left",
+                                    std::string("ab\0\x4B"
+                                                "c\r",
+                                                6),
+                                    "", "holds a key that types no character"},
+                      TypedLineCase{"Backspace", "ab\bc\r", "", "holds a key that types no character"},
+                      TypedLineCase{"CodePage437Letter", "a\xA4o\r", "a\xA4o"}),
+    CaseName());
 
 // Typed at a terminal, the same keys are dropped and the user sees it.
 TEST_F(ProgramTest, TypedKeysTheFieldCannotTakeAreDropped) {
@@ -71,6 +184,7 @@ TEST_F(ProgramTest, TypedKeysTheFieldCannotTakeAreDropped) {
   Ending end = RunToEnd([&] { EditLine(text, 5); });
   EXPECT_FALSE(end.ended);
   EXPECT_EQ(text, "abcde");
+  EXPECT_TRUE(console.LinesAside().empty());
 }
 
 // The terminal showed a typed line's editing keys as they came: acted on,
@@ -81,6 +195,7 @@ TEST_F(ProgramTest, ATypedLineWithKeysTheEditorActsOnIsAskedAgain) {
   std::string text;
   ASSERT_FALSE(RunToEnd([&] { EditLine(text, 5); }).ended);
   EXPECT_EQ(text, "ok");
+  EXPECT_EQ(console.LinesAside().size(), 3U);
   console.AddKeys({'a', 27, 13});
   EXPECT_EQ(RunToEnd([&] { EditLine(text, 5); }).code, 1);
 }

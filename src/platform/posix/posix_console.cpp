@@ -131,7 +131,7 @@ PosixConsole::PosixConsole(int terminalFd, bool drawn)
       inputFd_(terminalFd >= 0 ? terminalFd : STDIN_FILENO),
       onTerminal_(terminalFd >= 0),
       drawn_(drawn),
-      decoder_(!onTerminal_, TerminalFamilyOfEnvironment()) {
+      decoder_(false, TerminalFamilyOfEnvironment()) {
   // Colours are off for whoever sets NO_COLOR, unless it is empty.
   const char* noColor = std::getenv("NO_COLOR");
   noColor_ = noColor != nullptr && *noColor != '\0';
@@ -143,7 +143,9 @@ PosixConsole::PosixConsole(int terminalFd, bool drawn)
   } else if (onTerminal_) {
     model_.SetListener(&teletype_);
   }
-  arrivalsSignalled_ = WatchKeyArrivals(inputFd_);
+  // Only the console's own description of the terminal is changed: a
+  // standard input that is no terminal is shared with the next reader.
+  if (onTerminal_) arrivalsSignalled_ = WatchKeyArrivals(inputFd_);
 }
 
 void PosixConsole::ReadTerminalSize() {
@@ -277,7 +279,7 @@ void PosixConsole::DrawProgressRow(int row, std::string_view text) {
   if (!finished_) Flush();
 }
 
-void PosixConsole::WriteProgressLine(std::string_view text) {
+void PosixConsole::WriteLineAside(std::string_view text) {
   if (onTerminal_ && SameTerminal(STDERR_FILENO, terminalFd_)) {
     // Drawn on, the progress row shows it; printed on, it goes among the
     // screen's lines. In the background the terminal is the shell's.
@@ -381,8 +383,12 @@ PosixConsole::InputWait PosixConsole::ReadInput(std::deque<uint8_t>& codes) {
     teletype_.TypedLineEnded();
   }
   // A sequence the decoder knows no key for gives none: the line would be
-  // taken without what the terminal showed of it.
-  if (lineModeOn_ && HoldsEscapeSequence(typed)) codes.push_back(KeyDecoder::kNoSuchCharacter);
+  // taken without what the terminal showed of it. It stands as a key that
+  // types no character: an extended code no key has.
+  if (lineModeOn_ && HoldsEscapeSequence(typed)) {
+    codes.push_back(0);
+    codes.push_back(0);
+  }
   InputDecoder().Feed(typed, codes);
   return InputWait::kRead;
 }
@@ -420,6 +426,8 @@ PosixConsole::InputWait PosixConsole::WaitForInput(bool wait, std::deque<uint8_t
 }
 
 bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
+  // Only a terminal is a keyboard.
+  if (!onTerminal_) return false;
   // Continued in the background: the keys typed are the shell's. The
   // caller looks for the foreground again before the next wait.
   if (onTerminal_ && WaitingForForeground()) {
@@ -442,6 +450,36 @@ bool PosixConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
   }
   InputDecoder().Settle(codes);
   return false;
+}
+
+bool PosixConsole::InputIsSeekable() const {
+  struct stat input {};
+  return ::fstat(inputFd_, &input) == 0 && S_ISREG(input.st_mode) &&
+         ::lseek(inputFd_, 0, SEEK_CUR) >= 0;
+}
+
+PosixConsole::LineRead PosixConsole::ReadInputLine(std::string& line) {
+  if (onTerminal_) return LineRead::kEnded;
+  // From a file, a block at a time and the position set back to just after
+  // the line; from a pipe, byte by byte: a byte read is gone for the next
+  // reader.
+  const bool seekable = InputIsSeekable();
+  char bytes[kLongestAnswerLine];
+  while (line.size() < kLongestAnswerLine) {
+    const size_t wanted = seekable ? kLongestAnswerLine - line.size() : 1;
+    ssize_t n = ::read(inputFd_, bytes, wanted);
+    if (n < 0 && errno == EINTR) return LineRead::kInterrupted;
+    if (n <= 0) return LineRead::kEnded;
+    std::string_view got(bytes, static_cast<size_t>(n));
+    const size_t end = got.find('\n');
+    line.append(got.substr(0, end));
+    if (end == std::string_view::npos) continue;
+    if (end + 1 < got.size()) {
+      (void)::lseek(inputFd_, -static_cast<off_t>(got.size() - end - 1), SEEK_CUR);
+    }
+    return LineRead::kLine;
+  }
+  return LineRead::kLine;
 }
 
 // Standard output, or standard error where standard output holds the job's

@@ -2,8 +2,9 @@
 // come from it and the screen is drawn live on it, with explicit cursor
 // control so that it always agrees with the model; a terminal that cannot
 // be drawn on (TERM unset, empty or dumb) is given the screen as lines of
-// text instead, and types a field's answer as a line. Otherwise standard
-// input gives the keys as lines and nothing is drawn. When the program
+// text instead, and types a field's answer as a line. Otherwise no key
+// comes at all: standard input gives the answers as written lines, and
+// nothing is drawn. When the program
 // ends, the final screen is written out as text to standard output, unless
 // that is the terminal.
 #pragma once
@@ -28,12 +29,11 @@ class PosixConsole : public Console, private ScreenListener {
   void BeginOperation() override;
   void Flush() override;
   bool FetchKeys(bool wait, std::deque<uint8_t>& codes) override;
-  // A terminal can always give keys; other input only until its end.
-  bool InputMayGiveKeys() const override { return onTerminal_ || !endOfInput_; }
+  LineRead ReadInputLine(std::string& line) override;
   bool ShowsProgress() const override { return drawn_; }
   int64_t CoarseMilliseconds() override;
   void DrawProgressRow(int row, std::string_view text) override;
-  void WriteProgressLine(std::string_view text) override;
+  void WriteLineAside(std::string_view text) override;
   void ShowCursorShape(uint8_t startLine, uint8_t endLine) override;
 
  private:
@@ -67,6 +67,8 @@ class PosixConsole : public Console, private ScreenListener {
   InputWait WaitForInput(bool wait, std::deque<uint8_t>& codes);
   InputWait ReadInput(std::deque<uint8_t>& codes);
   InputWait EndOfInput();
+  // Standard input is a file whose position can be set back.
+  bool InputIsSeekable() const;
 
   int terminalFd_;
   int inputFd_;

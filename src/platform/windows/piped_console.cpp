@@ -1,5 +1,7 @@
 #include "platform/windows/piped_console.h"
 
+#include <string_view>
+
 #include "platform/break_flag.h"
 #include "platform/windows/break_event.h"
 #include "platform/windows/final_screen_output.h"
@@ -9,8 +11,6 @@ namespace {
 // A pipe cannot be waited on: while no answer has come it is looked at
 // again after this pause, or at once when a break arrives.
 constexpr DWORD kPipePollMs = 10;
-// A lone Esc is told from the start of a key's sequence by this pause.
-constexpr DWORD kEscapeWaitMs = 30;
 
 void PauseUnlessBroken(DWORD ms) {
   if (HANDLE event = BreakEvent()) WaitForSingleObject(event, ms);
@@ -20,65 +20,47 @@ void PauseUnlessBroken(DWORD ms) {
 }  // namespace
 
 PipedConsole::PipedConsole()
-    : Console(25),
-      input_(GetStdHandle(STD_INPUT_HANDLE)),
-      inputIsPipe_(GetFileType(input_) == FILE_TYPE_PIPE) {}
+    : Console(25), input_(GetStdHandle(STD_INPUT_HANDLE)), inputType_(GetFileType(input_)) {}
 
-long PipedConsole::BytesReady() {
-  if (endOfInput_ || input_ == nullptr || input_ == INVALID_HANDLE_VALUE) return -1;
-  if (!inputIsPipe_) return 1;
-  DWORD available = 0;
-  if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) {
-    // A closed pipe is the end; a pipe that cannot be peeked is read.
-    return GetLastError() == ERROR_BROKEN_PIPE ? -1 : 1;
-  }
-  return static_cast<long>(available);
-}
-
-bool PipedConsole::ReadReady(std::deque<uint8_t>& codes) {
-  char bytes[256];
-  DWORD n = 0;
-  if (!ReadFile(input_, bytes, sizeof bytes, &n, nullptr) || n == 0) {
-    endOfInput_ = true;
-    return false;
-  }
-  decoder_.Feed(std::string_view(bytes, n), codes);
-  return true;
-}
-
-bool PipedConsole::SettleAfterPause(DWORD* pendingSince, std::deque<uint8_t>& codes) {
-  if (*pendingSince == 0) *pendingSince = GetTickCount();
-  if (GetTickCount() - *pendingSince < kEscapeWaitMs) return false;
-  decoder_.Settle(codes);
-  *pendingSince = 0;
-  return true;
-}
-
-bool PipedConsole::FetchKeys(bool wait, std::deque<uint8_t>& codes) {
-  const size_t before = codes.size();
-  DWORD pendingSince = 0;
+bool PipedConsole::AwaitPipeByte() {
   for (;;) {
-    if (BreakRequested()) return true;
-    long ready = BytesReady();
-    if (ready < 0) {
-      endOfInput_ = true;
-      decoder_.Settle(codes);
-      return false;
+    DWORD available = 0;
+    if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) {
+      // A closed pipe is the end; a pipe that cannot be peeked is read.
+      return GetLastError() != ERROR_BROKEN_PIPE;
     }
-    if (ready > 0) {
-      pendingSince = 0;
-      if (!ReadReady(codes)) continue;
-      if (!decoder_.Pending() && (codes.size() > before || !wait)) return true;
-      continue;
-    }
-    // Nothing to read now: an unfinished sequence settles after a pause.
-    if (decoder_.Pending()) {
-      if (SettleAfterPause(&pendingSince, codes) && (codes.size() > before || !wait)) return true;
-    } else if (!wait) {
-      return true;
-    }
+    if (available > 0 || BreakRequested()) return true;
     PauseUnlessBroken(kPipePollMs);
   }
+}
+
+PipedConsole::LineRead PipedConsole::ReadInputLine(std::string& line) {
+  if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) return LineRead::kEnded;
+  // From a file, a block at a time and the position set back to just after
+  // the line; from a pipe or a device, byte by byte: a byte read is gone
+  // for the next reader.
+  const bool seekable = inputType_ == FILE_TYPE_DISK;
+  char bytes[kLongestAnswerLine];
+  while (line.size() < kLongestAnswerLine) {
+    if (inputType_ == FILE_TYPE_PIPE) {
+      if (!AwaitPipeByte()) return LineRead::kEnded;
+      if (BreakRequested()) return LineRead::kInterrupted;
+    }
+    const DWORD wanted = seekable ? static_cast<DWORD>(kLongestAnswerLine - line.size()) : 1;
+    DWORD n = 0;
+    if (!ReadFile(input_, bytes, wanted, &n, nullptr) || n == 0) return LineRead::kEnded;
+    std::string_view got(bytes, n);
+    const size_t end = got.find('\n');
+    line.append(got.substr(0, end));
+    if (end == std::string_view::npos) continue;
+    if (end + 1 < got.size()) {
+      LARGE_INTEGER back;
+      back.QuadPart = -static_cast<LONGLONG>(got.size() - end - 1);
+      (void)SetFilePointerEx(input_, back, nullptr, FILE_CURRENT);
+    }
+    return LineRead::kLine;
+  }
+  return LineRead::kLine;
 }
 
 void PipedConsole::Finish(bool afterError) {
