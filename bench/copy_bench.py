@@ -7,11 +7,11 @@ and a 16 GiB sparse file), runs every row as rounds of zuplan and dd in
 turns, prints one table and removes its data.
 
 zuplan runs twice in every round: with standard input /dev/null, where no
-key can ever come (large steps), and with a pipe held open, where one still
-may (32 KiB blocks with a key check before each). Each is set against dd
-bs=32K and dd bs=1M in the same round. A last row copies under a
-pseudo-terminal, with the progress row and with a build that has it
-compiled out.
+key can ever come (large steps), and with a pseudo-terminal as standard
+input, where one still may (32 KiB blocks with a key check before each);
+standard output is the same on both. Each is set against dd bs=32K and dd
+bs=1M in the same round. A last row copies under a pseudo-terminal, with
+the progress row and with a build that has it compiled out.
 
 Further tables: zuplan and dd pinned to the same two processors while two
 busy loops, started in this script's own session (so in the same
@@ -49,28 +49,76 @@ SPARSE_SIZE = 16 * GIB
 STARTUP_SOURCE = 64 * KIB
 
 
+class PseudoTerminal:
+    """A pseudo-terminal of 80 x 25 whose other side a thread reads all the
+    while, so that a child drawing on it never waits; nothing is ever
+    written to it, so no key comes. Keeps what was drawn when asked to."""
+
+    def __init__(self, keep=False):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.drawn = []
+        self.keep = keep
+        self.reader = threading.Thread(target=self.drain)
+        self.reader.start()
+
+    def drain(self):
+        while True:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:  # the terminal's other side closed
+                break
+            if not chunk:
+                break
+            if self.keep:
+                self.drawn.append(chunk)
+
+    def close(self):
+        """After the child has ended: what it drew."""
+        os.close(self.slave)
+        self.reader.join()
+        os.close(self.master)
+        return b"".join(self.drawn)
+
+
+# A side's standard input: a pseudo-terminal of its own for every run.
+OWN_TERMINAL = "tty"
+
+
 def run_once(argv, stdin, scratch, measure_rss=True, stdout_path=None, cpus=None,
              own_session=True):
-    """Runs argv with no terminal: wall, cpu, peak RSS (0 when not measured).
+    """Runs argv with standard input `stdin`, a file descriptor or
+    OWN_TERMINAL: wall, cpu, peak RSS (0 when not measured).
 
     The run goes through /usr/bin/time, a small process, for the peak
     resident size: a child forked from this script would count the
     script's own pages as its peak. Wall and cpu are taken here (wait4
     counts the reaped grandchild); time's own share is the same on every
-    side.
+    side. On a terminal of its own the run has it as its controlling
+    terminal, in a session of its own, and draws there.
     """
     report = os.path.join(scratch, "rss")
     wrapper = ["/usr/bin/time", "-f", "%M", "-o", report] if measure_rss else []
     out = subprocess.DEVNULL
     if stdout_path:
         out = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    terminal = PseudoTerminal() if stdin == OWN_TERMINAL else None
+
+    def prepare_child():
+        if cpus:
+            os.sched_setaffinity(0, cpus)
+        if terminal:
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
     start = time.perf_counter()
-    pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
-    child = subprocess.Popen(wrapper + argv, stdin=stdin, stdout=out,
-                             stderr=subprocess.PIPE, start_new_session=own_session,
-                             preexec_fn=pin)
+    child = subprocess.Popen(wrapper + argv, stdin=terminal.slave if terminal else stdin,
+                             stdout=out, stderr=subprocess.PIPE,
+                             start_new_session=own_session or terminal is not None,
+                             preexec_fn=prepare_child if cpus or terminal else None)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
+    if terminal:
+        terminal.close()
     if stdout_path:
         os.close(out)
     code = os.waitstatus_to_exitcode(status)
@@ -147,7 +195,7 @@ class Side:
     def __init__(self, label, argv, stdin, zuplan, stdout_path=None, cpus=None):
         self.label = label
         self.argv = argv
-        self.stdin = stdin  # "null" or "pipe"
+        self.stdin = stdin  # "null" or OWN_TERMINAL
         self.zuplan = zuplan
         self.stdout_path = stdout_path  # a file for standard output, else /dev/null
         self.cpus = cpus  # the processors it may run on, else the script's
@@ -167,7 +215,7 @@ class Row:
         self.measure = measure  # after each run: a figure of the side's, as the room taken
 
 
-ZUPLAN_AGAINST_DD = [("null", "dd 32K"), ("null", "dd 1M"), ("pipe", "dd 32K"), ("pipe", "dd 1M")]
+ZUPLAN_AGAINST_DD = [("null", "dd 32K"), ("null", "dd 1M"), ("tty", "dd 32K"), ("tty", "dd 1M")]
 
 
 def copy_rows(place, zuplan, n, chunk):
@@ -181,7 +229,7 @@ def copy_rows(place, zuplan, n, chunk):
 
     def sides(zuplan_args, dd_extra, **dd_place):
         argv = [zuplan] + zuplan_args
-        return [Side("null", argv, "null", True), Side("pipe", argv, "pipe", True),
+        return [Side("null", argv, "null", True), Side("tty", argv, OWN_TERMINAL, True),
                 Side("dd 32K", dd("32K", dd_extra, **dd_place), "null", False),
                 Side("dd 1M", dd("1M", dd_extra, **dd_place), "null", False)]
 
@@ -313,10 +361,10 @@ def sparse_whole_row(place, zuplan, size, data):
     # CUANTO is a 32-bit number: the whole file is CUANTO 0.
     argv = [zuplan, src, dst, "0", "0"]
     dd = ["dd", f"if={src}", f"of={dst}", "bs=1M", "conv=sparse", "status=none"]
-    sides = [Side("null", argv, "null", True), Side("pipe", argv, "pipe", True),
+    sides = [Side("null", argv, "null", True), Side("tty", argv, OWN_TERMINAL, True),
              Side("dd 1M sparse", dd, "null", False)]
     return Row(f"10 sparse: {size_text(data)} of data in {size_text(size)}, whole", size, sides,
-               absent, check, [("null", "dd 1M sparse"), ("pipe", "dd 1M sparse")],
+               absent, check, [("null", "dd 1M sparse"), ("tty", "dd 1M sparse")],
                measure=lambda: allocated(dst))
 
 
@@ -379,10 +427,10 @@ def startup_row(place, zuplan):
     dd = ["dd", f"if={src}", f"of={dst}", "bs=32K", "iflag=skip_bytes,count_bytes",
           f"skip={OFFSET}", "count=1", "conv=notrunc", "status=none"]
     # cat writes the byte to its standard output, the destination here.
-    sides = [Side("null", argv, "null", True), Side("pipe", argv, "pipe", True),
+    sides = [Side("null", argv, "null", True), Side("tty", argv, OWN_TERMINAL, True),
              Side("dd 32K", dd, "null", False),
              Side("cat", ["cat", one], "null", False, stdout_path=dst)]
-    compare = [("null", "dd 32K"), ("null", "cat"), ("pipe", "dd 32K"), ("pipe", "cat")]
+    compare = [("null", "dd 32K"), ("null", "cat"), ("tty", "dd 32K"), ("tty", "cat")]
     return Row("6 startup: 1-byte piece", 1, sides, lambda: None, lambda: None, compare,
                rss=False)
 
@@ -391,37 +439,20 @@ def run_on_terminal(argv):
     """Runs argv on a pseudo-terminal of its own, 80 x 25, as standard input
     and output and as its controlling terminal: wall seconds, and what it
     drew."""
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    drawn = []
-
-    def drain():
-        while True:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:  # the terminal's other side closed
-                break
-            if not chunk:
-                break
-            drawn.append(chunk)
-
-    reader = threading.Thread(target=drain)
-    reader.start()
+    terminal = PseudoTerminal(keep=True)
     start = time.perf_counter()
-    child = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
-                             start_new_session=True,
+    child = subprocess.Popen(argv, stdin=terminal.slave, stdout=terminal.slave,
+                             stderr=subprocess.PIPE, start_new_session=True,
                              preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
     _, status, _ = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
-    os.close(slave)
-    reader.join()
-    os.close(master)
+    drawn = terminal.close()
     error = child.stderr.read().decode(errors="replace")
     child.stderr.close()
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
         sys.exit(f"{argv[0]} failed with {code} on a terminal: {error.strip()}")
-    return wall, b"".join(drawn)
+    return wall, drawn
 
 
 def time_terminal_row(with_row, without_row, sparse, size, rounds, quick):
@@ -526,21 +557,21 @@ def print_tables(results, rounds, startup_rounds, quick):
     print(f"{os.cpu_count()} cores, {platform.processor() or platform.machine()},"
           f" Linux {platform.release()}")
     print()
-    print("zuplan with standard input /dev/null (no key can come) and a pipe held open"
+    print("zuplan with standard input /dev/null (no key can come) and a pseudo-terminal"
           " (a key may come), each against dd bs=32K and dd bs=1M (cat for the startup):"
           " medians of per-round wall-time ratios; median wall seconds; zuplan's highest"
           " peak resident size.")
     print()
-    print("| fs | piece | row | null/dd 32K | null/dd 1M | pipe/dd 32K | pipe/dd 1M |"
-          " wall null | wall pipe | wall dd 32K | wall dd 1M | peak RSS |")
+    print("| fs | piece | row | null/dd 32K | null/dd 1M | tty/dd 32K | tty/dd 1M |"
+          " wall null | wall tty | wall dd 32K | wall dd 1M | peak RSS |")
     print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for label, row, r in results:
         ratio, wall = r["ratio"], r["wall"]
         other = "dd 1M" if "dd 1M" in wall else "cat"
         cells = [ratio.get(("null", "dd 32K")), ratio.get(("null", other)),
-                 ratio.get(("pipe", "dd 32K")), ratio.get(("pipe", other))]
+                 ratio.get(("tty", "dd 32K")), ratio.get(("tty", other))]
         ms = row.size == 1  # the startup row, in milliseconds
-        walls = [wall["null"], wall["pipe"], wall["dd 32K"], wall[other]]
+        walls = [wall["null"], wall["tty"], wall["dd 32K"], wall[other]]
         wall_cells = [f"{w * 1000:.3f} ms" if ms else f"{w:.3f}" for w in walls]
         if other == "cat":
             wall_cells[3] += " (cat)"
@@ -634,11 +665,10 @@ def main():
     if "disk" in chosen:
         places.append(("disk", os.path.join(build_dir, f"bench-data-{os.getpid()}")))
 
-    # No key ever arrives on either: /dev/null ends at once, the pipe's
-    # writer stays open and silent.
-    keys_read, keys_write = os.pipe()
+    # No key ever arrives on either: /dev/null ends at once, nothing is
+    # typed on the terminal, which every run gets afresh.
     null = os.open(os.devnull, os.O_RDONLY)
-    inputs = {"null": null, "pipe": keys_read}
+    inputs = {"null": null, OWN_TERMINAL: OWN_TERMINAL}
     results = []
     busy_results, pinned_results, sparse_results, xfs_results = [], [], [], []
     allowed = sorted(os.sched_getaffinity(0))
@@ -708,8 +738,6 @@ def main():
                                                  os.path.join(place, "sparse.bin"),
                                                  terminal_size, args.pairs, args.quick))
     finally:
-        os.close(keys_write)
-        os.close(keys_read)
         os.close(null)
         for _, place in places:
             shutil.rmtree(place, ignore_errors=True)
