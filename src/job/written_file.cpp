@@ -33,6 +33,8 @@ std::string WhatTheWrittenFileHolds() {
   if (!TakeFigures()) return "an unknown part of the piece was written to " + name;
   const int64_t held =
       std::max<int64_t>(0, std::min(written.position, written.size) - written.pieceFrom);
+  // Beyond the writes' position stand old bytes: a file is cut only once
+  // the job is done. One with nothing appended or over its start is as it was.
   const bool oldBytesAfter = written.size > written.position;
   if (held == 0 && (written.appending || oldBytesAfter)) return "nothing was written";
   const std::string piece = "the first " + std::to_string(held) + " bytes of the piece";
