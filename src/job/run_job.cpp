@@ -6,6 +6,7 @@
 #include "job/block_moves.h"
 #include "job/copy_piece.h"
 #include "job/job.h"
+#include "job/written_file.h"
 #include "messages/catalogue.h"
 #include "messages/screen_reports.h"
 #include "platform/break_flag.h"
@@ -341,12 +342,13 @@ void PrepareDestination(JobState& state) {
   if (state.replaceThroughTemporary) OpenTemporary(state);
   else if (state.inPlace) OpenSourceAgain(state);
   else OpenNamedDestination(state);
+  int64_t pieceFrom = 0;
   if (TheJob.appendToDestination) {
-    int64_t size;
-    int error = disk.Size(state.destination, &size);
-    if (!error) error = disk.Seek(state.destination, size);
+    int error = disk.Size(state.destination, &pieceFrom);
+    if (!error) error = disk.Seek(state.destination, pieceFrom);
     if (error) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
+  NoteWrittenFile(state.destination, TheJob.DESTINO, pieceFrom, TheJob.appendToDestination);
 }
 
 void ShowStatusLine() {
@@ -388,6 +390,7 @@ void CloseDestination(JobState& state) {
     ActOnBreak();
   }
   if (int error = disk.Duplicate(state.destination, &state.kept)) FailOnDestination(error);
+  NoteWrittenFileClosing();
   if (int error = disk.Close(state.destination)) FailOnDestination(error);
 }
 

@@ -30,7 +30,7 @@ void ShowTitle() {
 void AbortByUser() {
   ShowTitle();
   WriteCentered(Catalogue.Text(Interface::kAbortedByUser));
-  EndProgram(kExitAborted);
+  EndProgram(kExitAborted, EarlyEndLine("aborted by the user"));
 }
 
 namespace {

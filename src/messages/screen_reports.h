@@ -16,7 +16,8 @@ void WriteCentered(std::string_view text);
 // A cleared screen with the title on row 2; the cursor left at column 1 of
 // row 5 in the normal colour.
 void ShowTitle();
-// "Abortado por el usuario.", exit code 1.
+// "Abortado por el usuario.", exit code 1; standard error is told what the
+// file written holds.
 [[noreturn]] void AbortByUser();
 // The error report for error 1 to 7, whose number is the exit code.
 [[noreturn]] void FailWith(Error error);

@@ -60,6 +60,7 @@ void Console::TakeBreak(std::string_view diagnostic) {
   codes_.clear();
   for (char byte : std::string_view("^C\r\n")) model_.Put(static_cast<uint8_t>(byte));
   Flush();
+  if (diagnostic.empty()) EndProgram(kExitBreak, EarlyEndLine("interrupted"));
   EndProgram(kExitBreak, diagnostic);
 }
 

@@ -137,7 +137,7 @@ class Console {
 
  private:
   // Ctrl-Break: "^C", a line end, exit code 255; `diagnostic`, when given,
-  // goes to standard error.
+  // goes to standard error, else what the file written holds.
   [[noreturn]] void TakeBreak(std::string_view diagnostic = {});
   // The input ended while a key was waited for: as Ctrl-Break, and a script
   // is told which answer it did not give.

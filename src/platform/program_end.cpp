@@ -19,8 +19,11 @@ namespace {
   std::exit(exitCode);
 }
 
+std::string NothingWritten() { return "nothing was written"; }
+
 ExitFunction exitFunction = ExitProcess;
 FinishFunction finishFunction = nullptr;
+WrittenFileStatement writtenFileStatement = NothingWritten;
 std::vector<std::string> notes;
 
 // The waiting lines, then the ending's own.
@@ -52,6 +55,14 @@ void EndProgram(int exitCode, std::string_view diagnostic) {
   if (finishFunction) finishFunction(false);
   exitFunction(exitCode, WithNotes(diagnostic));
   std::abort();  // an exit function never returns
+}
+
+void SetWrittenFileStatement(WrittenFileStatement statement) {
+  writtenFileStatement = statement ? statement : NothingWritten;
+}
+
+std::string EarlyEndLine(std::string_view how) {
+  return "zuplan: " + std::string(how) + ": " + writtenFileStatement();
 }
 
 std::string DiagnosticLine(std::string_view name, std::string_view reason) {

@@ -35,6 +35,16 @@ void NoteForTheEnd(const std::string& line);
 // The waiting lines, each ended by a line end; none wait any more.
 std::string TakeNotes();
 
+// What the file the job writes holds, told by the job once that file is
+// open ("b.dat holds the first 512 bytes of the piece"), for the line of an
+// end the user brought about. Until one is set, and with nullptr, it is
+// "nothing was written".
+using WrittenFileStatement = std::string (*)();
+void SetWrittenFileStatement(WrittenFileStatement statement);
+// "zuplan: HOW: what the written file holds", HOW as "aborted by the user"
+// or "interrupted".
+std::string EarlyEndLine(std::string_view how);
+
 // "zuplan: NAME: reason", one line whatever the name holds: the name as a
 // shell would need it typed (ShellQuoted), the reason with every byte that
 // cannot be shown as "?".

@@ -71,6 +71,10 @@ TEST_P(WaitOnAFifo, YieldsToCtrlC) {
   EXPECT_EQ(run.exitCode, 255) << Shown(run);
   EXPECT_NE(run.out.find("^C"), std::string::npos) << Shown(run);
   EXPECT_EQ(run.out.find("Se han copiado"), std::string::npos);
+  // A pipe has no position that would tell how much went into it.
+  EXPECT_EQ(run.err, withReader
+                         ? "zuplan: interrupted: an unknown part of the piece was written to fifo\n"
+                         : "zuplan: interrupted: nothing was written\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(PipeDestination, WaitOnAFifo, ::testing::Values(false, true),

@@ -15,6 +15,7 @@ void ProgramTest::SetUp() {
   ClearBreakRequest();
   HoldBackBreaks(false);
   (void)TakeNotes();  // none from an earlier test's run
+  SetWrittenFileStatement(nullptr);
 }
 
 void ProgramTest::TearDown() {

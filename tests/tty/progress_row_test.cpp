@@ -157,7 +157,12 @@ TEST_P(ProgressAsked, IsToldWhereNoRowShowsIt) {
   int linesShown = 0;
   for (int row = 1; row <= 25; ++row) linesShown += std::regex_match(terminal.Row(row), line);
   EXPECT_EQ(linesShown, c.lineOnTheTerminal ? 1 : 0) << terminal.Screen();
-  const std::string told = ReadFile(dir_ / "err.txt");
+  std::string told = ReadFile(dir_ / "err.txt");
+  // The abort's own line comes last, wherever standard error goes.
+  const std::string aborted =
+      "zuplan: aborted by the user: /dev/null holds the first 0 bytes of the piece\n";
+  EXPECT_EQ(told.ends_with(aborted), !c.redirection.empty()) << told;
+  if (told.ends_with(aborted)) told.resize(told.size() - aborted.size());
   EXPECT_EQ(std::regex_match(told, std::regex("[^\\n]+\\n")) &&
                 std::regex_match(told.substr(0, told.size() - 1), line),
             c.lineInTheFile)

@@ -228,7 +228,7 @@ TEST_P(BreakTest, WritesCaretCAndEndsWith255) {
   Ending end = RunToEnd(GetParam().operation);
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 255);
-  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.report, "zuplan: interrupted: nothing was written");
   EXPECT_EQ(console.Row(3), std::string(9, ' ') + "xy" + std::string(8, ' ') + "^C");
   ExpectCursor(1, 4);
   EXPECT_TRUE(console.Finished());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "job/block_moves.h"
+#include "job/written_file.h"
 #include "platform/break_flag.h"
 #include "platform/progress_request.h"
 #include "support/copy_fault_case.h"
@@ -141,6 +142,7 @@ class CallCutShort : public CopyPieceTest, public ::testing::WithParamInterface<
   static constexpr size_t kCount = 2 * kBlock + 9;
   Ending Copy() {
     Prepare(3 * kBlock);
+    NoteWrittenFile(to, "dst", 0, false);
     SystemCopies(GetParam().inSystem);
     // The second block's call.
     disk.Interrupt(GetParam().op, 1000, 1);
@@ -160,7 +162,9 @@ TEST_P(CallCutShort, EndsAsCtrlBreakWhenOneWasPressed) {
   Ending end = Copy();
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 255);
-  EXPECT_EQ(end.report, "");
+  // What the call moved before the break counts, and no more.
+  EXPECT_EQ(end.report, "zuplan: interrupted: dst holds the first " +
+                            std::to_string(GetParam().writtenAtBreak) + " bytes of the piece");
   EXPECT_TRUE(Destination() ==
               Coded(source.substr(kStart, GetParam().writtenAtBreak), GetParam().xorByte));
 }

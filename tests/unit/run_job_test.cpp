@@ -6,10 +6,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "job/job.h"
 #include "messages/catalogue.h"
+#include "params/dialogue.h"
 #include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
@@ -714,6 +716,244 @@ TEST_F(RunJobTest, AKeyMidCopyInAReplacingJobLeavesTheSourceAndTheTemporary) {
   EXPECT_EQ(disk.Get(kTemporaryName).data, big.substr(0, 32768));
 }
 
+// ---- What standard error is told at an early end ----
+
+// However the user ends the copy, the line tells what the file written
+// holds; the count must be what that file really holds.
+enum class Stop { kKey, kCtrlC };
+
+struct EarlyEndRoad : NamedCase {
+  std::string destination;  // "a.dat": replaced, or written in place under switch S
+  int oldSize;              // the destination's old bytes, or the leftover's; -1: none there
+  std::string answers;      // S overwrites, A appends
+  bool inPlace;
+  bool append;
+  std::string written;  // the file the piece goes into
+  std::string holds;    // what the line says it holds
+};
+
+class EarlyEndTest : public RunJobTest,
+                     public ::testing::WithParamInterface<std::tuple<EarlyEndRoad, Stop>> {};
+
+TEST_P(EarlyEndTest, TellsWhatTheFileWrittenHolds) {
+  const EarlyEndRoad& c = std::get<0>(GetParam());
+  const Stop stop = std::get<1>(GetParam());
+  const std::string big = PatternBytes(100000, 5);
+  const std::string piece = big.substr(7);
+  disk.AddFile("a.dat", big);
+  const std::string old(c.oldSize < 0 ? 0 : static_cast<size_t>(c.oldSize), 'o');
+  if (c.oldSize >= 0) disk.AddFile(c.written, old);
+  const std::string before = c.inPlace ? big : old;
+  console.AddKeys(c.answers);
+  // Two blocks are written by the third look at the keyboard.
+  console.OnKeyPoll([this, stop] {
+    if (console.KeyPolls() != 3) return;
+    if (stop == Stop::kKey) console.AddKeys("x");
+    if (stop == Stop::kCtrlC) RequestBreak();
+  });
+  SetJob("a.dat", c.destination, 7, 0);
+  TheJob.replaceSourceSilently = c.inPlace;
+  Ending end = Run();
+  const size_t n = 65536;
+  if (stop == Stop::kKey) {
+    ExpectAbort(end);
+    EXPECT_EQ(end.report, "zuplan: aborted by the user: " + c.holds);
+  } else {
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 255);
+    EXPECT_TRUE(ScreenShows("^C"));
+    EXPECT_EQ(end.report, "zuplan: interrupted: " + c.holds);
+  }
+  // What the line says, byte for byte: the old bytes before an append, the
+  // piece's first n, and an overwritten file's old bytes beyond them.
+  const std::string after = c.append ? "" : before.substr(std::min(before.size(), n));
+  EXPECT_TRUE(disk.Get(c.written).data == (c.append ? before : "") + piece.substr(0, n) + after)
+      << disk.Get(c.written).data.size() << " bytes";
+  if (c.written == kTemporaryName) {
+    EXPECT_EQ(disk.Get("a.dat").data, big);
+  }
+}
+
+std::string EarlyEndName(const ::testing::TestParamInfo<std::tuple<EarlyEndRoad, Stop>>& info) {
+  return std::get<0>(info.param).name +
+         (std::get<1>(info.param) == Stop::kKey ? "ByAKey" : "ByCtrlC");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EarlyEndTest,
+    ::testing::Combine(
+        ::testing::Values(
+            EarlyEndRoad{"NewFile", "new part.dat", -1, "", false, false, "new part.dat",
+                         "'new part.dat' holds the first 65536 bytes of the piece"},
+            EarlyEndRoad{"OverALongerFile", "b.dat", 200000, "S", false, false, "b.dat",
+                         "b.dat holds the first 65536 bytes of the piece over its start, its old "
+                         "bytes after them"},
+            EarlyEndRoad{"OverAShorterFile", "b.dat", 1000, "S", false, false, "b.dat",
+                         "b.dat holds the first 65536 bytes of the piece"},
+            EarlyEndRoad{"Appended", "b.dat", 1000, "A", false, true, "b.dat",
+                         "the first 65536 bytes of the piece were appended to b.dat"},
+            EarlyEndRoad{"InPlace", "a.dat", -1, "S", true, false, "a.dat",
+                         "a.dat holds the first 65536 bytes of the piece over its start, its old "
+                         "bytes after them"},
+            EarlyEndRoad{"ThroughTheTemporary", "a.dat", -1, "S", false, false, kTemporaryName,
+                         "'ZUPLAN.$$$' holds the first 65536 bytes of the piece"},
+            EarlyEndRoad{"AppendedToALeftover", "a.dat", 1000, "SA", false, true, kTemporaryName,
+                         "the first 65536 bytes of the piece were appended to 'ZUPLAN.$$$'"}),
+        ::testing::Values(Stop::kKey, Stop::kCtrlC)),
+    EarlyEndName);
+
+// Ended before a byte of the piece is in a file: in the dialogue, at a
+// question, or before the first block where that leaves the file as it was.
+struct NothingWrittenCase : NamedCase {
+  std::string destination;  // b.dat exists
+  std::string keys;
+  bool dialogue;  // the parameters asked for first
+  std::function<void(MemoryConsole&)> meanwhile;
+  int code;
+};
+
+class NothingWrittenTest : public RunJobTest,
+                           public ::testing::WithParamInterface<NothingWrittenCase> {};
+
+TEST_P(NothingWrittenTest, SaysSo) {
+  const NothingWrittenCase& c = GetParam();
+  disk.AddFile("a.dat", source);
+  disk.AddFile("b.dat", "old bytes");
+  console.AddKeys(c.keys);
+  c.meanwhile(console);
+  SetJob("a.dat", c.destination, 0, 0);
+  Ending end = RunToEnd([&c] {
+    if (c.dialogue) AskParameters();
+    RunJob();
+  });
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, c.code);
+  EXPECT_EQ(end.report,
+            std::string(c.code == 1 ? "zuplan: aborted by the user: " : "zuplan: interrupted: ") +
+                "nothing was written");
+  EXPECT_EQ(disk.Get("a.dat").data, source);
+  EXPECT_EQ(disk.Get("b.dat").data, "old bytes");
+  EXPECT_FALSE(disk.Exists(kTemporaryName));
+}
+
+void KeyAtTheFirstBlock(MemoryConsole& console) {
+  console.OnKeyPoll([&console] { console.AddKeys("x"); });
+}
+void CtrlCAtTheFirstBlock(MemoryConsole& console) { console.OnKeyPoll(RequestBreak); }
+void CtrlCAtTheQuestion(MemoryConsole& console) { console.OnKeyWait(RequestBreak); }
+void NothingMeanwhile(MemoryConsole&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, NothingWrittenTest,
+    ::testing::Values(NothingWrittenCase{"EscInTheDialogue", "", "\x1b", true, NothingMeanwhile, 1},
+                      NothingWrittenCase{"NoAtTheSameFileQuestion", "a.dat", "N", false,
+                                         NothingMeanwhile, 1},
+                      NothingWrittenCase{"EscAtTheDestinationQuestion", "b.dat", "\x1b", false,
+                                         NothingMeanwhile, 1},
+                      NothingWrittenCase{"CtrlCAtTheDestinationQuestion", "b.dat", "S", false,
+                                         CtrlCAtTheQuestion, 255},
+                      NothingWrittenCase{"KeyBeforeOverwritingAnything", "b.dat", "S", false,
+                                         KeyAtTheFirstBlock, 1},
+                      NothingWrittenCase{"KeyBeforeAppendingAnything", "b.dat", "A", false,
+                                         KeyAtTheFirstBlock, 1},
+                      NothingWrittenCase{"CtrlCBeforeAppendingAnything", "b.dat", "A", false,
+                                         CtrlCAtTheFirstBlock, 255}),
+    CaseName());
+
+// Whichever road the copy takes, a Ctrl-C finds the destination's position
+// at the end of what it holds: 32 KiB blocks or large steps (no key can
+// come), through the buffer or inside the system, a call cut short by the
+// signal, holes passed.
+struct CopyRoadCase : NamedCase {
+  std::function<void(MemoryDisk&, MemoryConsole&)> road;
+  int64_t held;  // what the destination holds by then
+};
+
+class CopyRoadBreakTest : public RunJobTest, public ::testing::WithParamInterface<CopyRoadCase> {};
+
+TEST_P(CopyRoadBreakTest, TellsTheBytesTheDestinationHolds) {
+  const std::string big = PatternBytes(size_t{2} << 20, 9);
+  disk.AddFile("a.dat", big);
+  GetParam().road(disk, console);
+  const std::string piece = disk.Get("a.dat").data;  // holes read as zeros
+  SetJob("a.dat", "b.dat", 0, 0);
+  Ending end = Run();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255) << end.report;
+  const int64_t held = GetParam().held;
+  EXPECT_EQ(end.report, "zuplan: interrupted: b.dat holds the first " + std::to_string(held) +
+                            " bytes of the piece");
+  EXPECT_TRUE(disk.Get("b.dat").data == piece.substr(0, static_cast<size_t>(held)))
+      << disk.Get("b.dat").data.size() << " bytes";
+}
+
+// The system copies between the files, and the plan takes its copy.
+void CopiesInTheSystem(MemoryDisk& disk) {
+  disk.CopyInSystem(true);
+  disk.ShareBlocks(true);
+}
+// No key can come: the rest goes in large steps.
+void NoKeyCanCome(MemoryConsole& console) {
+  console.GiveKeysAsScript();
+  console.EndInput();
+}
+constexpr int64_t kBlock = 32768, kLargeStep = 16 * kBlock;
+constexpr int64_t kHoleFrom = kBlock, kHoleTo = 5 * kBlock;
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CopyRoadBreakTest,
+    ::testing::Values(CopyRoadCase{"BlocksThroughTheBuffer",
+                                   [](MemoryDisk& d, MemoryConsole&) {
+                                     d.OnCall(DiskOp::kWrite, RequestBreak, 2);
+                                   },
+                                   3 * kBlock},
+                      CopyRoadCase{"BlocksInTheSystem",
+                                   [](MemoryDisk& d, MemoryConsole&) {
+                                     CopiesInTheSystem(d);
+                                     d.OnCall(DiskOp::kCopy, RequestBreak, 2);
+                                   },
+                                   3 * kBlock},
+                      CopyRoadCase{"ABlockInTheSystemCutShort",
+                                   [](MemoryDisk& d, MemoryConsole&) {
+                                     CopiesInTheSystem(d);
+                                     d.OnCall(DiskOp::kCopy, RequestBreak, 1);
+                                     d.Interrupt(DiskOp::kCopy, 1000, 1);
+                                   },
+                                   kBlock + 1000},
+                      CopyRoadCase{"LargeStepsThroughTheBuffer",
+                                   [](MemoryDisk& d, MemoryConsole& c) {
+                                     NoKeyCanCome(c);
+                                     d.OnCall(DiskOp::kWrite, RequestBreak, 1);
+                                   },
+                                   2 * kLargeStep},
+                      CopyRoadCase{"ALargeStepInTheSystemCutShort",
+                                   [](MemoryDisk& d, MemoryConsole& c) {
+                                     NoKeyCanCome(c);
+                                     CopiesInTheSystem(d);
+                                     d.OnCall(DiskOp::kCopy, RequestBreak);
+                                     d.Interrupt(DiskOp::kCopy, 100000);
+                                   },
+                                   100000},
+                      // Blocks of a hole passed one by one wait to be passed on the files:
+                      // a Ctrl-C that comes as the keyboard is looked at finds them not
+                      // passed yet, and the destination not grown over them.
+                      CopyRoadCase{"HoleBlocksNotYetPassed",
+                                   [](MemoryDisk& d, MemoryConsole& c) {
+                                     d.MakeHole("a.dat", kHoleFrom, kHoleTo);
+                                     c.OnKeyPoll([&c] {
+                                       if (c.KeyPolls() == 6) RequestBreak();
+                                     });
+                                   },
+                                   kHoleFrom},
+                      CopyRoadCase{"AHolePassedInLargeSteps",
+                                   [](MemoryDisk& d, MemoryConsole& c) {
+                                     NoKeyCanCome(c);
+                                     d.MakeHole("a.dat", kHoleFrom, kHoleTo);
+                                     d.OnCall(DiskOp::kExtend, RequestBreak);
+                                   },
+                                   kHoleTo}),
+    CaseName());
+
 // ---- Ctrl-C once the piece is in place ----
 
 struct LateBreakCase : NamedCase {
@@ -744,6 +984,10 @@ TEST_P(LateBreakTest, EndsAsCompletedOnceThePieceIsInPlace) {
   EXPECT_EQ(end.code, 255);
   EXPECT_TRUE(ScreenShows("^C"));
   EXPECT_FALSE(ScreenShows("Se han copiado"));
+  // The figures of a handle closed by then are those it closed with.
+  EXPECT_EQ(end.report,
+            "zuplan: interrupted: " + std::string(c.replacing ? "'ZUPLAN.$$$'" : "b.dat") +
+                " holds the first 300 bytes of the piece");
   if (c.replacing) {
     EXPECT_EQ(disk.Get("a.dat").data, source);
     EXPECT_EQ(disk.Get(kTemporaryName).data, piece);
@@ -758,6 +1002,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LateBreakCase{"AsTheTemporaryIsFlushed", true, DiskOp::kSync, 0, false},
                       LateBreakCase{"AsTheTemporaryCloses", true, DiskOp::kClose, 1, false}),
     CaseName());
+
+// A Ctrl-C taken once the destination is cut: nothing of its old bytes is
+// left to tell of.
+TEST_F(RunJobTest, ACtrlCAfterTheCutTellsOfThePieceAlone) {
+  disk.AddFile("a.dat", source);
+  disk.AddFile("b.dat", std::string(2000, 'o'));
+  TheJob.askIfDestinationExists = false;
+  SetJob("a.dat", "b.dat", 100, 300);
+  disk.OnCall(DiskOp::kClose, RequestBreak);  // the source's
+  Ending end = Run();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_EQ(end.report, "zuplan: interrupted: b.dat holds the first 300 bytes of the piece");
+  EXPECT_EQ(disk.Get("b.dat").data, source.substr(100, 300));
+}
 
 // ---- The status line ----
 

@@ -108,7 +108,7 @@ TEST_F(ReportTest, AbortByUserEndsWithCode1) {
   Ending end = RunToEnd([] { AbortByUser(); });
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 1);
-  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.report, "zuplan: aborted by the user: nothing was written");
   ExpectTitle();
   ExpectCentered(5, "Abortado por el usuario.", 29, 7);
   EXPECT_EQ(console.Row(20), "");
