@@ -123,7 +123,7 @@ test-sanitize: deps
 FUZZ_DIR ?= build-clang
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parse_number_fuzz command_line_fuzz key_decoder_fuzz language_file_fuzz \
-	shell_quote_fuzz
+	shell_quote_fuzz piped_answers_fuzz
 FUZZ_PACKAGES := cmake make clang libclang-rt-14-dev
 
 fuzz-deps:

@@ -29,20 +29,14 @@ TEST_P(WaitingBytes, AreNoKeyPressed) {
 INSTANTIATE_TEST_SUITE_P(
     Script, WaitingBytes,
     ::testing::Values(
-        WaitingBytesCase{{"NewDestination"}, {"a.dat", "new.dat", "0", "0"}, "x", "new.dat",
-                         "0123456789"},
-        WaitingBytesCase{{"SwitchedOverwrite"},
-                         {"a.dat", "old.dat", "2", "3", "/P"},
-                         "x\n",
-                         "old.dat",
-                         "234"},
-        WaitingBytesCase{{"LineAfterTheAnswer"},
-                         {"a.dat", "old.dat", "5", "0"},
-                         "S\nq\n",
-                         "old.dat",
-                         "56789"},
-        WaitingBytesCase{{"ReplacingJob"}, {"a.dat", "a.dat", "0", "-1"}, "S\n\n", "a.dat",
-                         "012345678"}),
+        WaitingBytesCase{
+            {"NewDestination"}, {"a.dat", "new.dat", "0", "0"}, "x", "new.dat", "0123456789"},
+        WaitingBytesCase{
+            {"SwitchedOverwrite"}, {"a.dat", "old.dat", "2", "3", "/P"}, "x\n", "old.dat", "234"},
+        WaitingBytesCase{
+            {"LineAfterTheAnswer"}, {"a.dat", "old.dat", "5", "0"}, "S\nq\n", "old.dat", "56789"},
+        WaitingBytesCase{
+            {"ReplacingJob"}, {"a.dat", "a.dat", "0", "-1"}, "S\n\n", "a.dat", "012345678"}),
     CaseName());
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(PipedDialogue, AnswerTheFieldCannotTakeIsError1) {
   const std::string fifty(50, 'a');
   const std::string prefix = "zuplan: standard input: the answer to ";
   const RefusedAnswerCase cases[] = {
-      {"X\nout.dat\n0\n5\n\n", prefix + "ORIGEN '" + fifty +
-                                        "X' is longer than the field's 50 characters"},
+      {"X\nout.dat\n0\n5\n\n",
+       prefix + "ORIGEN '" + fifty + "X' is longer than the field's 50 characters"},
       {"\nout.dat\n0\n5\n$000FF\n",
        prefix + "BYTE_CODIF '$000FF' is longer than the field's 5 characters"},
       {"\nmy out.dat\n0\n5\n\n", prefix + "DESTINO 'my out.dat' holds a blank"},
@@ -87,17 +87,15 @@ TEST(PipedDialogue, AnswerTheFieldCannotTakeIsError1) {
       {"\nsub\xE0\x80\xAFout.dat\n0\n5\n\n",
        prefix + "DESTINO 'sub'$'\\340\\200\\257''out.dat' is not UTF-8"},
       // No byte is a key of the line editor: Left, Backspace, DEL, a sequence.
-      {"\nab\x1b[Dc\n0\n5\n\n",
-       prefix + "DESTINO 'ab'$'\\033''[Dc' holds a control character"},
-      {"\nabX\x7F" "c\n0\n5\n\n",
+      {"\nab\x1b[Dc\n0\n5\n\n", prefix + "DESTINO 'ab'$'\\033''[Dc' holds a control character"},
+      {"\nabX\x7F"
+       "c\n0\n5\n\n",
        prefix + "DESTINO 'abX'$'\\177''c' holds a control character"},
       {"\nout.dat\n12\b\b9\n5\n\n",
        prefix + "POS_ORIGEN '12'$'\\b\\b''9' holds a control character"},
-      {"\nout.dat\n0\n5\x1b[D\n\n",
-       prefix + "CUANTO '5'$'\\033''[D' holds a control character"},
+      {"\nout.dat\n0\n5\x1b[D\n\n", prefix + "CUANTO '5'$'\\033''[D' holds a control character"},
       // A sequence alone would have made the destination the source itself.
-      {"\n\x1b[1;9A\n0\n5\n\n",
-       prefix + "DESTINO $'\\033''[1;9A' holds a control character"},
+      {"\n\x1b[1;9A\n0\n5\n\n", prefix + "DESTINO $'\\033''[1;9A' holds a control character"},
   };
   for (const RefusedAnswerCase& c : cases) {
     TempDir dir;
@@ -120,7 +118,8 @@ TEST(PipedDialogue, AnswerTheFieldCannotTakeIsError1) {
 // byte-order mark at the very start, blanks and a CR before the line end.
 TEST(PipedDialogue, AnswersAsEditorsAndShellsWriteThem) {
   const std::string inputs[] = {
-      "\xEF\xBB\xBF" "big.dat\npart.dat\n1000\n-500\n$2A\n",
+      "\xEF\xBB\xBF"
+      "big.dat\npart.dat\n1000\n-500\n$2A\n",
       "big.dat \r\npart.dat \r\n1000 \r\n-500 \r\n$2A \r\n",
       "big.dat\t\npart.dat\n1000\n-500\n$2A\n\n",
   };

@@ -86,7 +86,8 @@ TEST_P(AsWhom, TheTemporaryFileIsPrivate) {
   runner.Own(dir, dir / "a.dat");
   ASSERT_EQ(chmod((dir / "a.dat").c_str(), 0644), 0);
   WriteFile(dir / "answers", "S\n");
-  BackgroundProgram program = runner.Start(dir, {"a.dat", "a.dat", "0", "0", "$5A"}, dir / "answers");
+  BackgroundProgram program =
+      runner.Start(dir, {"a.dat", "a.dat", "0", "0", "$5A"}, dir / "answers");
   const std::string temporary = dir / kTemporary;
   for (int waited = 0; !FileExists(temporary) && waited < 10000; ++waited) usleep(1000);
   ASSERT_TRUE(FileExists(temporary));
