@@ -25,7 +25,8 @@ class KeyDecoder {
       : lineMode_(lineMode), family_(family) {}
 
   // The most bytes a sequence may hold, far more than any key's: a longer
-  // one is no key, and all its bytes are dropped.
+  // one is no key, and all its bytes are dropped (in line mode it arrives
+  // as one kNoSuchCharacter).
   static constexpr size_t kLongestSequence = 32;
 
   // Decodes what it can and keeps the bytes of an unfinished sequence.
