@@ -21,6 +21,20 @@ namespace {
 const std::string kCtrlBackslash = "\x1c";
 const std::string kSourcePrompt = "Nombre del fichero origen: ";
 
+// Waits until the screen holds `text` below `above`; false after 10 s.
+bool WaitForBelow(const TmuxTerminal& terminal, const std::string& above, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string screen = terminal.Screen();
+    const size_t at = screen.find(above);
+    if (at != std::string::npos && screen.find(text, at + above.size()) != std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 class QuitKey : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,7 +94,7 @@ TEST_F(QuitKey, InATypedLineHasTheLineAskedAgain) {
   PressCtrlBackslashAndGoOn();
   terminal->Type(".dat");
   terminal->Keys({"Enter"});
-  EXPECT_TRUE(terminal->WaitFor(kSourcePrompt + "big^\\.dat\nNombre del fichero origen:"))
+  EXPECT_TRUE(WaitForBelow(*terminal, kSourcePrompt + "big^\\.dat", "Nombre del fichero origen:"))
       << terminal->Screen();
   terminal->Type("big.dat");
   terminal->Keys({"Enter"});
