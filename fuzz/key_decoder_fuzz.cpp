@@ -2,7 +2,7 @@
 // gives more codes than the bytes it has taken, every extended code 0 is
 // followed by its scan code, how the bytes arrive changes nothing once the
 // input settles, and in line mode an Esc that ends a line is Esc; in each
-// terminal family.
+// terminal family. A few KiB show every sequence many times over.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -15,6 +15,10 @@
 
 namespace {
 
+constexpr size_t kLongestInput = 4096;
+// As the console reads a terminal.
+constexpr size_t kConsoleRead = 256;
+
 // Codes from feeding the bytes in pieces of the given lengths (cycled),
 // checking after every piece that no code came without its bytes.
 std::deque<uint8_t> Decode(bool lineMode, TerminalFamily family, std::string_view bytes,
@@ -23,7 +27,7 @@ std::deque<uint8_t> Decode(bool lineMode, TerminalFamily family, std::string_vie
   std::deque<uint8_t> codes;
   size_t fed = 0;
   for (size_t n = 0; fed < bytes.size(); ++n) {
-    size_t length = pieces.empty() ? bytes.size() : pieces[n % pieces.size()];
+    size_t length = pieces[n % pieces.size()];
     if (length > bytes.size() - fed) length = bytes.size() - fed;
     decoder.Feed(bytes.substr(fed, length), codes);
     fed += length;
@@ -66,7 +70,7 @@ void CheckEscAtTheEndOfALine(TerminalFamily family, std::string_view bytes) {
 // choose the terminal family; then those lengths (1 to 16 bytes each); then
 // the bytes the terminal sends.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || size > 4096) return 0;
+  if (size == 0 || size > kLongestInput) return 0;
   const bool lineMode = data[0] & 1;
   static constexpr TerminalFamily kFamilies[4] = {TerminalFamily::kXterm, TerminalFamily::kRxvt,
                                                   TerminalFamily::kLinux, TerminalFamily::kXterm};
@@ -78,12 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data + 1 + pieceCount),
                          size - 1 - pieceCount);
 
-  std::deque<uint8_t> whole = Decode(lineMode, family, bytes, {});
+  std::deque<uint8_t> read = Decode(lineMode, family, bytes, {kConsoleRead});
   std::deque<uint8_t> oneByOne = Decode(lineMode, family, bytes, {1});
-  std::deque<uint8_t> inPieces = Decode(lineMode, family, bytes, pieces);
-  CheckExtendedKeys(whole);
+  CheckExtendedKeys(read);
   if (lineMode) CheckEscAtTheEndOfALine(family, bytes);
-  if (oneByOne != whole) PropertyFailed("byte by byte gives other codes than all at once");
-  if (inPieces != whole) PropertyFailed("pieces give other codes than all at once");
+  if (oneByOne != read) PropertyFailed("byte by byte gives other codes than the console's reads");
+  if (!pieces.empty() && Decode(lineMode, family, bytes, pieces) != read) {
+    PropertyFailed("pieces give other codes than the console's reads");
+  }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace {
@@ -36,6 +38,10 @@ struct Parameters {
 
 bool IsParameterByte(uint8_t c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; }
 
+// Beyond every number a key's sequence holds: a parameter saturates there,
+// and gives no key.
+constexpr int kParameterBeyondEveryKey = 9999;
+
 // Reads the parameter bytes from `at` on; returns where they end.
 size_t ReadParameters(const std::string& bytes, size_t at, Parameters* parameters) {
   bool inSubParameter = false;
@@ -52,7 +58,7 @@ size_t ReadParameters(const std::string& bytes, size_t at, Parameters* parameter
     } else if (c == ':') {
       inSubParameter = true;
     } else if (!inSubParameter) {
-      value = value * 10 % 100000 + (c - '0');
+      value = std::min(value * 10 + (c - '0'), kParameterBeyondEveryKey);
     }
   }
   if (any) {
@@ -205,7 +211,23 @@ SequenceKey CsiKey(const Parameters& parameters, uint8_t final, TerminalFamily f
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, std::deque<uint8_t>& codes) {
-  pending_.append(bytes);
+  while (!bytes.empty()) {
+    if (droppingSequence_) {
+      bytes.remove_prefix(PassOverDroppedSequence(bytes));
+      continue;
+    }
+    // What is kept is parsed again as more bytes come: it never grows
+    // beyond the longest sequence.
+    const size_t room = kLongestSequence - pending_.size();
+    const size_t taken = std::min(room, bytes.size());
+    pending_.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+    DecodePending(codes);
+    if (pending_.size() == kLongestSequence) DropPendingSequence(codes);
+  }
+}
+
+void KeyDecoder::DecodePending(std::deque<uint8_t>& codes) {
   while (!pending_.empty()) {
     size_t taken = DecodeFront(false, codes);
     if (taken == 0) return;
@@ -213,7 +235,26 @@ void KeyDecoder::Feed(std::string_view bytes, std::deque<uint8_t>& codes) {
   }
 }
 
+void KeyDecoder::DropPendingSequence(std::deque<uint8_t>& codes) {
+  pending_.clear();
+  droppingSequence_ = true;
+  // No key, as a character no key gives.
+  Unknown(codes);
+}
+
+size_t KeyDecoder::PassOverDroppedSequence(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    const auto c = static_cast<uint8_t>(bytes[at]);
+    if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
+    droppingSequence_ = false;
+    // A final byte ends the sequence; any other byte is decoded.
+    return c >= 0x40 && c <= 0x7E ? at + 1 : at;
+  }
+  return bytes.size();
+}
+
 void KeyDecoder::Settle(std::deque<uint8_t>& codes) {
+  droppingSequence_ = false;
   while (!pending_.empty()) {
     size_t taken = DecodeFront(true, codes);
     pending_.erase(0, taken == 0 ? pending_.size() : taken);

@@ -24,14 +24,27 @@ class KeyDecoder {
   explicit KeyDecoder(bool lineMode = false, TerminalFamily family = TerminalFamily::kXterm)
       : lineMode_(lineMode), family_(family) {}
 
+  // The most bytes a sequence may hold, far more than any key's: a longer
+  // one is no key, and all its bytes are dropped (in line mode it arrives
+  // as one kNoSuchCharacter).
+  static constexpr size_t kLongestSequence = 32;
+
   // Decodes what it can and keeps the bytes of an unfinished sequence.
   void Feed(std::string_view bytes, std::deque<uint8_t>& codes);
-  // No more bytes follow soon: what is kept is settled (a lone Esc gives 27).
+  // No more bytes follow soon: what is kept is settled (a lone Esc gives 27),
+  // and a sequence being dropped is over.
   void Settle(std::deque<uint8_t>& codes);
-  // Whether bytes of an unfinished sequence are kept.
-  bool Pending() const { return !pending_.empty(); }
+  // Whether an unfinished sequence is kept, or dropped.
+  bool Pending() const { return !pending_.empty() || droppingSequence_; }
 
  private:
+  // Decodes the keys at the front of pending_, while they are whole.
+  void DecodePending(std::deque<uint8_t>& codes);
+  // pending_ holds a sequence too long to be a key: it goes, and the rest
+  // of it too as it comes.
+  void DropPendingSequence(std::deque<uint8_t>& codes);
+  // The bytes at the front of `bytes` that belong to the sequence dropped.
+  size_t PassOverDroppedSequence(std::string_view bytes);
   // Decodes one key at the front of pending_; returns the bytes taken, or 0
   // when the sequence is not whole yet.
   size_t DecodeFront(bool settling, std::deque<uint8_t>& codes);
@@ -59,5 +72,6 @@ class KeyDecoder {
   bool lineMode_;
   TerminalFamily family_;
   bool afterCarriageReturn_ = false;
+  bool droppingSequence_ = false;
   std::string pending_;
 };

@@ -6,6 +6,17 @@
 
 namespace {
 
+// The terminal's modes at `path`, looked at without taking it as the
+// controlling terminal.
+bool ModesAt(const std::string& path, struct termios* modes, long* disabled = nullptr) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool read = tcgetattr(fd, modes) == 0;
+  if (disabled != nullptr) *disabled = fpathconf(fd, _PC_VDISABLE);
+  ::close(fd);
+  return read;
+}
+
 bool KeyMode(int fd) {
   struct termios modes;
   if (tcgetattr(fd, &modes) != 0) return false;
@@ -42,4 +53,17 @@ bool TerminalInKeyMode(const std::string& path) {
   bool keyMode = KeyMode(fd);
   ::close(fd);
   return keyMode;
+}
+
+int QuitCharacter(const std::string& path) {
+  struct termios modes;
+  return ModesAt(path, &modes) ? modes.c_cc[VQUIT] : -1;
+}
+
+bool QuitCharacterOff(const std::string& path) {
+  struct termios modes;
+  long disabled = -1;
+  if (!ModesAt(path, &modes, &disabled)) return false;
+  if (disabled == -1) disabled = _POSIX_VDISABLE;
+  return modes.c_cc[VQUIT] == static_cast<cc_t>(disabled);
 }

@@ -31,3 +31,7 @@ class ModeWatch {
 
 // Whether the terminal device at `path` is without line editing or echo.
 bool TerminalInKeyMode(const std::string& path);
+// The terminal's quit character at `path`; -1 when its modes cannot be read.
+int QuitCharacter(const std::string& path);
+// Whether the terminal at `path` has its quit character switched off.
+bool QuitCharacterOff(const std::string& path);

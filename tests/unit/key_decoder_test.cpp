@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"Letter", "aZ", {'a', 'Z'}}, KeyCase{"Enter", "\r", {13}},
         KeyCase{"Tab", "\t", {9}}, KeyCase{"BackspaceDel", "\x7f", {8}},
-        KeyCase{"BackspaceCtrlH", "\b", {8}},
+        KeyCase{"BackspaceCtrlH", "\b", {8}}, KeyCase{"CtrlBackslash", "\x1c", {28}},
         // xterm, CSI form
         KeyCase{"CsiUp", Esc("[A"), {0, 72}}, KeyCase{"CsiDown", Esc("[B"), {0, 80}},
         KeyCase{"CsiRight", Esc("[C"), {0, 77}}, KeyCase{"CsiLeft", Esc("[D"), {0, 75}},
@@ -121,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LineEscAtTheEnd", Esc(""), {27}, true, true},
         KeyCase{"LineTextThenEsc", "ab" + Esc("\n"), {'a', 'b', 27, 13}, false, true},
         KeyCase{"LineEscStillStartsAKey", Esc("[A\n"), {0, 72, 13}, false, true},
+        KeyCase{"LineCtrlBackslash", "\x1c\n", {28, 13}, false, true},
         // At a terminal, Esc and Enter together are Alt+Enter
         KeyCase{"AltEnter", Esc("\r") + "q", {0, 28, 'q'}}),
     CaseName());
@@ -162,9 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
         Xterm("AltLeft", Esc("[1;3D"), {0, 155}), Xterm("AltRight", Esc("[1;3C"), {0, 157}),
         Xterm("AltEnd", Esc("[1;3F"), {0, 159}), Xterm("AltDown", Esc("[1;3B"), {0, 160}),
         Xterm("ShiftLeft", Esc("[1;2D"), {0, 75}), Xterm("CtrlShiftLeft", Esc("[1;6D"), {0, 115}),
-        Xterm("ShiftF1", Esc("[1;2P"), {0, 84}), Xterm("CtrlF4", Esc("[1;5S"), {0, 97}),
-        Xterm("AltF2", Esc("[1;3Q"), {0, 105}), Xterm("OlderCtrlLeft", Esc("[5D"), {0, 115}),
-        Xterm("KeypadMiddle", Esc("[E"), {0, 76}),
+        Xterm("CtrlAltShiftLeft", Esc("[1;8D"), {0, 155}),
+        Xterm("CtrlAltShiftDel", Esc("[3;8~"), {0, 163}),
+        // A modifier of 0, or none after the ";", is no modifier
+        Xterm("ZeroModifierLeft", Esc("[1;0D"), {0, 75}),
+        Xterm("EmptyModifierLeft", Esc("[1;D"), {0, 75}),
+        Xterm("ZeroModifierDel", Esc("[3;0~"), {0, 83}), Xterm("ShiftF1", Esc("[1;2P"), {0, 84}),
+        Xterm("CtrlF4", Esc("[1;5S"), {0, 97}), Xterm("AltF2", Esc("[1;3Q"), {0, 105}),
+        Xterm("OlderCtrlLeft", Esc("[5D"), {0, 115}), Xterm("KeypadMiddle", Esc("[E"), {0, 76}),
         Xterm("CtrlKeypadMiddle", Esc("[1;5E"), {0, 143}),
         Xterm("ShiftTab", Esc("[Zq"), {0, 15, 'q'}),
         // SS3 with a modifier
@@ -231,6 +239,41 @@ INSTANTIATE_TEST_SUITE_P(
         Linux("AltDel", Esc(Esc("[3~")), {0, 163}), Linux("Alt1", Esc("1"), {0, 120})),
     CaseName());
 
+// A number beyond every key's, however many digits it has, is no key; a
+// sequence longer than any key's is none either, and all its bytes go.
+KeyCase Line(const char* name, const std::string& bytes, Codes codes, bool needsSettle = false) {
+  return KeyCase{name, bytes, std::move(codes), needsSettle, true};
+}
+std::string Semicolons(int count) {
+  std::string ones;
+  for (int i = 0; i < count; ++i) ones += "1;";
+  return ones;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, KeyDecoderTest,
+    ::testing::Values(Xterm("NumberBeyondEveryKey", Esc("[100003~q"), {'q'}),
+                      Xterm("NumberPast32Bits", Esc("[4294967299~q"), {'q'}),      // 2^32 + 3
+                      Xterm("ModifierPast32Bits", Esc("[1;4294967301Dq"), {'q'}),  // 2^32 + 5
+                      Xterm("ManyDigits", Esc("[" + std::string(28, '9') + "~q"), {'q'}),
+                      Xterm("LeadingZeros", Esc("[0003~"), {0, 83}),
+                      // A sequence with an intermediate byte: $ there is no rxvt Shift
+                      Xterm("IntermediateThenDollar", Esc("[2!$~") + "x", {'x'}),
+                      Rxvt("RxvtIntermediateThenDollar", Esc("[2!$~") + "x", {'x'}),
+                      // 32 bytes are still a key; 33 are none
+                      Xterm("LongestSequence", Esc("[" + std::string(26, '0') + "1;5D"), {0, 115}),
+                      Xterm("SequenceTooLong", Esc("[" + std::string(27, '0') + "1;5D") + "q",
+                            {'q'}),
+                      Xterm("TooLongThenKey", Esc("[" + Semicolons(50) + "D") + Esc("[A"), {0, 72}),
+                      Xterm("TooLongEndedByEnter", Esc("[" + Semicolons(50)) + "\r", {13}),
+                      Xterm("TooLongSs3", Esc("O" + Semicolons(50) + "Dq"), {'q'}),
+                      Rxvt("TooLongAfterAlt", Esc(Esc("[" + Semicolons(50) + "~q")), {'q'}),
+                      KeyCase{"TooLongUnended", Esc("[" + Semicolons(50)), {}, true},
+                      // Without a terminal: a character no key gives, once
+                      Line("LineTooLong", Esc("[" + Semicolons(50) + "D") + "x\n", {255, 'x', 13}),
+                      Line("LineTooLongUnended", Esc("[" + Semicolons(50)), {255}, true)),
+    CaseName());
+
 TEST(TerminalFamily, IsTheOneTermNames) {
   const struct {
     const char* term;
@@ -257,6 +300,26 @@ TEST(KeyDecoder, AnUnfinishedSequenceWaitsForItsRest) {
   EXPECT_TRUE(decoder.Pending());
   decoder.Feed("5~", codes);
   EXPECT_EQ(AsCodes(codes), (Codes{0, 63}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+// A sequence that never ends costs no more than its bytes: the console
+// reads 256 bytes at a time, and a decoder that parsed what it keeps again
+// at every read took seconds for a MiB.
+TEST(KeyDecoder, AnEndlessSequenceTakesTimeInProportionToItsBytes) {
+  const std::string bytes = Esc("[") + Semicolons(512 * 1024);
+  KeyDecoder decoder;
+  std::deque<uint8_t> codes;
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t at = 0; at < bytes.size(); at += 256) {
+    decoder.Feed(std::string_view(bytes).substr(at, 256), codes);
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 0.5);
+  EXPECT_TRUE(codes.empty());
+  // What follows its end is decoded as ever.
+  decoder.Feed("Dx" + Esc("[3~"), codes);
+  EXPECT_EQ(AsCodes(codes), (Codes{'x', 0, 83}));
   EXPECT_FALSE(decoder.Pending());
 }
 

@@ -99,6 +99,21 @@ TEST_F(TeletypeTest, ANewScreenAndTheEndEachBeginALine) {
   EXPECT_EQ(Printed(), "Name: \r\n");
 }
 
+// The typed line goes up with the screen: the row that comes in below it
+// is printed whole, at whatever column its text begins.
+TEST_F(TeletypeTest, ATypedLineOnTheLastRowScrollsUpWithTheScreen) {
+  screen.MoveTo(1, 25);
+  Write("Number: ");
+  ClearField(5);
+  TypeLine("7");
+  Write("\r\n");
+  screen.MoveTo(16, 25);
+  Write("Copying");
+  std::string down;
+  for (int row = 1; row < 25; ++row) down += "\r\n";
+  EXPECT_EQ(Printed(), down + "Number: " + std::string(15, ' ') + "Copying");
+}
+
 TEST_F(TeletypeTest, ScrollsAsPaperDoesAndSendsOnlyGlyphsAndTheBell) {
   screen.MoveTo(1, 25);
   Write("last\r\nnew\a\x01\x1b");

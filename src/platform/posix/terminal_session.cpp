@@ -65,6 +65,12 @@ void OnProgressRequest(int) { NoteProgressRequest(); }
 
 const struct termios* ProgramModes() { return inLineMode ? &lineModes : &programModes; }
 
+// The value that switches a special character of the terminal off.
+cc_t DisabledCharacter() {
+  const long value = fpathconf(terminalFd, _PC_VDISABLE);
+  return value == -1 ? static_cast<cc_t>(_POSIX_VDISABLE) : static_cast<cc_t>(value);
+}
+
 // The modes of the program's own, `lines` or keys, from the terminal's.
 bool EnterProgramModes(bool lines) {
   if (inKeyMode && (inLineMode != 0) == lines) return true;
@@ -82,6 +88,10 @@ bool EnterProgramModes(bool lines) {
     lineModes = savedModes;
     lineModes.c_iflag |= ICRNL;
     lineModes.c_lflag |= ICANON | ECHO | ISIG;
+    // Ctrl-\ is a key while the program reads keys, not a quit.
+    const cc_t off = DisabledCharacter();
+    programModes.c_cc[VQUIT] = off;
+    lineModes.c_cc[VQUIT] = off;
   }
   inLineMode = lines ? 1 : 0;
   if (tcsetattr(terminalFd, TCSADRAIN, ProgramModes()) != 0) return false;
