@@ -49,9 +49,8 @@ std::string DiagnosticNote(std::string_view text);
 // The system's description of one of its error numbers.
 std::string SystemErrorText(int systemError);
 
-// Whether a failed write found nobody to read it any more (a pipe closed at
-// its other end): for the text shown to a person, a reader who has left, no
-// fault of the job.
+// Whether a failed write found nobody to read it any more: a pipe closed at
+// its other end, as when the command it was piped into has ended.
 bool ReaderHasLeft(int systemError);
 
 // What a failed file or screen operation was doing, which picks the error
