@@ -53,6 +53,7 @@ cases() {
   # bash-completion is loaded.
   if [[ $mode == shell ]]; then expect '[with space.bin]' big.dat 'with\ s'; fi
   expect '[--help][--version]' --
+  expect '[-h]' -h
   expect '' big.dat part.dat 1
   expect '' big.dat part.dat 0 ''
   expect '[-A][-P][-S][/A][/P][/S]' big.dat part.dat 0 100 ''
@@ -70,6 +71,11 @@ cases() {
   # A portable program's own file comes first.
   printf '[4]\r\nY\r\nN\r\nK\r\nL\r\nM\r\n' > "$scratch/bin/zuplan.LNG"
   expect '[/K][/L][/M]' big.dat part.dat 0 100 /
+  # A switch letter h keeps -h that switch: no help to offer for it.
+  printf '[4]\r\nY\r\nN\r\nK\r\nh\r\nM\r\n' > "$scratch/bin/zuplan.LNG"
+  expect '' -h
+  expect '[/K][/M][/h]' big.dat part.dat 0 100 /
+  printf '[4]\r\nY\r\nN\r\nK\r\nL\r\nM\r\n' > "$scratch/bin/zuplan.LNG"
   # Installed (share/zuplan/ beside the program's folder): the file beside
   # it counts no more, the user's comes before the installation's.
   mkdir -p "$scratch/share/zuplan"

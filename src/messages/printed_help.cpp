@@ -17,18 +17,18 @@ void PrintHelp() {
     text += cp437::ToUtf8(line);
     text += '\n';
   }
-  PrintPlainText(text);
-  EndProgram(kExitCompleted);
+  EndProgram(PrintPlainText(text) ? kExitCompleted : kExitReaderGone);
 }
 
 void PrintVersion() {
   // Which file the texts and letters come from, so that a translator sees
   // whether the one just written is read.
   const std::string language = FoundLanguageFileName();
-  PrintPlainText(std::string("zuplan ") + kVersion +
-                 "\nCuts a piece out of one file into another, optionally XOR-coded.\n" +
-                 (language.empty() ? std::string("Language file: none, the built-in texts")
-                                   : "Language file: " + ShellQuoted(language)) +
-                 "\n");
-  EndProgram(kExitCompleted);
+  const bool read =
+      PrintPlainText(std::string("zuplan ") + kVersion +
+                     "\nCuts a piece out of one file into another, optionally XOR-coded.\n" +
+                     (language.empty() ? std::string("Language file: none, the built-in texts")
+                                       : "Language file: " + ShellQuoted(language)) +
+                     "\n");
+  EndProgram(read ? kExitCompleted : kExitReaderGone);
 }

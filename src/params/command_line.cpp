@@ -45,20 +45,29 @@ std::string SwitchPattern(char letter) {
   return pattern;
 }
 
+bool IsSwitch(const std::string& typed, const MessageCatalogue& catalogue, Letter letter) {
+  return FoundIn(typed, SwitchPattern(catalogue.Key(letter)));
+}
+
 void ApplySwitches(const std::string& parameter) {
-  if (FoundIn(parameter, SwitchPattern(Catalogue.Key(Letter::kOverwrite)))) {
-    TheJob.replaceSourceSilently = true;
-  }
-  if (FoundIn(parameter, SwitchPattern(Catalogue.Key(Letter::kAppend)))) {
+  if (IsSwitch(parameter, Catalogue, Letter::kOverwrite)) TheJob.replaceSourceSilently = true;
+  if (IsSwitch(parameter, Catalogue, Letter::kAppend)) {
     TheJob.askIfDestinationExists = false;
     TheJob.appendToDestination = true;
   }
-  if (FoundIn(parameter, SwitchPattern(Catalogue.Key(Letter::kOverwriteUnasked)))) {
+  if (IsSwitch(parameter, Catalogue, Letter::kOverwriteUnasked)) {
     TheJob.askIfDestinationExists = false;
   }
 }
 
 }  // namespace
+
+bool NamesASwitch(const std::string& parameter, const MessageCatalogue& catalogue) {
+  const std::string typed = AsTyped(parameter);
+  return IsSwitch(typed, catalogue, Letter::kOverwrite) ||
+         IsSwitch(typed, catalogue, Letter::kAppend) ||
+         IsSwitch(typed, catalogue, Letter::kOverwriteUnasked);
+}
 
 void ParseCommandLine() {
   if (FoundIn(AsTyped(ParamStr(1)), "-? /?")) ShowHelp();

@@ -2,6 +2,14 @@
 // ZUPLAN [ORIGEN DESTINO POS_ORIGEN CUANTO [BYTE_CODIF]] [[/|-]S] [[/|-]A|P]
 #pragma once
 
+#include <string>
+
+struct MessageCatalogue;
+
 // Shows the help and ends, fills the job, or hands over to the dialogue;
 // parameters in a wrong format end the program with error 1.
 void ParseCommandLine();
+
+// Whether the switch scan takes `parameter` for one of the switches whose
+// letters the catalogue holds.
+bool NamesASwitch(const std::string& parameter, const MessageCatalogue& catalogue);

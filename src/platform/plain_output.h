@@ -18,6 +18,7 @@ std::string CodesetOfLocaleName(std::string_view name);
 // library does not know gets ASCII.
 std::string InCodeset(std::string_view utf8, const std::string& codeset);
 
-// Writes UTF-8 text to standard output in the locale's character set. A
+// Writes UTF-8 text to standard output in the locale's character set;
+// false when its reader has left, the rest of the text dropped. Any other
 // failed or short write is the run-time error report.
-void PrintPlainText(std::string_view utf8);
+bool PrintPlainText(std::string_view utf8);

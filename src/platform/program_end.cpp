@@ -81,6 +81,8 @@ std::string SystemErrorText(int systemError) {
   }
 }
 
+bool ReaderHasLeft(int systemError) { return systemError == EPIPE; }
+
 int RunTimeErrorNumber(int systemError, FailedOperation operation) {
   if (int number = SystemOwnRunTimeNumber(systemError)) return number;
   switch (systemError) {

@@ -10,6 +10,9 @@
 inline constexpr int kExitCompleted = 0;  // the job done, or the help shown
 inline constexpr int kExitAborted = 1;    // abandoned by the user
 inline constexpr int kExitBreak = 255;    // Ctrl-Break, or no more keys to come
+// The help or the version into a pipe whose reader has left: what a shell
+// shows for a program that the closed pipe's signal ended.
+inline constexpr int kExitReaderGone = 141;
 
 // The process ends with `exitCode`; `report` (possibly empty) is the line for
 // standard error. The program's own never returns; tests put in one that
@@ -55,6 +58,10 @@ std::string DiagnosticNote(std::string_view text);
 
 // The system's description of one of its error numbers.
 std::string SystemErrorText(int systemError);
+
+// Whether a failed write found nobody to read it any more: a pipe closed at
+// its other end, as when the command it was piped into has ended.
+bool ReaderHasLeft(int systemError);
 
 // What a failed file or screen operation was doing, which picks the error
 // number when the system's error does not.

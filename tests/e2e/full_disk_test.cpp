@@ -1,7 +1,6 @@
 // Outputs that take no more. A medium that fills up, or a file-size limit,
 // while the piece is written: a run-time error, never the completion report,
-// and a source that stays whole. A screen piped into a command that has
-// ended: the job is done all the same.
+// and a source that stays whole.
 #include <gtest/gtest.h>
 #include "e2e/job_run.h"
 #include "e2e/small_disk.h"
@@ -42,21 +41,6 @@ TEST(FullDisk, FileSizeLimitGivesRunTimeError101) {
   EXPECT_LT(written.size(), source.size());
   EXPECT_TRUE(written == source.substr(0, written.size()));
   EXPECT_TRUE(ReadFile(dir / "big.dat") == source);
-}
-
-// As in `zuplan ... | head -c 0`: the final screen finds no reader. No
-// signal ends the program, the piece is whole, and the lost screen is a
-// failed write, not a success.
-TEST(FullDisk, ScreenIntoAPipeNobodyReadsLosesNothingButTheScreen) {
-  TempDir dir;
-  const std::string source = PatternBytes(100000);
-  WriteFile(dir / "big.dat", source);
-  RunResult run = RunProgram(ZUPLAN_BINARY, {"big.dat", "part.dat", "10", "0"}, dir.path(), "", 60,
-                             Output::kNobodyReads);
-  EXPECT_EQ(run.signal, 0) << Shown(run);
-  EXPECT_EQ(run.exitCode, 101) << Shown(run);
-  EXPECT_EQ(run.err, "zuplan: standard output: Broken pipe (run-time error 101)\n");
-  EXPECT_TRUE(ReadFile(dir / "part.dat") == source.substr(10));
 }
 
 TEST_F(SmallDisk, DestinationTooSmallForThePieceGivesRunTimeError101) {

@@ -1,5 +1,5 @@
-// --help and --version: plain text on standard output, exit code 0, before
-// any console or language file is set up.
+// --help (or -h) and --version: plain text on standard output, exit code 0,
+// before any console or language file is set up.
 #include <gtest/gtest.h>
 
 #include "e2e/job_run.h"
@@ -24,13 +24,36 @@ std::string DefaultHelpInUtf8() {
 }
 
 TEST(InformationSwitches, HelpIsTheHelpSectionInUtf8AndWritesNothing) {
+  for (const char* parameter : {"--help", "-h"}) {
+    SCOPED_TRACE(parameter);
+    TempDir dir;
+    RunResult run = RunInLocale(dir, "C.UTF-8", {parameter});
+    EXPECT_EQ(run.exitCode, 0) << Shown(run);
+    EXPECT_EQ(run.out, DefaultHelpInUtf8());
+    EXPECT_EQ(run.err, "");
+    // No language file is written for it: only the program is there.
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
+  }
+}
+
+// A language file whose switch letter is h keeps -h that switch: here the
+// append switch, so the dialogue's job appends without a question.
+TEST(InformationSwitches, ShortHelpStaysTheSwitchOfALanguageFileWithTheLetterH) {
   TempDir dir;
-  RunResult run = RunInLocale(dir, "C.UTF-8", {"--help"});
+  std::string file = kEnglishLanguageFile;
+  const size_t appendLetter = file.rfind("E\r\nW\r\n");
+  ASSERT_NE(appendLetter, std::string::npos);
+  file[appendLetter] = 'h';
+  WriteFile(dir / "zuplan.LNG", file);
+  WriteFile(dir / "a.dat", "0123456789");
+  WriteFile(dir / "b.dat", "old");
+  std::vector<std::string> command = {"LC_ALL=C.UTF-8", CopyProgram(ZUPLAN_BINARY, dir.path()),
+                                      "-h"};
+  RunResult run = RunProgram("/usr/bin/env", command, dir.path(), "a.dat\nb.dat\n0\n3\n\n");
   EXPECT_EQ(run.exitCode, 0) << Shown(run);
-  EXPECT_EQ(run.out, DefaultHelpInUtf8());
-  EXPECT_EQ(run.err, "");
-  // No language file is written for it: only the program is there.
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"zuplan"});
+  EXPECT_EQ(ReadFile(dir / "b.dat"), "old012");
+  EXPECT_EQ(run.out.find("zuplan SOURCE DEST POS COUNT"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Copied 3 bytes."), std::string::npos) << run.out;
 }
 
 TEST(InformationSwitches, HelpInTheCLocaleIsAscii) {
@@ -109,12 +132,15 @@ TEST(InformationSwitches, AHelpThatCannotBeWrittenOutIsTheRunTimeErrorOfAWrite) 
 }
 
 TEST(InformationSwitches, OnlyAsTheOnlyParameter) {
-  TempDir dir;
-  WriteFile(dir / "a.dat", "0123456789");
-  // Taken as a file name like any other: the job looks for it.
-  RunResult run = RunInLocale(dir, "C.UTF-8", {"--help", "b.dat", "0", "0"});
-  ExpectError(run, 2);
-  EXPECT_EQ(run.err, "zuplan: --help: No such file or directory\n");
+  for (const std::string parameter : {"--help", "-h"}) {
+    SCOPED_TRACE(parameter);
+    TempDir dir;
+    WriteFile(dir / "a.dat", "0123456789");
+    // Taken as a file name like any other: the job looks for it.
+    RunResult run = RunInLocale(dir, "C.UTF-8", {parameter, "b.dat", "0", "0"});
+    ExpectError(run, 2);
+    EXPECT_EQ(run.err, "zuplan: " + parameter + ": No such file or directory\n");
+  }
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ inline RunResult Zuplan(const TempDir& dir, const std::vector<std::string>& argu
 // The program started by a shell: `line` follows the program's name, its
 // parameters and redirections in the shell's syntax.
 inline RunResult ZuplanThroughShell(const TempDir& dir, const std::string& line,
-                                    const std::string& input = "") {
-  return RunProgram("/bin/sh", {"-c", "exec \"$0\" " + line, ZUPLAN_BINARY}, dir.path(), input);
+                                    const std::string& input = "", Output output = Output::kRead) {
+  return RunProgram("/bin/sh", {"-c", "exec \"$0\" " + line, ZUPLAN_BINARY}, dir.path(), input, 60,
+                    output);
 }
 
 inline const std::string kErrorHeader = "¡¡¡ Se ha producido un error !!!";

@@ -1,7 +1,8 @@
 // Standard output without a terminal: where the final screen goes when the
-// job's own data go there, and what a final screen that cannot be written
-// means.
+// job's own data go there, and what a final screen, the help or the version
+// that cannot be written means.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "e2e/job_run.h"
 
@@ -77,6 +78,73 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LostScreenCase{{"Help"}, "/?", "-"},
                       LostScreenCase{{"CompletedJob"}, "f part.bin 2 5", "23456"},
                       LostScreenCase{{"ErrorReport"}, "none part.bin 0 0", "-"}),
+    CaseName());
+
+// Screen text into a pipe whose reader left before the program started, as
+// in `zuplan --version | true`: no signal ends the program. The help and the
+// version, whose work is that text, end with the code a shell shows for the
+// closed pipe's signal; a job's own code and line stand, and only the screen
+// is lost. A full device and a destination on the pipe stay failed writes.
+// Every run must end so, not only most.
+struct ClosedPipeCase : NamedCase {
+  std::string line;
+  int runs;
+  int exitCode;
+  std::string report;          // standard error, after the screen if it goes there
+  bool screenOnStandardError;  // the destination is standard output
+  bool pieceInPlace;           // part.bin holds the whole source; else there is none
+};
+
+class ScreenIntoAClosedPipe : public ::testing::TestWithParam<ClosedPipeCase> {};
+
+TEST_P(ScreenIntoAClosedPipe, LosesTheScreenAlone) {
+  const ClosedPipeCase& c = GetParam();
+  if (c.line.find("/dev/full") != std::string::npos && !FileExists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  TempDir dir;
+  const std::string source = PatternBytes(100000);
+  WriteFile(dir / "f", source);
+  for (int attempt = 1; attempt <= c.runs; ++attempt) {
+    SCOPED_TRACE("run " + std::to_string(attempt) + " of " + std::to_string(c.runs));
+    ::unlink((dir / "part.bin").c_str());
+    RunResult run = ZuplanThroughShell(dir, c.line, "", Output::kNobodyReads);
+    ASSERT_EQ(run.signal, 0) << Shown(run);
+    ASSERT_EQ(run.exitCode, c.exitCode) << Shown(run);
+    if (c.screenOnStandardError) {
+      ASSERT_NE(ScreenRow(run.err, 2).find("Zuplanero"), std::string::npos) << Shown(run);
+      ASSERT_GT(run.err.size(), c.report.size()) << Shown(run);
+      ASSERT_EQ(run.err.substr(run.err.size() - c.report.size()), c.report) << Shown(run);
+    } else {
+      ASSERT_EQ(run.err, c.report) << Shown(run);
+    }
+    if (c.pieceInPlace) ASSERT_TRUE(ReadFile(dir / "part.bin") == source);
+    else ASSERT_FALSE(FileExists(dir / "part.bin"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardOutput, ScreenIntoAClosedPipe,
+    ::testing::Values(
+        ClosedPipeCase{{"Version"}, "--version", 20, 141, "", false, false},
+        ClosedPipeCase{{"Help"}, "--help", 20, 141, "", false, false},
+        ClosedPipeCase{{"CompletedJob"}, "f part.bin 0 0 /P", 5, 0, "", false, true},
+        ClosedPipeCase{{"ErrorReport"},
+                       "none part.bin 0 0",
+                       5,
+                       2,
+                       "zuplan: none: No such file or directory\n",
+                       false,
+                       false},
+        ClosedPipeCase{
+            {"HelpIntoAFullDevice"}, "--help > /dev/full", 1, 101, kFullReport, false, false},
+        ClosedPipeCase{{"DevStdout"},
+                       "f /dev/stdout 0 0 /P",
+                       5,
+                       101,
+                       "zuplan: /dev/stdout: Broken pipe (run-time error 101)\n",
+                       true,
+                       false}),
     CaseName());
 
 // The destination is standard output's file, which fills: the screen goes to

@@ -221,6 +221,35 @@ TEST_F(SwitchLetterTest, AControlCharacterLetterMatchesNoParameter) {
   EXPECT_TRUE(TheJob.askIfDestinationExists);
 }
 
+// -h answers for the help unless the switch scan would take it: only a
+// switch letter h, compared as typed, makes it a switch.
+struct ShortHelpCase : NamedCase {
+  Letter slot;
+  char letter;
+  bool isSwitch;
+};
+
+class ShortHelpTest : public ::testing::TestWithParam<ShortHelpCase> {};
+
+TEST_P(ShortHelpTest, IsASwitchOnlyForTheLetterH) {
+  const ShortHelpCase& c = GetParam();
+  MessageCatalogue catalogue = BuiltinCatalogue();
+  EXPECT_FALSE(NamesASwitch("-h", catalogue));
+  catalogue.Key(c.slot) = c.letter;
+  EXPECT_EQ(NamesASwitch("-h", catalogue), c.isSwitch);
+  // The letter itself, whatever it is, is that switch.
+  EXPECT_TRUE(NamesASwitch(std::string("/") + c.letter, catalogue));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, ShortHelpTest,
+    ::testing::Values(ShortHelpCase{{"OverwriteH"}, Letter::kOverwrite, 'h', true},
+                      ShortHelpCase{{"AppendH"}, Letter::kAppend, 'h', true},
+                      ShortHelpCase{{"OverwriteUnaskedH"}, Letter::kOverwriteUnasked, 'h', true},
+                      ShortHelpCase{{"CapitalH"}, Letter::kAppend, 'H', false},
+                      ShortHelpCase{{"Hyphen"}, Letter::kAppend, '-', false}),
+    CaseName());
+
 // One or two parameters go to the dialogue; the switches among them are
 // applied before it runs and stay in force, and the parameters themselves
 // are not taken as names.

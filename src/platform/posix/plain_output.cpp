@@ -82,13 +82,15 @@ std::string InCodeset(std::string_view utf8, const std::string& codeset) {
   return out;
 }
 
-void PrintPlainText(std::string_view utf8) {
+bool PrintPlainText(std::string_view utf8) {
   std::string text = InCodeset(utf8, LocaleCodeset());
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && ReaderHasLeft(errno)) return false;
     if (n <= 0) FailWritingStream(n < 0 ? errno : 0, "standard output");
     done += static_cast<size_t>(n);
   }
+  return true;
 }

@@ -516,8 +516,9 @@ void PosixConsole::Finish(bool afterError) {
   if (fd < 0) return;
   int error;
   // A screen nobody gets is a failed write; while a run-time error is being
-  // reported, that report stands.
-  if (!WriteFully(fd, FinalScreenText(model_), &error) && !afterError) {
+  // reported, that report stands. A reader who has left takes nothing from
+  // the job: the rest of the screen is dropped.
+  if (!WriteFully(fd, FinalScreenText(model_), &error) && !afterError && !ReaderHasLeft(error)) {
     FailWritingStream(error, fd == STDERR_FILENO ? "standard error" : "standard output");
   }
 }

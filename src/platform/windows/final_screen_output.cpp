@@ -13,9 +13,9 @@ void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool af
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   // The drawn screen is there already.
   if (drawnOnConsole && IsConsole(handle)) return;
-  const bool written = WriteText(handle, FinalScreenText(screen));
-  if (!written && !afterError) {
-    FailWritingStream(LastErrno(),
-                      StandardOutputHoldsData() ? "standard error" : "standard output");
-  }
+  if (WriteText(handle, FinalScreenText(screen)) || afterError) return;
+  // A reader who has left takes nothing from the job: the rest is dropped.
+  const int error = LastErrno();
+  if (ReaderHasLeft(error)) return;
+  FailWritingStream(error, StandardOutputHoldsData() ? "standard error" : "standard output");
 }

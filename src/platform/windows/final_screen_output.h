@@ -6,5 +6,5 @@
 
 // Not written where that is the console the screen was drawn on. A screen
 // that cannot be written is a failed write, unless a run-time error is
-// being reported already.
+// being reported already or its reader has left.
 void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool afterError);

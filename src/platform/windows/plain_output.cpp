@@ -26,9 +26,9 @@ std::string InCodeset(std::string_view utf8, const std::string& codeset) {
   return out;
 }
 
-void PrintPlainText(std::string_view utf8) {
+bool PrintPlainText(std::string_view utf8) {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return true;
   DWORD mode;
   DWORD done = 0;
   if (GetConsoleMode(output, &mode)) {
@@ -36,13 +36,15 @@ void PrintPlainText(std::string_view utf8) {
     if (!WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr)) {
       FailWritingStream(LastErrno(), "standard output");
     }
-    return;
+    return true;
   }
   const std::string text = InCodeset(utf8, LocaleCodeset());
   for (size_t written = 0; written < text.size(); written += done) {
     DWORD asked = static_cast<DWORD>(std::min<size_t>(text.size() - written, 1u << 20));
-    if (!WriteFile(output, text.data() + written, asked, &done, nullptr) || done == 0) {
-      FailWritingStream(LastErrno(), "standard output");
-    }
+    if (WriteFile(output, text.data() + written, asked, &done, nullptr) && done > 0) continue;
+    const int error = LastErrno();
+    if (ReaderHasLeft(error)) return false;
+    FailWritingStream(error, "standard output");
   }
+  return true;
 }

@@ -45,8 +45,10 @@ int ErrnoFromSystemError(unsigned long error) {
     case ERROR_INVALID_FUNCTION:
     case ERROR_NOT_SUPPORTED:
     case ERROR_CALL_NOT_IMPLEMENTED: return ENOSYS;
+    // A pipe whose reader has gone, in each of the ways a pipe tells it.
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA: return EPIPE;
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
     default: return EIO;
   }
 }

@@ -431,7 +431,37 @@ INSTANTIATE_TEST_SUITE_P(
         SystemErrorCase{ERROR_ACCESS_DENIED, 5}, SystemErrorCase{ERROR_SHARING_VIOLATION, 5},
         SystemErrorCase{ERROR_LOCK_VIOLATION, 5}, SystemErrorCase{ERROR_INVALID_HANDLE, 6},
         SystemErrorCase{ERROR_DISK_FULL, 101}, SystemErrorCase{ERROR_HANDLE_DISK_FULL, 101},
-        SystemErrorCase{ERROR_WRITE_PROTECT, 150}, SystemErrorCase{ERROR_CRC, 101}));
+        SystemErrorCase{ERROR_WRITE_PROTECT, 150}, SystemErrorCase{ERROR_CRC, 101},
+        // A destination whose reader has gone.
+        SystemErrorCase{ERROR_NO_DATA, 101}, SystemErrorCase{ERROR_BROKEN_PIPE, 101},
+        SystemErrorCase{ERROR_PIPE_NOT_CONNECTED, 101}));
+
+struct ReaderGoneCase {
+  DWORD error;
+  bool readerGone;
+};
+
+void PrintTo(const ReaderGoneCase& c, std::ostream* out) {
+  *out << "error " << c.error << (c.readerGone ? ": reader gone" : ": another failure");
+}
+
+class ReaderGone : public ::testing::TestWithParam<ReaderGoneCase> {};
+
+// Each way the system tells that a pipe's reader has gone is that, and no
+// other failed write is.
+TEST_P(ReaderGone, IsAPipeClosedAtItsOtherEnd) {
+  const ReaderGoneCase& c = GetParam();
+  EXPECT_EQ(ReaderHasLeft(ErrnoFromSystemError(c.error)), c.readerGone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReaderGone,
+                         ::testing::Values(ReaderGoneCase{ERROR_NO_DATA, true},
+                                           ReaderGoneCase{ERROR_BROKEN_PIPE, true},
+                                           ReaderGoneCase{ERROR_PIPE_NOT_CONNECTED, true},
+                                           ReaderGoneCase{ERROR_DISK_FULL, false},
+                                           ReaderGoneCase{ERROR_ACCESS_DENIED, false},
+                                           ReaderGoneCase{ERROR_INVALID_HANDLE, false},
+                                           ReaderGoneCase{ERROR_CRC, false}));
 
 struct ErrorReasonCase : NamedCase {
   DWORD error;
