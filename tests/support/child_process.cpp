@@ -171,6 +171,22 @@ RunResult RunProgram(const std::string& binary, const std::vector<std::string>& 
   return result;
 }
 
+RunResult RunProgramOn(const std::string& binary, const std::vector<std::string>& arguments,
+                       const std::string& directory, int inputFd) {
+  signal(SIGPIPE, SIG_IGN);
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return {};
+  pid_t pid = Launch(binary, arguments, directory, inputFd, out[1], err[1]);
+  close(out[1]);
+  close(err[1]);
+  if (pid < 0) {
+    CloseIfOpen(out[0]);
+    CloseIfOpen(err[0]);
+    return {};
+  }
+  return Collect(pid, -1, "", 0, out[0], err[0], 60);
+}
+
 BackgroundProgram::BackgroundProgram(BackgroundProgram&& other) noexcept
     : pid(std::exchange(other.pid, -1)),
       output(std::exchange(other.output, -1)),

@@ -36,6 +36,11 @@ enum class QuietInput { kNull, kTerminal };
 RunResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
                      const std::string& directory, QuietInput input);
 
+// Standard input `inputFd`, an open description the caller keeps: what the
+// program leaves of it unread, the caller reads after it.
+RunResult RunProgramOn(const std::string& binary, const std::vector<std::string>& arguments,
+                       const std::string& directory, int inputFd);
+
 // A program running in the background. One nobody waited for is killed
 // when the object goes.
 struct BackgroundProgram {
