@@ -31,7 +31,7 @@ class Console {
   void DropRestOfLine();
   // Waits for the answer to a question. Typed, it is one key, as
   // ReadKeyCode gives it. Written (KeysAreTyped false), it is the first
-  // character of a line, in code page 437 (255 for one it
+  // character of a line in code page 437 (255 for one the code page
   // lacks), an empty line giving Enter and a line of Esc alone Esc; the
   // rest of the line goes with it.
   uint8_t ReadAnswerKey();

@@ -15,7 +15,8 @@ class KeyDecoder {
  public:
   static constexpr uint8_t kNoSuchCharacter = 255;
 
-  // In line mode (input that is no terminal) a line feed, alone or after a
+  // In line mode (an answer typed as a line at a terminal that cannot be
+  // drawn on, the terminal editing it) a line feed, alone or after a
   // carriage return, is Enter; an Esc before a line end is Esc; and a
   // character that no key gives (a byte that is not UTF-8, a character code
   // page 437 lacks, NUL) arrives as kNoSuchCharacter, so that the answer it

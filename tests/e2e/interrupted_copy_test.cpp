@@ -54,10 +54,6 @@ class CtrlCWhileCopying : public ::testing::TestWithParam<BreakRoad> {
     }
     return bytes;
   }
-  static int64_t SizeOf(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
-  }
   // Starts the copy and stops it once the destination has grown, before the
   // piece is all there; false when the copy was done first.
   bool StopMidCopy(const BreakRoad& c, BackgroundProgram* program) {

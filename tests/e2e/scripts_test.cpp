@@ -3,8 +3,13 @@
 // them for the next reader. Only a terminal is a keyboard: no byte of a
 // script's input is a key, each answer is its line as written, and what
 // follows the last answer stays for whoever reads next.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -151,5 +156,41 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"out.bin"}}),
     CaseName());
+
+// The flags of the program's standard input, as the system shows them.
+int InputFlags(pid_t pid) {
+  std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/0");
+  std::string field;
+  while (info >> field) {
+    if (field == "flags:") {
+      std::string octal;
+      info >> octal;
+      return static_cast<int>(std::stoul(octal, nullptr, 8));
+    }
+  }
+  return -1;
+}
+
+// Whoever reads standard input after the program shares its open file: the
+// program sets no flag on it, not even while it copies.
+TEST(ScriptInput, KeepsTheFlagsItHad) {
+  TempDir dir;
+  WriteFile(dir / "holes.bin", "");
+  ASSERT_EQ(::truncate((dir / "holes.bin").c_str(), 2LL << 30), 0);
+  ASSERT_EQ(::mkfifo((dir / "input").c_str(), 0600), 0);
+  const int writer = ::open((dir / "input").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  BackgroundProgram program = StartProgram(
+      ZUPLAN_BINARY, {"holes.bin", "part.bin", "0", "0", "$5A", "/P"}, dir.path(), dir / "input");
+  // Copying: the console has long been set up.
+  while (SizeOf(dir / "part.bin") <= 0 && !program.Ended()) usleep(1000);
+  const int flags = InputFlags(program.pid);
+  ::kill(program.pid, SIGINT);
+  RunResult run = WaitForProgram(program);
+  ::close(writer);
+  ASSERT_GE(flags, 0) << Shown(run);
+  EXPECT_EQ(flags & (O_ASYNC | O_NONBLOCK), 0) << std::oct << flags;
+  EXPECT_EQ(run.exitCode, 255) << Shown(run);
+}
 
 }  // namespace

@@ -37,11 +37,6 @@ int64_t Allocated(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? int64_t{info.st_blocks} * 512 : -1;
 }
 
-int64_t SizeOf(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 ? int64_t{info.st_size} : -1;
-}
-
 // Whether the file system here keeps holes at all.
 bool KeepsHoles(const TempDir& dir) {
   const std::string probe = dir / "probe";

@@ -16,11 +16,6 @@
 
 namespace {
 
-int64_t SizeOf(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
-}
-
 // A fast place for large files: a tmpfs when root may mount one, else the
 // temporary directory itself.
 class LargeFiles : public ::testing::Test {

@@ -27,6 +27,8 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool FileExists(const std::string& path);
+// The file's size in bytes, -1 when there is none by that name.
+int64_t SizeOf(const std::string& path);
 // The permission bits, set-id and sticky bits included, of the name itself
 // (a link is not followed); 0 when there is nothing by that name.
 mode_t Mode(const std::string& path);
