@@ -154,7 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (end.ended) {
     if (end.code != 0 && end.code != 1) PropertyFailed("an ending other than 0 or 1");
     if (end.code == 0 && !end.report.empty()) PropertyFailed("a report beside the help");
-    if (end.code == 1 && !end.report.empty() && !NamesARefusedParameter(end.report)) {
+    // The dialogue's Esc, should it run, is an abort with nothing written.
+    const bool abortedInTheDialogue =
+        end.report == "zuplan: aborted by the user: nothing was written";
+    if (end.code == 1 && !end.report.empty() && !NamesARefusedParameter(end.report) &&
+        !abortedInTheDialogue) {
       PropertyFailed("error 1 with a line that names no parameter: " + end.report);
     }
   } else {
