@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (end.code != 1 && end.code != 255) PropertyFailed("an ending other than 1 or 255");
-  if (end.code == 255 && lines.size() == kAnswers) PropertyFailed("a break with every answer given");
+  if (end.code == 255 && lines.size() == kAnswers)
+    PropertyFailed("a break with every answer given");
   if (end.report.find('\n') != std::string::npos) PropertyFailed("a line end in the report");
   // The end came at some answer's line: nothing after it was read.
   bool atALineEnd = left.empty();

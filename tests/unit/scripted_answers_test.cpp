@@ -157,22 +157,22 @@ TEST_P(TypedLineTest, IsTakenWholeOrAskedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, TypedLineTest,
-    ::testing::Values(TypedLineCase{"FitsTheField", "abcde\r", "abcde"},
-                      TypedLineCase{"OneTooMany", "abcdef\r", "",
-                                    "is longer than the field's 5 characters"},
-                      TypedLineCase{"Blank", "a b\r", "", "holds a blank"},
-                      TypedLineCase{"Tab", "a\tb\r", "", "holds a control character"},
-                      TypedLineCase{"NoSuchCharacter",
-                                    "a\xFF"
-                                    "b\r",
-                                    "", "holds a character code page 437 lacks"},
-                      TypedLineCase{"Left",
-                                    std::string("ab\0\x4B"
-                                                "c\r",
-                                                6),
-                                    "", "holds a key that types no character"},
-                      TypedLineCase{"Backspace", "ab\bc\r", "", "holds a key that types no character"},
-                      TypedLineCase{"CodePage437Letter", "a\xA4o\r", "a\xA4o"}),
+    ::testing::Values(
+        TypedLineCase{"FitsTheField", "abcde\r", "abcde"},
+        TypedLineCase{"OneTooMany", "abcdef\r", "", "is longer than the field's 5 characters"},
+        TypedLineCase{"Blank", "a b\r", "", "holds a blank"},
+        TypedLineCase{"Tab", "a\tb\r", "", "holds a control character"},
+        TypedLineCase{"NoSuchCharacter",
+                      "a\xFF"
+                      "b\r",
+                      "", "holds a character code page 437 lacks"},
+        TypedLineCase{"Left",
+                      std::string("ab\0\x4B"
+                                  "c\r",
+                                  6),
+                      "", "holds a key that types no character"},
+        TypedLineCase{"Backspace", "ab\bc\r", "", "holds a key that types no character"},
+        TypedLineCase{"CodePage437Letter", "a\xA4o\r", "a\xA4o"}),
     CaseName());
 
 // Typed at a terminal, the same keys are dropped and the user sees it.
