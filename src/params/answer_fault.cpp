@@ -1,9 +1,11 @@
 #include "params/answer_fault.h"
 
+#include "platform/key_codes.h"
+#include "platform/program_end.h"
+
 namespace {
 
 constexpr uint8_t kBlank = 32;
-constexpr uint8_t kNoSuchCharacter = 255;
 
 }  // namespace
 
@@ -27,4 +29,9 @@ AnswerFault FaultOfByte(uint8_t byte) {
   if (byte < kBlank) return AnswerFault::kControlCharacter;
   if (byte == kNoSuchCharacter) return AnswerFault::kLacksCodePage437;
   return AnswerFault::kNone;
+}
+
+std::string TypeAgainLine(std::string_view answerTo, std::string_view why) {
+  return DiagnosticNote("the answer to " + std::string(answerTo) + " " + std::string(why) +
+                        "; type it again");
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum class AnswerFault {
   kNone,
@@ -23,3 +24,7 @@ std::string AnswerFaultText(AnswerFault fault, int fieldWidth);
 
 // The fault of a code page 437 byte in a field; kNone for one it takes.
 AnswerFault FaultOfByte(uint8_t byte);
+
+// The line that asks for a typed answer again, telling why it was not
+// taken: "zuplan: the answer to DESTINO holds a blank; type it again".
+std::string TypeAgainLine(std::string_view answerTo, std::string_view why);

@@ -5,13 +5,13 @@
 #include "job/job.h"
 #include "messages/catalogue.h"
 #include "messages/screen_reports.h"
+#include "params/answer_fault.h"
 #include "params/line_editor.h"
 #include "params/parse_number.h"
 #include "params/refused_parameter.h"
 #include "params/written_answer.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/program_end.h"
 
 namespace {
 
@@ -57,9 +57,8 @@ void ReadNumber(std::string_view parameter, int32_t& value, uint8_t fieldWidth, 
     if (KeysAreTyped()) {
       // The typed line stays on the screen above: the user is told why.
       if (LinesAreTyped()) {
-        SayAside(DiagnosticNote("the answer to " + std::string(parameter) + " is " +
-                                WhyNumberRefused(valid ? NumberFault::kNone : fault, min, max) +
-                                "; type it again"));
+        SayAside(TypeAgainLine(
+            parameter, "is " + WhyNumberRefused(valid ? NumberFault::kNone : fault, min, max)));
       }
       continue;
     }

@@ -6,7 +6,6 @@
 #include "params/answer_fault.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
-#include "platform/program_end.h"
 #include "platform/screen_model.h"
 
 namespace {
@@ -159,8 +158,7 @@ bool TakeKeys(Field& field, std::string_view answerTo) {
     const AnswerFault fault = TakeKey(field, key, typedLine);
     if (fault == AnswerFault::kNone || !typedLine) continue;
     DropRestOfLine();
-    SayAside(DiagnosticNote("the answer to " + std::string(answerTo) + " " +
-                            AnswerFaultText(fault, field.width) + "; type it again"));
+    SayAside(TypeAgainLine(answerTo, AnswerFaultText(fault, field.width)));
     return false;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/break_flag.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/program_end.h"
 #include "platform/progress_row.h"
 
@@ -16,8 +17,6 @@ Console* activeConsole = nullptr;
 constexpr uint8_t kExtended = 0;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
-// The code of a written character that no answer is.
-constexpr uint8_t kNoAnswer = 255;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The answer a written line gives a question: its first character.
@@ -25,9 +24,9 @@ uint8_t AnswerOfLine(std::string_view line) {
   if (line.empty()) return kEnter;
   if (line == "\x1b") return kEsc;
   char32_t codePoint;
-  if (cp437::DecodeUtf8(line, &codePoint) <= 0) return kNoAnswer;
+  if (cp437::DecodeUtf8(line, &codePoint) <= 0) return kNoSuchCharacter;
   const int byte = cp437::ByteFor(codePoint);
-  return byte > 0 ? static_cast<uint8_t>(byte) : kNoAnswer;
+  return byte > 0 ? static_cast<uint8_t>(byte) : kNoSuchCharacter;
 }
 
 #ifdef ZUPLAN_WITHOUT_PROGRESS_ROW

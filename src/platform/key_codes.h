@@ -14,3 +14,8 @@ enum class ScanCode : uint8_t {
   kInsert = 82,
   kDelete = 83,
 };
+
+// The code of a character that no key gives and code page 437 lacks: no
+// field and no question takes it, so that an answer holding it is not
+// taken without it.
+inline constexpr uint8_t kNoSuchCharacter = 255;

@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_codes.h"
 #include "platform/pc_keyboard.h"
 #include "platform/terminal_family.h"
 
 class KeyDecoder {
  public:
-  static constexpr uint8_t kNoSuchCharacter = 255;
-
   // In line mode (an answer typed as a line at a terminal that cannot be
   // drawn on, the terminal editing it) a line feed, alone or after a
   // carriage return, is Enter; an Esc before a line end is Esc; and a

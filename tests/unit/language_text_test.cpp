@@ -261,36 +261,17 @@ const std::string kBuiltinFirst = BuiltinCatalogue().InterfaceText[1];
 const std::string kBuiltinError = BuiltinCatalogue().ErrorText[7];
 const std::string kBuiltinLetters = "SNSAP";
 
+// The whole translation read right, however it was saved.
+FileCase WholeTranslation(const char* name, const std::string& file) {
+  return FileCase{{name}, file, "T\xA1tulo", "E7", "YQOEW", {"usage"}, true, true, {}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, LanguageFileTest,
     ::testing::Values(
-        FileCase{"LineFeedOnly",
-                 Saved(kTranslation, "\n"),
-                 "T\xA1tulo",
-                 "E7",
-                 "YQOEW",
-                 {"usage"},
-                 true,
-                 true,
-                 {}},
-        FileCase{"CarriageReturnLineFeed",
-                 Saved(kTranslation, "\r\n"),
-                 "T\xA1tulo",
-                 "E7",
-                 "YQOEW",
-                 {"usage"},
-                 true,
-                 true,
-                 {}},
-        FileCase{"CarriageReturnAlone",
-                 Saved(kTranslation, "\r"),
-                 "T\xA1tulo",
-                 "E7",
-                 "YQOEW",
-                 {"usage"},
-                 true,
-                 true,
-                 {}},
+        WholeTranslation("LineFeedOnly", Saved(kTranslation, "\n")),
+        WholeTranslation("CarriageReturnLineFeed", Saved(kTranslation, "\r\n")),
+        WholeTranslation("CarriageReturnAlone", Saved(kTranslation, "\r")),
         // One CR: every lone LF is an ordinary byte, as ever. The first line
         // is then "[2]", LF, "A", the header of section 2.
         FileCase{"MixedLineEnds",
@@ -302,33 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  true,
                  {}},
-        FileCase{"Utf16LittleEndian",
-                 Utf16(Saved(kTranslation, "\r\n"), false),
-                 "T\xA1tulo",
-                 "E7",
-                 "YQOEW",
-                 {"usage"},
-                 true,
-                 true,
-                 {}},
-        FileCase{"Utf16BigEndianWithLineFeedsOnly",
-                 Utf16(Saved(kTranslation, "\n"), true),
-                 "T\xA1tulo",
-                 "E7",
-                 "YQOEW",
-                 {"usage"},
-                 true,
-                 true,
-                 {}},
-        FileCase{"Utf8WithByteOrderMark",
-                 "\xEF\xBB\xBF" + Saved(kTranslation, "\r\n"),
-                 "T\xA1tulo",
-                 "E7",
-                 "YQOEW",
-                 {"usage"},
-                 true,
-                 true,
-                 {}},
+        WholeTranslation("Utf16LittleEndian", Utf16(Saved(kTranslation, "\r\n"), false)),
+        WholeTranslation("Utf16BigEndianWithLineFeedsOnly", Utf16(Saved(kTranslation, "\n"), true)),
+        WholeTranslation("Utf8WithByteOrderMark", "\xEF\xBB\xBF" + Saved(kTranslation, "\r\n")),
         // Section 2 is never found, and sections 3 and 4 are searched after
         // it: the help alone is the file's.
         FileCase{"MistypedHeader",

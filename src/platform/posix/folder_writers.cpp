@@ -1,8 +1,6 @@
 #include "platform/posix/folder_writers.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +8,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/posix/handle_name.h"
+#include "platform/posix/held_file.h"
 #include "platform/posix/user_names.h"
 #include "platform/program_end.h"
 
@@ -84,39 +82,10 @@ uint32_t LittleEndian(const std::string& bytes, size_t at, size_t count) {
   return value;
 }
 
-// The whole access list, however long: measured first, then read, and
-// measured again (into at least twice the room) should it have grown in
-// between. Empty where the folder has none.
-// A folder held for searching alone (O_PATH) takes no call on its
-// descriptor but fstat: its list is read through its name under /proc,
-// which leads to that very folder.
-ssize_t GetAccessList(int fd, void* value, size_t size) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || !(flags & O_PATH)) return ::fgetxattr(fd, kAccessListName, value, size);
-  return ::getxattr(HandleName(fd).c_str(), kAccessListName, value, size);
-}
-
+// The whole access list, however long; empty where the folder has none.
 int ReadAccessList(int fd, std::string* stored) {
-  size_t room = 0;
-  for (;;) {
-    stored->clear();
-    const ssize_t size = GetAccessList(fd, nullptr, 0);
-    if (size < 0) return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
-    // Read into no room at all, it would only be measured again.
-    if (size == 0) return 0;
-    room = std::max(static_cast<size_t>(size), room * 2);
-    stored->resize(room);
-    const ssize_t got = GetAccessList(fd, stored->data(), room);
-    if (got >= 0) {
-      stored->resize(static_cast<size_t>(got));
-      return 0;
-    }
-    if (errno != ERANGE) {
-      const int error = errno;
-      stored->clear();
-      return error == ENODATA ? 0 : error;
-    }
-  }
+  const int error = ReadValue(Held(fd), kAccessListName, stored);
+  return error == ENODATA || error == ENOTSUP ? 0 : error;
 }
 
 FolderJudgement Unexaminable(const std::string& why) {

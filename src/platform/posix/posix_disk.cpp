@@ -21,6 +21,7 @@
 
 #include "platform/posix/folder_writers.h"
 #include "platform/posix/handle_name.h"
+#include "platform/posix/held_file.h"
 #include "platform/posix/standard_output.h"
 #include "platform/posix/trusted_settings.h"
 #include "platform/posix/user_names.h"
@@ -33,48 +34,8 @@ constexpr uint32_t kDosBits = kHidden | kSystem;
 // Longer than any value Samba writes.
 constexpr size_t kLongestDosValue = 512;
 
-bool FoundOnly(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && (flags & O_PATH) != 0;
-}
-
-// An open file. One found without being opened (O_PATH) takes no call on
-// its descriptor but fstat: it is reached through its name under /proc,
-// which leads to that very file.
-struct Target {
-  int fd;
-  std::string handleName;  // empty for a file opened to be read or written
-};
-
-Target Opened(int fd) { return Target{fd, FoundOnly(fd) ? HandleName(fd) : std::string()}; }
-
-int StatusOf(const Target& target, struct stat* info) {
+int StatusOf(const HeldFile& target, struct stat* info) {
   return ::fstat(target.fd, info) == 0 ? 0 : errno;
-}
-
-ssize_t GetValue(const Target& target, const char* attribute, void* value, size_t size) {
-  return target.handleName.empty() ? ::fgetxattr(target.fd, attribute, value, size)
-                                   : ::getxattr(target.handleName.c_str(), attribute, value, size);
-}
-
-// Each gives 0 or the system's error.
-int SetValue(const Target& target, const char* attribute, const void* value, size_t size) {
-  int result = target.handleName.empty()
-                   ? ::fsetxattr(target.fd, attribute, value, size, 0)
-                   : ::setxattr(target.handleName.c_str(), attribute, value, size, 0);
-  return result == 0 ? 0 : errno;
-}
-
-int RemoveValue(const Target& target, const char* attribute) {
-  int result = target.handleName.empty() ? ::fremovexattr(target.fd, attribute)
-                                         : ::removexattr(target.handleName.c_str(), attribute);
-  return result == 0 ? 0 : errno;
-}
-
-int ChangeMode(const Target& target, mode_t mode) {
-  int result = target.handleName.empty() ? ::fchmod(target.fd, mode)
-                                         : ::chmod(target.handleName.c_str(), mode);
-  return result == 0 ? 0 : errno;
 }
 
 enum class DosForm { kAbsent, kText, kOther };
@@ -89,7 +50,7 @@ struct DosValue {
 // digits, up to the end or a NUL (after which Samba keeps a binary copy).
 // kOther for a value in any other form, which the program can neither read
 // nor write.
-DosValue ReadDosValue(const Target& target) {
+DosValue ReadDosValue(const HeldFile& target) {
   char value[kLongestDosValue];
   ssize_t n = GetValue(target, kDosAttributeName, value, sizeof value);
   if (n < 0) return DosValue{errno == ERANGE ? DosForm::kOther : DosForm::kAbsent, 0, {}};
@@ -143,7 +104,7 @@ std::vector<ChangedValue>::iterator ChangeRecord(const struct stat& info, const 
 }
 
 // The bits in the text form, kept as what this run left there.
-int WriteDosText(const Target& target, uint32_t bits, std::string* written) {
+int WriteDosText(const HeldFile& target, uint32_t bits, std::string* written) {
   char text[16];
   int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
   written->assign(text, static_cast<size_t>(length));
@@ -157,7 +118,7 @@ int WriteDosText(const Target& target, uint32_t bits, std::string* written) {
 // word; a value that would say no more than that the file is archived,
 // which every regular file is, goes. A value set back to the bits it had
 // before this run changed it gets its very bytes back.
-int WriteDosBits(const Target& target, const struct stat& info, uint16_t attributes) {
+int WriteDosBits(const HeldFile& target, const struct stat& info, uint16_t attributes) {
   const DosValue now = ReadDosValue(target);
   if (now.form == DosForm::kOther) return 0;
   if ((now.bits & kDosBits) == (attributes & kDosBits)) return 0;
@@ -177,7 +138,7 @@ int WriteDosBits(const Target& target, const struct stat& info, uint16_t attribu
   return WriteDosText(target, wanted, &changed->written);
 }
 
-uint16_t ReadAttributesAt(const Target& target) {
+uint16_t ReadAttributesAt(const HeldFile& target) {
   struct stat info;
   if (StatusOf(target, &info) != 0) return 0;
   uint16_t attributes = 0;
@@ -189,7 +150,7 @@ uint16_t ReadAttributesAt(const Target& target) {
 }
 
 // 0, or the first change the system refused.
-int SetAttributesAt(const Target& target, uint16_t attributes) {
+int SetAttributesAt(const HeldFile& target, uint16_t attributes) {
   struct stat info;
   // A directory, a device or a pipe keeps its mode.
   if (StatusOf(target, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
@@ -282,26 +243,7 @@ void PutBackGuardedFile(void*) {
   errno = savedErrno;
 }
 
-// The names of a file's extended attributes, each ended by a NUL.
-std::vector<char> AttributeNames(const Target& target) {
-  std::vector<char> names;
-  for (;;) {
-    const char* name = target.handleName.c_str();
-    ssize_t size = target.handleName.empty() ? ::flistxattr(target.fd, nullptr, 0)
-                                             : ::listxattr(name, nullptr, 0);
-    if (size <= 0) return {};
-    names.resize(static_cast<size_t>(size));
-    size = target.handleName.empty() ? ::flistxattr(target.fd, names.data(), names.size())
-                                     : ::listxattr(name, names.data(), names.size());
-    if (size >= 0) {
-      names.resize(static_cast<size_t>(size));
-      return names;
-    }
-    if (errno != ERANGE) return {};  // ERANGE: it grew meanwhile
-  }
-}
-
-bool HasName(const std::vector<char>& names, const char* name) {
+bool HasName(const std::string& names, const char* name) {
   for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
     if (std::strcmp(names.data() + at, name) == 0) return true;
   }
@@ -312,23 +254,19 @@ bool HasName(const std::vector<char>& names, const char* name) {
 // them) on `to`, and none of its own besides; what the user may not set is
 // passed over.
 void CopyExtendedAttributes(int from, int to) {
-  const Target source = Opened(from);
-  const Target target = Opened(to);
-  const std::vector<char> wanted = AttributeNames(source);
-  const std::vector<char> present = AttributeNames(target);
+  const HeldFile source = Held(from);
+  const HeldFile target = Held(to);
+  const std::string wanted = ValueNames(source);
+  const std::string present = ValueNames(target);
   for (size_t at = 0; at < present.size(); at += std::strlen(present.data() + at) + 1) {
     const char* name = present.data() + at;
     if (!HasName(wanted, name)) (void)RemoveValue(target, name);
   }
-  std::vector<char> value;
+  std::string value;
   for (size_t at = 0; at < wanted.size(); at += std::strlen(wanted.data() + at) + 1) {
     const char* name = wanted.data() + at;
-    ssize_t size = GetValue(source, name, nullptr, 0);
-    if (size < 0) continue;
-    value.resize(static_cast<size_t>(size));
-    size = GetValue(source, name, value.data(), value.size());
-    if (size < 0) continue;
-    (void)SetValue(target, name, value.data(), static_cast<size_t>(size));
+    if (ReadValue(source, name, &value) != 0) continue;
+    (void)SetValue(target, name, value.data(), value.size());
   }
 }
 
@@ -365,7 +303,7 @@ int Found(const std::string& name, Links links) {
 uint16_t PosixDisk::ReadAttributes(const std::string& name, Links links) {
   const int fd = Found(name, links);
   if (fd < 0) return 0;
-  const uint16_t attributes = ReadAttributesAt(Opened(fd));
+  const uint16_t attributes = ReadAttributesAt(Held(fd));
   ::close(fd);
   return attributes;
 }
@@ -373,14 +311,14 @@ uint16_t PosixDisk::ReadAttributes(const std::string& name, Links links) {
 void PosixDisk::SetAttributes(const std::string& name, uint16_t attributes, Links links) {
   const int fd = Found(name, links);
   if (fd < 0) return;
-  (void)SetAttributesAt(Opened(fd), attributes);  // a failure is silent
+  (void)SetAttributesAt(Held(fd), attributes);  // a failure is silent
   ::close(fd);
 }
 
-uint16_t PosixDisk::ReadAttributesOf(FileHandle file) { return ReadAttributesAt(Opened(file)); }
+uint16_t PosixDisk::ReadAttributesOf(FileHandle file) { return ReadAttributesAt(Held(file)); }
 
 int PosixDisk::SetAttributesOf(FileHandle file, uint16_t attributes) {
-  return SetAttributesAt(Opened(file), attributes);
+  return SetAttributesAt(Held(file), attributes);
 }
 
 void PosixDisk::GuardAttributesOf(FileHandle file) {
