@@ -89,3 +89,8 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
               &plan);
   }
 }
+
+void CopyPiece(const Piece& piece) {
+  CopyPiece(piece.source, piece.destination, piece.start, piece.count,
+            piece.xorByte ? *piece.xorByte : -1);
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "job/piece.h"
 #include "platform/disk.h"
 
 // `count` bytes from `start` of the source onto the destination's position.
@@ -11,3 +12,6 @@
 // under the job's ORIGEN and DESTINO, the files behind the two handles.
 void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
                int32_t xorByte);
+
+// The piece onto the destination's position.
+void CopyPiece(const Piece& piece);

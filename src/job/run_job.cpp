@@ -349,6 +349,8 @@ void PrepareDestination(JobState& state) {
     if (error) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
   }
   NoteWrittenFile(state.destination, TheJob.DESTINO, pieceFrom, TheJob.appendToDestination);
+  // The piece goes where the final screen would: the screen goes elsewhere.
+  if (disk.IsStandardOutput(state.destination)) SendFinalScreenToStandardError();
 }
 
 void ShowStatusLine() {
@@ -536,8 +538,13 @@ void RunJob() {
   ResolveCuanto(state);
   PrepareDestination(state);
   ShowStatusLine();
-  CopyPiece(state.source, state.destination, TheJob.POS_ORIGEN, TheJob.pieceLength,
-            TheJob.BYTE_CODIF);
+  CopyPiece({.source = state.source,
+             .destination = state.destination,
+             .start = TheJob.POS_ORIGEN,
+             .count = TheJob.pieceLength,
+             .xorByte = CodingOf(TheJob.BYTE_CODIF),
+             .sourceName = TheJob.ORIGEN,
+             .destinationName = TheJob.DESTINO});
   Finish(state);
   ShowCompletion();
   EndProgram(kExitCompleted, state.notice);

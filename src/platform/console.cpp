@@ -231,6 +231,7 @@ void DropRestOfLine() { activeConsole->DropRestOfLine(); }
 uint8_t ReadAnswerKey() { return activeConsole->ReadAnswerKey(); }
 std::string ReadAnswerLine() { return activeConsole->ReadAnswerLine(); }
 void AwaitAnswerTo(std::string_view what) { activeConsole->AwaitAnswerTo(what); }
+void SendFinalScreenToStandardError() { activeConsole->SendFinalScreenToStandardError(); }
 bool KeyWaiting() { return activeConsole->KeyWaiting(); }
 bool KeyCanStillArrive() { return activeConsole->KeyCanStillArrive(); }
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {

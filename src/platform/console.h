@@ -75,6 +75,10 @@ class Console {
   // screen's lines there (standard error, where that is elsewhere).
   void SayAside(std::string_view line) { WriteLineAside(line); }
 
+  // The job's data go into standard output's file: the final screen, written
+  // out as text when the program ends, goes to standard error instead.
+  void SendFinalScreenToStandardError() { finalScreenToError_ = true; }
+
   // The program ends: the terminal gets its own modes back. After a
   // run-time error the cursor first goes to a fresh line.
   virtual void Finish(bool afterError) = 0;
@@ -132,6 +136,7 @@ class Console {
   void HideProgress();
   // The progress row is gone already (the whole screen was drawn again).
   void ForgetProgressRow() { progress_.text.clear(); }
+  bool FinalScreenGoesToStandardError() const { return finalScreenToError_; }
 
   ScreenModel model_;
 
@@ -156,6 +161,7 @@ class Console {
 
   std::deque<uint8_t> codes_;
   bool fieldKeysWanted_ = false;
+  bool finalScreenToError_ = false;
   // No written line has been read yet: a byte-order mark may open it.
   bool atInputStart_ = true;
   std::string awaited_;
@@ -200,6 +206,7 @@ void TellProgress(int64_t done, int64_t total);
 void SayAside(std::string_view line);
 bool KeysAreTyped();
 bool LinesAreTyped();
+void SendFinalScreenToStandardError();
 
 // A file operation that waited was interrupted, or a copy that looks at
 // no key comes to its next step: a Ctrl-Break pressed ends the program here

@@ -166,6 +166,9 @@ class Disk {
   virtual bool SharesBlocks(FileHandle file) = 0;
   // A device (/dev/null, a disk) rather than a regular file or a pipe.
   virtual bool IsDevice(FileHandle file) = 0;
+  // Whether the file is the one standard output was sent to (a destination
+  // named /dev/stdout, or the file a shell sent standard output to).
+  virtual bool IsStandardOutput(FileHandle file) = 0;
 
   // The holes of a sparse file (SEEK_DATA and SEEK_HOLE), for a copy that
   // keeps them: the first byte at or after `from` that may hold data (ENXIO

@@ -122,6 +122,8 @@ class MemoryDisk : public Disk {
   void ShareBlocks(bool shares) { sharesBlocks_ = shares; }
   bool SharesBlocks(FileHandle) override { return sharesBlocks_; }
   bool IsDevice(FileHandle file) override;
+  // No file of the in-memory disk is standard output.
+  bool IsStandardOutput(FileHandle) override { return false; }
   int NextData(FileHandle file, int64_t from, int64_t* data) override;
   int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
   bool MayHoldHoles(FileHandle file) override;

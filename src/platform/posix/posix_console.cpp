@@ -14,7 +14,6 @@
 #include "platform/cp437.h"
 #include "platform/final_screen.h"
 #include "platform/posix/key_arrival.h"
-#include "platform/posix/standard_output.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/program_end.h"
 
@@ -485,7 +484,7 @@ PosixConsole::LineRead PosixConsole::ReadInputLine(std::string& line) {
 // Standard output, or standard error where standard output holds the job's
 // data; -1 when that is the terminal the screen was drawn on.
 int PosixConsole::FinalScreenDescriptor() const {
-  int fd = StandardOutputHoldsData() ? STDERR_FILENO : STDOUT_FILENO;
+  int fd = FinalScreenGoesToStandardError() ? STDERR_FILENO : STDOUT_FILENO;
   if (onTerminal_ && SameTerminal(fd, terminalFd_)) return -1;
   return fd;
 }

@@ -22,7 +22,6 @@
 #include "platform/posix/folder_writers.h"
 #include "platform/posix/handle_name.h"
 #include "platform/posix/held_file.h"
-#include "platform/posix/standard_output.h"
 #include "platform/posix/trusted_settings.h"
 #include "platform/posix/user_names.h"
 
@@ -197,7 +196,7 @@ int AccessFlags(OpenMode mode) {
 
 // The file just opened for `mode`, as every opening gives it: never a
 // folder; for kReadOnlyRegularFile a regular file alone, no longer
-// without waiting; one open for writing noted for standard output's sake.
+// without waiting.
 int TakeOpened(int fd, OpenMode mode, FileHandle* file) {
   struct stat info;
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -211,7 +210,6 @@ int TakeOpened(int fd, OpenMode mode, FileHandle* file) {
     }
     StopNonBlocking(fd);
   }
-  if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
@@ -367,7 +365,6 @@ int PosixDisk::CreatePrivate(const Place& place, FileHandle* file) {
   int fd = ::openat(place.folder, place.name.c_str(),
                     O_CLOEXEC | O_NOCTTY | O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return errno;
-  NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
@@ -385,7 +382,6 @@ int PosixDisk::OpenOwnFile(const Place& place, FileHandle* file) {
     return EPERM;
   }
   StopNonBlocking(fd);
-  NoteFileOpenedForWriting(fd);
   *file = fd;
   return 0;
 }
@@ -484,6 +480,13 @@ bool PosixDisk::SharesBlocks(FileHandle file) {
   struct statfs info;
   if (::fstatfs(file, &info) != 0) return false;
   return info.f_type == XFS_SUPER_MAGIC || info.f_type == BTRFS_SUPER_MAGIC;
+}
+
+bool PosixDisk::IsStandardOutput(FileHandle file) {
+  struct stat info, output;
+  // A pipe is one inode of its own, so this tells the same pipe too.
+  return ::fstat(file, &info) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+         info.st_dev == output.st_dev && info.st_ino == output.st_ino;
 }
 
 bool PosixDisk::IsDevice(FileHandle file) {

@@ -31,6 +31,7 @@ class PosixDisk : public Disk {
   int64_t PageSize() override;
   bool SharesBlocks(FileHandle file) override;
   bool IsDevice(FileHandle file) override;
+  bool IsStandardOutput(FileHandle file) override;
   int NextData(FileHandle file, int64_t from, int64_t* data) override;
   int NextHole(FileHandle file, int64_t from, int64_t* hole) override;
   bool MayHoldHoles(FileHandle file) override;

@@ -4,12 +4,12 @@
 
 #include "platform/final_screen.h"
 #include "platform/program_end.h"
-#include "platform/windows/standard_output.h"
 #include "platform/windows/system_errors.h"
 #include "platform/windows/text_output.h"
 
-void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool afterError) {
-  HANDLE handle = GetStdHandle(StandardOutputHoldsData() ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool toError,
+                         bool afterError) {
+  HANDLE handle = GetStdHandle(toError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   // The drawn screen is there already.
   if (drawnOnConsole && IsConsole(handle)) return;
@@ -17,5 +17,5 @@ void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool af
   // A reader who has left takes nothing from the job: the rest is dropped.
   const int error = LastErrno();
   if (ReaderHasLeft(error)) return;
-  FailWritingStream(error, StandardOutputHoldsData() ? "standard error" : "standard output");
+  FailWritingStream(error, toError ? "standard error" : "standard output");
 }

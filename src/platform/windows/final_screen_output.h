@@ -7,4 +7,6 @@
 // Not written where that is the console the screen was drawn on. A screen
 // that cannot be written is a failed write, unless a run-time error is
 // being reported already or its reader has left.
-void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool afterError);
+// `toError`: standard output holds the job's data.
+void WriteFinalScreenOut(const ScreenModel& screen, bool drawnOnConsole, bool toError,
+                         bool afterError);

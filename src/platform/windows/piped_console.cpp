@@ -70,5 +70,5 @@ void PipedConsole::Finish(bool afterError) {
     model_.Put('\r');
     model_.Put('\n');
   }
-  WriteFinalScreenOut(model_, false, afterError);
+  WriteFinalScreenOut(model_, false, FinalScreenGoesToStandardError(), afterError);
 }

@@ -5,8 +5,6 @@
 
 namespace {
 
-bool holdsData = false;
-
 // The volume and the file's number on it. FileIdInfo first: Wine gives it
 // for a standard handle that came from Linux, where the older call fails,
 // though with a volume of 0, which here means a volume not known.
@@ -42,9 +40,6 @@ FileNumber NumberOf(HANDLE handle) {
 
 }  // namespace
 
-void NoteFileOpenedForWriting(HANDLE file) {
-  if (holdsData) return;
-  holdsData = NumberOf(file) == NumberOf(GetStdHandle(STD_OUTPUT_HANDLE));
+bool IsStandardOutputFile(HANDLE file) {
+  return NumberOf(file) == NumberOf(GetStdHandle(STD_OUTPUT_HANDLE));
 }
-
-bool StandardOutputHoldsData() { return holdsData; }

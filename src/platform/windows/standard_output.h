@@ -1,10 +1,6 @@
-// Whether the job's data go into the file that standard output is (the file
-// standard output was sent to, named as the destination): the final screen
-// must then not be mixed into them.
+// Whether a file is the one standard output was sent to.
 #pragma once
 
 #include <windows.h>
 
-// Called for every file opened for writing.
-void NoteFileOpenedForWriting(HANDLE file);
-bool StandardOutputHoldsData();
+bool IsStandardOutputFile(HANDLE file);

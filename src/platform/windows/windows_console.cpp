@@ -229,5 +229,5 @@ void WindowsConsole::Finish(bool afterError) {
   SetConsoleCursorInfo(output_, &savedCursor_);
   SetConsoleTextAttribute(output_, savedAttributes_);
   // Standard output sent elsewhere gets the screen as text too.
-  WriteFinalScreenOut(model_, true, afterError);
+  WriteFinalScreenOut(model_, true, FinalScreenGoesToStandardError(), afterError);
 }

@@ -262,9 +262,6 @@ int WindowsDisk::Open(const std::string& name, OpenMode mode, Links links, FileH
       return EINVAL;
     }
   }
-  if (error == 0 && (mode == OpenMode::kReadWrite || mode == OpenMode::kWriteOnly)) {
-    NoteFileOpenedForWriting(HandleOf(*file));
-  }
   return error;
 }
 
@@ -272,7 +269,6 @@ int WindowsDisk::Create(const std::string& name, Links links, FileHandle* file) 
   unsigned long systemError;
   int error =
       OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, links, file, &systemError);
-  if (error == 0) NoteFileOpenedForWriting(HandleOf(*file));
   return error;
 }
 
@@ -282,7 +278,6 @@ int WindowsDisk::CreatePrivate(const Place& place, FileHandle* file) {
   HANDLE handle = CreateFileW(WideFromUtf8(NameAt(place)).c_str(), kTemporaryAccess, kShareAll,
                               access.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastErrno();
-  NoteFileOpenedForWriting(handle);
   *file = Keep(handle);
   return 0;
 }
@@ -303,7 +298,6 @@ int WindowsDisk::OpenOwnFile(const Place& place, FileHandle* file) {
     CloseHandle(handle);
     return error;
   }
-  NoteFileOpenedForWriting(handle);
   *file = Keep(handle);
   return 0;
 }
@@ -538,7 +532,6 @@ int WindowsDisk::Reopen(FileHandle file, const Place& place, OpenMode mode, File
         OpenHandle(NameAt(place),
                    FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
                    OPEN_EXISTING, Links::kFollow, again, &systemError);
-    if (error == 0) NoteFileOpenedForWriting(HandleOf(*again));
   } else {
     error = Open(NameAt(place), mode, Links::kFollow, again);
   }
@@ -695,3 +688,5 @@ void StartDisk() {
   static WindowsDisk disk;
   UseDisk(&disk);
 }
+
+bool WindowsDisk::IsStandardOutput(FileHandle file) { return IsStandardOutputFile(HandleOf(file)); }

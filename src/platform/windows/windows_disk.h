@@ -38,6 +38,7 @@ class WindowsDisk : public Disk {
   // Windows copies nothing inside the system: what the destination is
   // changes no choice.
   bool IsDevice(FileHandle) override { return false; }
+  bool IsStandardOutput(FileHandle file) override;
   // No holes are known here: every file is data to its end.
   int NextData(FileHandle, int64_t, int64_t*) override { return EINVAL; }
   int NextHole(FileHandle, int64_t, int64_t*) override { return EINVAL; }
