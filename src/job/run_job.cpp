@@ -13,13 +13,13 @@
 #include "platform/calls_taking_breaks.h"
 #include "platform/console.h"
 #include "platform/disk.h"
+#include "platform/key_codes.h"
 #include "platform/own_program.h"
 #include "platform/program_end.h"
 #include "platform/shell_quote.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kStatusColor = 143;
 
 // What the job found before it changed anything, and how it goes on.

@@ -10,15 +10,6 @@
 
 namespace {
 
-// The plain key codes the editor acts on; an extended key comes as kExtended
-// followed by its scan code.
-enum KeyCode : uint8_t {
-  kExtended = 0,
-  kBackspace = 8,
-  kEnter = 13,
-  kEscape = 27,
-};
-
 enum class Mode { kInsert, kOverwrite };
 
 // The working values of one call.
@@ -154,7 +145,7 @@ bool TakeKeys(Field& field, std::string_view answerTo) {
   for (;;) {
     uint8_t key = ReadKeyCode();
     if (key == kEnter) return true;
-    if (key == kEscape) AbortByUser();
+    if (key == kEsc) AbortByUser();
     const AnswerFault fault = TakeKey(field, key, typedLine);
     if (fault == AnswerFault::kNone || !typedLine) continue;
     DropRestOfLine();

@@ -14,9 +14,6 @@ namespace {
 
 Console* activeConsole = nullptr;
 
-constexpr uint8_t kExtended = 0;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The answer a written line gives a question: its first character.

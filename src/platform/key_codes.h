@@ -4,6 +4,15 @@
 
 #include <cstdint>
 
+// The codes of the keys that the line editor, the questions and the
+// decoders share.
+enum KeyCode : uint8_t {
+  kExtended = 0,  // the key's extended code follows
+  kBackspace = 8,
+  kEnter = 13,
+  kEsc = 27,
+};
+
 // The extended codes the line editor acts on, as they follow a 0 code: the
 // scan codes of those keys.
 enum class ScanCode : uint8_t {

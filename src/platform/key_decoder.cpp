@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kDeleteCharacter = 127;
 
 // A key of a sequence, and the modifiers the sequence itself names.
