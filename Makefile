@@ -23,9 +23,10 @@ PACKAGES := $(BUILD_PACKAGES) libgtest-dev tmux less groff-base dpkg-dev debhelp
 # build runs), and dpkg-buildpackage.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper libgtest-dev
 LINTIAN_PACKAGES := lintian
-# And what the benchmark needs besides (dd is in coreutils; its row on a file
-# system that clones blocks needs xfsprogs).
-BENCH_PACKAGES := python3 time coreutils xfsprogs
+# And what the benchmark needs besides (dd and cp are in coreutils; its rows
+# on file systems that clone blocks make XFS with xfsprogs and btrfs with
+# btrfs-progs, and look for the blocks shared with filefrag, in e2fsprogs).
+BENCH_PACKAGES := python3 time coreutils xfsprogs btrfs-progs e2fsprogs
 
 # ARGS is passed to the program unchanged: "$" begins a hexadecimal number,
 # and neither make nor the shell may expand it.
@@ -173,7 +174,8 @@ lint: lint-deps
 bench-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 
-# BENCH_ARGS: --quick (small sizes, one pair), --pairs N.
+# BENCH_ARGS: --quick (small sizes, one pair), --pairs N, --rows 12,13 (only
+# those rows).
 bench: deps bench-deps
 	/usr/bin/python3 bench/copy_bench.py --build $(BUILD_DIR) $(BENCH_ARGS)
 

@@ -21,7 +21,22 @@ copy on two idle processors against one; a 4 GiB sparse source holding
 conv=sparse; and, where this user may mount a loop device, a piece from a
 page boundary on XFS, whose blocks the copy shares.
 
-  bench/copy_bench.py [--build DIR] [--pairs N] [--sizes 256M,1G] [--quick]
+The rows with marks, each ratio printed beside the highest it may be: on
+XFS and on btrfs, each on a loop device, a piece from a page boundary into
+a new file with a key possible, against dd bs=32K, and a whole file with no
+key to come, against cp --reflink=always, zuplan's destination checked
+after every run for blocks shared with the source (filefrag -v); and a new
+file on the disk the build folder lies on, from offset 0 with a key
+possible, against dd bs=32K. A destination whose blocks are not shared is
+said at once, marked in the table, and makes the script end in failure
+after its tables. A row that cannot run here (not root, no loop device, a
+build folder on tmpfs) is left out, and the table says why.
+
+The machine's load average is printed from before the first row and after
+the last.
+
+  bench/copy_bench.py [--build DIR] [--pairs N] [--sizes 256M,1G] [--rows 12,13]
+                      [--quick]
 
 --quick uses small sizes and one round: it shows the script still works and
 says nothing about speed.
@@ -31,6 +46,7 @@ import argparse
 import fcntl
 import os
 import platform
+import re
 import shutil
 import statistics
 import struct
@@ -203,7 +219,7 @@ class Side:
 
 class Row:
     def __init__(self, name, size, sides, prepare, check, compare, rss=True, own_session=True,
-                 measure=None):
+                 measure=None, mark=None):
         self.name = name
         self.size = size  # bytes of the piece, for the table
         self.sides = sides
@@ -213,6 +229,7 @@ class Row:
         self.rss = rss
         self.own_session = own_session  # each run in a session of its own
         self.measure = measure  # after each run: a figure of the side's, as the room taken
+        self.mark = mark  # the highest ratio asked for, where one is
 
 
 ZUPLAN_AGAINST_DD = [("null", "dd 32K"), ("null", "dd 1M"), ("tty", "dd 32K"), ("tty", "dd 1M")]
@@ -368,26 +385,40 @@ def sparse_whole_row(place, zuplan, size, data):
                measure=lambda: allocated(dst))
 
 
-def mount_xfs(build_dir, size):
-    """An XFS in a sparse image under the build folder, mounted through a
-    loop device that goes with the mount; its folder, or None and why not."""
+# How each file system that clones blocks is made: the program, its
+# options, and the Debian package that has it.
+MAKE_FILE_SYSTEM = {
+    "xfs": (["mkfs.xfs", "-q", "-f", "-m", "reflink=1"], "xfsprogs"),
+    "btrfs": (["mkfs.btrfs", "-q", "-f"], "btrfs-progs"),
+}
+FILE_SYSTEM_NAME = {"xfs": "XFS", "btrfs": "btrfs"}
+
+
+def mount_image(build_dir, size, kind):
+    """A file system of `kind` in a sparse image under the build folder,
+    mounted through a loop device that goes with the mount; its folder, or
+    None and why not."""
     if os.geteuid() != 0:
         return None, "not root"
-    if shutil.which("mkfs.xfs") is None:
-        return None, "no mkfs.xfs (Debian package xfsprogs)"
-    image = os.path.join(build_dir, f"bench-xfs-{os.getpid()}.img")
+    mkfs, package = MAKE_FILE_SYSTEM[kind]
+    if shutil.which(mkfs[0]) is None:
+        return None, f"no {mkfs[0]} (Debian package {package})"
+    image = os.path.join(build_dir, f"bench-{kind}-{os.getpid()}.img")
     folder = image[:-4]
     with open(image, "wb") as f:
         f.truncate(size)
-    made = subprocess.run(["mkfs.xfs", "-q", "-f", "-m", "reflink=1", image],
-                          capture_output=True, text=True)
+    made = subprocess.run(mkfs + [image], capture_output=True, text=True)
+    if made.returncode != 0:
+        os.unlink(image)
+        return None, f"{mkfs[0]} failed ({made.stderr.strip() or made.returncode})"
     os.makedirs(folder, exist_ok=True)
-    mounted = made.returncode == 0 and subprocess.run(
-        ["mount", "-t", "xfs", "-o", "loop", image, folder], capture_output=True).returncode == 0
+    mounted = subprocess.run(["mount", "-t", kind, "-o", "loop", image, folder],
+                             capture_output=True, text=True)
     os.unlink(image)  # the loop device holds it while mounted
-    if not mounted:
+    if mounted.returncode != 0:
         os.rmdir(folder)
-        return None, "no loop device to mount it"
+        said = (mounted.stderr.strip().splitlines() or ["no word why"])[0]
+        return None, f"its image could not be mounted through a loop device ({said})"
     return folder, None
 
 
@@ -411,6 +442,176 @@ def xfs_rows(place, zuplan, n):
                         [Side("null", argv, "null", True), Side("dd 1M", dd, "null", False)],
                         absent, lambda: None, [("null", "dd 1M")], rss=False))
     return rows
+
+
+PAGE = 4096
+SPARE = 64 * KIB  # source bytes past the piece's end
+
+
+def dd_piece(src, dst, block, start, n):
+    return ["dd", f"if={src}", f"of={dst}", f"bs={block}", "iflag=skip_bytes,count_bytes",
+            f"skip={start}", f"count={n}", "status=none"]
+
+
+def expect_piece(src, dst, start, n):
+    """The destination has the piece's size and ends with its last bytes."""
+    got = os.path.getsize(dst)
+    if got != n:
+        sys.exit(f"bench: {dst} holds {got} bytes, not {n}")
+    tail = min(n, 4096)
+    with open(src, "rb") as s, open(dst, "rb") as d:
+        s.seek(start + n - tail)
+        d.seek(n - tail)
+        if s.read(tail) != d.read(tail):
+            sys.exit(f"bench: {dst} does not end with the piece")
+
+
+def shared_extents(path):
+    """How many of the file's extents filefrag -v flags shared, and of how
+    many."""
+    listing = subprocess.run(["filefrag", "-v", path], capture_output=True, text=True,
+                             check=True).stdout
+    flags = [line.rsplit(":", 1)[1].strip().split(",") for line in listing.splitlines()
+             if line.split(":", 1)[0].strip().isdigit()]
+    return sum("shared" in f for f in flags), len(flags)
+
+
+class SharedBlocks:
+    """The check after each zuplan run on a file system that clones blocks:
+    the destination holds the piece, and every extent of it is shared with
+    the source (cloned, not written). A run where they are not is said at
+    once and counted for the table; the row goes on to its figures."""
+
+    def __init__(self, name, src, dst, start, n):
+        self.name, self.src, self.dst, self.start, self.n = name, src, dst, start, n
+        self.runs = 0
+        self.unshared = 0
+        self.example = ""
+
+    def __call__(self):
+        expect_piece(self.src, self.dst, self.start, self.n)
+        self.runs += 1
+        if shutil.which("filefrag") is None:
+            return
+        shared, extents = shared_extents(self.dst)
+        if extents == 0 or shared < extents:
+            self.unshared += 1
+            self.example = f"{shared} of {extents} extents"
+            print(f"bench: row {self.name}: the destination's blocks are NOT shared with the"
+                  f" source ({self.example})", file=sys.stderr, flush=True)
+
+    def text(self):
+        if shutil.which("filefrag") is None:
+            return "unchecked (no filefrag: Debian package e2fsprogs)"
+        if self.unshared:
+            return f"NOT SHARED in {self.unshared} of {self.runs} runs ({self.example})"
+        return f"shared in all {self.runs} runs"
+
+
+def fresh_source(src, size):
+    """A random source of `size` bytes, written again only when the one
+    there has another size; synced, so that no run writes it out."""
+    if not os.path.exists(src) or os.path.getsize(src) != size:
+        write_random(src, size)
+    os.sync()
+
+
+def clone_piece_row(kind, place, zuplan, n):
+    """A piece from a page boundary into a new file on a file system that
+    clones blocks, with a key possible (32 KiB blocks, each checked for a
+    key), against dd bs=32K; zuplan's destination must share the source's
+    blocks."""
+    src = os.path.join(place, "source.bin")
+    dst = os.path.join(place, "destination.bin")
+    fresh_source(src, n + SPARE)
+    name = f"12 {FILE_SYSTEM_NAME[kind]}: new destination from {PAGE}, a key possible"
+    argv = [zuplan, src, dst, str(PAGE), str(n)]
+    sides = [Side("tty", argv, OWN_TERMINAL, True),
+             Side("dd 32K", dd_piece(src, dst, "32K", PAGE, n), "null", False)]
+    return Row(name, n, sides, destination_absent(dst), SharedBlocks(name, src, dst, PAGE, n),
+               [("tty", "dd 32K")], rss=False, mark=1.10)
+
+
+def clone_whole_row(kind, place, zuplan, size):
+    """A whole file (CUANTO 0 from 0) into a new one on a file system that
+    clones blocks, no key to come, against cp --reflink=always; zuplan's
+    destination must share the source's blocks."""
+    src = os.path.join(place, "whole.bin")
+    dst = os.path.join(place, "whole-copy.bin")
+    fresh_source(src, size)
+    name = f"13 {FILE_SYSTEM_NAME[kind]}: a whole file into a new one"
+    # CUANTO is a 32-bit number: the whole file is CUANTO 0.
+    argv = [zuplan, src, dst, "0", "0"]
+    sides = [Side("null", argv, "null", True),
+             Side("cp reflink", ["cp", "--reflink=always", src, dst], "null", False)]
+    return Row(name, size, sides, destination_absent(dst), SharedBlocks(name, src, dst, 0, size),
+               [("null", "cp reflink")], rss=False, mark=1.10)
+
+
+def file_system_of(folder):
+    """The type of the file system a folder lies on (the mount whose point
+    is the longest prefix of its real path)."""
+    path = os.path.realpath(folder)
+    best, kind = "", "?"
+    with open("/proc/self/mounts") as mounts:
+        for line in mounts:
+            fields = line.split()
+            # /proc/self/mounts writes a space in a mount point as \040.
+            point = re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)), fields[1])
+            inside = path == point or path.startswith(point.rstrip("/") + "/")
+            if inside and len(point) >= len(best):
+                best, kind = point, fields[2]
+    return kind
+
+
+def disk_new_file_row(place, zuplan, n):
+    """A new file on the disk the build folder lies on, from offset 0, with
+    a key possible (32 KiB blocks), against dd bs=32K; the source in the
+    page cache."""
+    src = os.path.join(place, "source.bin")
+    dst = os.path.join(place, "destination.bin")
+    write_random(src, n + SPARE)
+    read_through(src)
+    argv = [zuplan, src, dst, "0", str(n)]
+    sides = [Side("tty", argv, OWN_TERMINAL, True),
+             Side("dd 32K", dd_piece(src, dst, "32K", 0, n), "null", False)]
+
+    def check():
+        expect_piece(src, dst, 0, n)
+
+    return Row("14 new destination from 0, a key possible", n, sides, destination_absent(dst),
+               check, [("tty", "dd 32K")], rss=False, mark=0.85)
+
+
+def remove(*paths):
+    for path in paths:
+        if os.path.exists(path):
+            os.unlink(path)
+
+
+def time_clone_rows(kind, folder, zuplan, sizes, wanted, rounds, inputs):
+    """Rows 11 (XFS only), 12 and 13 on a mounted file system that clones
+    blocks: the entries of the plain table and those with marks. Each
+    row's files go before the next's are made, so that the image holds
+    one source and one destination at a time."""
+    plain, marked = [], []
+
+    def timed(row, into):
+        print(f"  {kind:5} {size_text(row.size):>7} row {row.name} ...", file=sys.stderr,
+              flush=True)
+        into.append((kind, row, time_row(row, rounds, inputs, folder)))
+
+    for n in sizes:
+        if kind == "xfs" and wanted(11):
+            for row in xfs_rows(folder, zuplan, n):
+                timed(row, plain)
+        if wanted(12):
+            timed(clone_piece_row(kind, folder, zuplan, n), marked)
+        remove(os.path.join(folder, "source.bin"), os.path.join(folder, "destination.bin"))
+    if wanted(13):
+        timed(clone_whole_row(kind, folder, zuplan, max(sizes)), marked)
+        remove(os.path.join(folder, "whole.bin"), os.path.join(folder, "whole-copy.bin"))
+    return plain, marked
 
 
 def startup_row(place, zuplan):
@@ -551,11 +752,19 @@ def print_terminal_table(label, size, r):
           f" {r['wall']['with']:.3f} | {r['wall']['without']:.3f} |")
 
 
-def print_tables(results, rounds, startup_rounds, quick):
+def load_text(load):
+    return " ".join(f"{x:.2f}" for x in load)
+
+
+def print_tables(results, rounds, startup_rounds, load):
     print(f"zuplan against GNU dd, pieces from offset {OFFSET}, source in the page cache;"
           f" {rounds} rounds per row after a warm-up round ({startup_rounds} for the startup)")
     print(f"{os.cpu_count()} cores, {platform.processor() or platform.machine()},"
           f" Linux {platform.release()}")
+    print(f"load average (1, 5 and 15 minutes) before the first row {load_text(load[0])},"
+          f" after the last {load_text(load[1])}")
+    if not results:
+        return
     print()
     print("zuplan with standard input /dev/null (no key can come) and a pseudo-terminal"
           " (a key may come), each against dd bs=32K and dd bs=1M (cat for the startup):"
@@ -579,8 +788,6 @@ def print_tables(results, rounds, startup_rounds, quick):
         print(f"| {label} | {size_text(row.size)} | {row.name} | "
               + " | ".join(f"{c:.3f}" for c in cells) + " | "
               + " | ".join(wall_cells) + f" | {rss} |")
-    if quick:
-        print("\n(quick mode: small sizes, one round; the figures say nothing about speed)")
 
 
 def print_pair_table(title, entries):
@@ -601,6 +808,31 @@ def print_pair_table(title, entries):
             low, high = r["spread"][(a, b)]
             print(f"| {label} | {size_text(row.size)} | {row.name} | {a}/{b} | {ratio:.3f} |"
                   f" {low:.3f} | {high:.3f} | {walls} | {room or '-'} |")
+
+
+def print_mark_table(title, entries, skipped):
+    """The rows not run, and why; then one row per entry, its median ratio
+    beside the mark it must stay under, and whether zuplan's destination
+    shared the source's blocks where that was checked."""
+    for text in skipped:
+        print(f"\n(not run: {text})")
+    if not entries:
+        return
+    print()
+    print(title)
+    print()
+    print("| fs | piece | row | ratio | median | mark | within | lowest | highest | walls |"
+          " blocks shared |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for label, row, r in entries:
+        walls = ", ".join(f"{side} {wall:.3f}" for side, wall in r["wall"].items())
+        shared = row.check.text() if isinstance(row.check, SharedBlocks) else "-"
+        for (a, b), ratio in r["ratio"].items():
+            low, high = r["spread"][(a, b)]
+            within = "yes" if ratio <= row.mark else "NO"
+            print(f"| {label} | {size_text(row.size)} | {row.name} | {a}/{b} | {ratio:.3f} |"
+                  f" <= {row.mark:.2f} | {within} | {low:.3f} | {high:.3f} | {walls} |"
+                  f" {shared} |")
 
 
 def size_text_rounded(n):
@@ -625,11 +857,14 @@ def main():
     parser.add_argument("--startup-rounds", type=int, default=150,
                         help="timed rounds of the startup row (default 150)")
     parser.add_argument("--sizes", default="256M,1G",
-                        help="piece sizes, as 256M,1G (default: 256M,1G)")
+                        help="piece sizes, as 256M,1G (default: 256M,1G); rows 13 and 14"
+                             " copy the largest")
     parser.add_argument("--quick", action="store_true", help="small sizes, one round")
     parser.add_argument("--rows", type=lambda t: {int(r) for r in t.split(",")},
                         help="only these rows, as 2,3 (default: all); 8 busy, 9 two"
-                             " processors against one, 10 sparse, 11 XFS")
+                             " processors against one, 10 sparse, 11 XFS, 12 a piece"
+                             " cloned on XFS and btrfs with a key possible, 13 a whole file"
+                             " cloned, 14 a new file on the build folder's disk")
     parser.add_argument("--places", default="tmpfs,disk",
                         help="tmpfs, disk or both (default: tmpfs,disk)")
     parser.add_argument("--terminal-size", default="16G",
@@ -659,7 +894,7 @@ def main():
             sys.exit(f"bench: {tool} is missing (Debian package {package})")
 
     places = []
-    chosen = args.places.split(",")
+    chosen = args.places.split(",") if any(wanted(r) for r in range(1, 11)) else []
     if "tmpfs" in chosen and os.path.isdir("/dev/shm"):
         places.append(("tmpfs", f"/dev/shm/zuplan-bench-{os.getpid()}"))
     if "disk" in chosen:
@@ -671,13 +906,15 @@ def main():
     inputs = {"null": null, OWN_TERMINAL: OWN_TERMINAL}
     results = []
     busy_results, pinned_results, sparse_results, xfs_results = [], [], [], []
+    mark_results, skipped, mounted = [], [], []
+    new_file_place = None
     allowed = sorted(os.sched_getaffinity(0))
     pair = set(allowed[:2]) if len(allowed) >= 2 else None
     if pair is None and (wanted(8) or wanted(9)):
         print("  (one processor only: no busy or pinned rows)", file=sys.stderr)
     sparse_size, sparse_data = (64 * MIB, 4 * MIB) if args.quick else (4 * GIB, 16 * MIB)
-    xfs_folder = None
     terminal = None
+    load_before = os.getloadavg()
     try:
         first_src = None
         for label, place in places:
@@ -715,17 +952,34 @@ def main():
                 print(f"  {label:5} row {row.name} ...", file=sys.stderr, flush=True)
                 sparse_results.append((label, row, time_row(row, args.pairs, inputs, place)))
                 os.unlink(os.path.join(place, "sparse-whole.bin"))
-        if wanted(11):
-            xfs_folder, why = mount_xfs(build_dir, 2 * max(sizes) + 512 * MIB)
-            if xfs_folder is None:
-                print(f"  (no XFS row: {why})", file=sys.stderr)
+        for kind in MAKE_FILE_SYSTEM:
+            numbers = [r for r in (11, 12, 13) if wanted(r) and (r != 11 or kind == "xfs")]
+            if not numbers:
+                continue
+            folder, why = mount_image(build_dir, 2 * max(sizes) + GIB, kind)
+            if folder is None:
+                rows = ", ".join(map(str, numbers))
+                skipped.append(f"row{'s' if len(numbers) > 1 else ''} {rows} on {kind}: {why}")
+                print(f"  ({skipped[-1]})", file=sys.stderr)
+                continue
+            mounted.append(folder)
+            plain, marked = time_clone_rows(kind, folder, zuplan, sizes, wanted, args.pairs,
+                                            inputs)
+            xfs_results += plain
+            mark_results += marked
+        if wanted(14):
+            kind = file_system_of(build_dir)
+            if kind in ("tmpfs", "ramfs"):
+                skipped.append(f"row 14: the build folder lies on {kind}, not on a disk")
+                print(f"  ({skipped[-1]})", file=sys.stderr)
             else:
-                for n in sizes:
-                    for row in xfs_rows(xfs_folder, zuplan, n):
-                        print(f"  xfs   {size_text(n):>7} row {row.name} ...", file=sys.stderr,
-                              flush=True)
-                        xfs_results.append(("xfs", row, time_row(row, args.pairs, inputs,
-                                                                 xfs_folder)))
+                new_file_place = os.path.join(build_dir, f"bench-new-file-{os.getpid()}")
+                os.makedirs(new_file_place)
+                row = disk_new_file_row(new_file_place, zuplan, max(sizes))
+                print(f"  disk  {size_text(row.size):>7} row {row.name} ...", file=sys.stderr,
+                      flush=True)
+                mark_results.append((f"disk ({kind})", row,
+                                     time_row(row, args.pairs, inputs, new_file_place)))
         if wanted(6) and places:
             label, place = places[0]
             print(f"  {label:5} row 6 startup ...", file=sys.stderr, flush=True)
@@ -741,11 +995,14 @@ def main():
         os.close(null)
         for _, place in places:
             shutil.rmtree(place, ignore_errors=True)
-        if xfs_folder:
-            subprocess.run(["umount", xfs_folder], check=False)
-            os.rmdir(xfs_folder)
+        if new_file_place:
+            shutil.rmtree(new_file_place, ignore_errors=True)
+        for folder in mounted:
+            subprocess.run(["umount", folder], check=False)
+            os.rmdir(folder)
+    load_after = os.getloadavg()
 
-    print_tables(results, args.pairs, args.startup_rounds, args.quick and terminal is None)
+    print_tables(results, args.pairs, args.startup_rounds, (load_before, load_after))
     cpus = ",".join(str(c) for c in sorted(pair)) if pair else ""
     print_pair_table(f"Busy: zuplan (no key can come) and dd bs=1M pinned to processors {cpus},"
                      " two busy loops on them in the same session: medians of per-round"
@@ -758,10 +1015,21 @@ def main():
                      " destination took (the most of any round).", sparse_results)
     print_pair_table("XFS on a loop device: a piece into a new file, from a page boundary"
                      " (the blocks shared) and from inside a page.", xfs_results)
+    print_mark_table("Marks: on XFS and btrfs on loop devices, a piece from a page boundary"
+                     " into a new file with a key possible against dd bs=32K, and a whole file"
+                     " against cp --reflink=always, zuplan's destination checked for blocks"
+                     " shared with the source after every run; a new file on the build"
+                     " folder's disk from offset 0, with a key possible, against dd bs=32K."
+                     " Medians of per-round wall-time ratios beside their marks, lowest and"
+                     " highest round, median wall seconds.", mark_results, skipped)
     if terminal:
         print_terminal_table(terminal[0], terminal_size, terminal[1])
-        if args.quick:
-            print("\n(quick mode: small sizes, one round; the figures say nothing about speed)")
+    if args.quick:
+        print("\n(quick mode: small sizes, one round; the figures say nothing about speed)")
+    unshared = [f"{label} {size_text(row.size)} row {row.name}" for label, row, _ in mark_results
+                if isinstance(row.check, SharedBlocks) and row.check.unshared]
+    if unshared:
+        sys.exit("bench: blocks not shared with the source in " + "; ".join(unshared))
 
 
 if __name__ == "__main__":
