@@ -306,17 +306,15 @@ int WindowsDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done)
   *done = 0;
   HANDLE handle = HandleOf(file);
   if (!handle) return EBADF;
-  while (*done < count) {
-    DWORD n = 0;
-    DWORD asked = static_cast<DWORD>(std::min(count - *done, kMostPerCall));
-    if (!ReadFile(handle, static_cast<char*>(buffer) + *done, asked, &n, nullptr)) {
-      DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
-      return ErrnoFromSystemError(error);
-    }
-    if (n == 0) break;
-    *done += n;
+  DWORD n = 0;
+  const auto asked = static_cast<DWORD>(std::min(count, kMostPerCall));
+  if (!ReadFile(handle, buffer, asked, &n, nullptr)) {
+    const DWORD error = GetLastError();
+    // A pipe whose writer has gone ends as a file does.
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    return ErrnoFromSystemError(error);
   }
+  *done = n;
   return 0;
 }
 
@@ -324,15 +322,10 @@ int WindowsDisk::Write(FileHandle file, const void* buffer, size_t count, size_t
   *done = 0;
   HANDLE handle = HandleOf(file);
   if (!handle) return EBADF;
-  while (*done < count) {
-    DWORD n = 0;
-    DWORD asked = static_cast<DWORD>(std::min(count - *done, kMostPerCall));
-    if (!WriteFile(handle, static_cast<const char*>(buffer) + *done, asked, &n, nullptr)) {
-      return LastErrno();
-    }
-    if (n == 0) break;
-    *done += n;
-  }
+  DWORD n = 0;
+  const auto asked = static_cast<DWORD>(std::min(count, kMostPerCall));
+  if (!WriteFile(handle, buffer, asked, &n, nullptr)) return LastErrno();
+  *done = n;
   return 0;
 }
 
