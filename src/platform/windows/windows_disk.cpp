@@ -473,15 +473,16 @@ std::string WindowsDisk::NameAt(const Place& place) const {
 
 int WindowsDisk::FindPlace(const std::string& path, Place* place) {
   const size_t end = path.find_last_of("\\/:");
-  std::string folder = end == std::string::npos ? "" : path.substr(0, end + 1);
-  std::string name = end == std::string::npos ? path : path.substr(end + 1);
+  const size_t nameStart = end == std::string::npos ? 0 : end + 1;
+  std::string folder = path.substr(0, nameStart);
+  // A path that ends at a separator names the folder itself.
+  std::string name = nameStart < path.size() ? path.substr(nameStart) : std::string(".");
   // "C:" alone is that drive's current folder; "\\" the drive's root.
   std::string opened = folder.empty() ? "." : folder;
   if (opened.size() > 1 && (opened.back() == '\\' || opened.back() == '/') &&
       opened[opened.size() - 2] != ':') {
     opened.pop_back();
   }
-  if (name.empty()) name = ".";
   HANDLE handle = CreateFileW(WideFromUtf8(opened).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
