@@ -1,6 +1,6 @@
 // The only ways the program ends: an exit code after the console is put
-// back, or the run-time error report. The mechanism is here; the words and
-// numbers of a run-time error are the messages' (run_time_errors.h).
+// back, or the run-time error report. The mechanism is here; a run-time
+// error's number and words come from the explanation registered below.
 #pragma once
 
 #include <string>
