@@ -1,5 +1,5 @@
 // What the fuzz targets share besides the program's endings, which
-// support/program_ending.h catches as it does for the unit tests.
+// fakes/program_ending.h catches as it does for the unit tests.
 #pragma once
 
 #include <string>

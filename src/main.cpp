@@ -2,6 +2,7 @@
 #include "job/job.h"
 #include "job/run_job.h"
 #include "messages/language.h"
+#include "messages/run_time_errors.h"
 #include "messages/screen_reports.h"
 #include "params/command_line.h"
 #include "params/dialogue.h"
@@ -12,6 +13,7 @@
 #include "platform/process_start.h"
 
 int main(int argc, char** argv) {
+  UseRunTimeErrorWords();
   StartProcess();
   SetParameters(argc, argv);
   StartDisk();

@@ -1,5 +1,9 @@
-// Ctrl-Break: the signal handler raises the flag, the console acts on it at
-// its next key read or write.
+// Ctrl-Break, pressed at any time: the system's layer raises the flag (a
+// signal's handler, a console's own thread or its key events). Nothing acts
+// on it there: the console does at its next key read or write, and
+// ActOnBreak (console.h) wherever the work may wait or runs without either,
+// between two calls for one move on the disk (calls_taking_breaks.h) and
+// between the steps of a copy that reads no key.
 #pragma once
 
 void RequestBreak();

@@ -4,17 +4,25 @@
 
 namespace {
 
-// `move` moves up to the bytes left from `moved` on, as the disk's call does.
+// `move` makes one call of the disk for up to the bytes left from `from` on.
+// A call that moves everything asked returns at once: the common road costs
+// no look at the break.
 template <typename Move>
 int MoveTakingBreaks(size_t count, size_t* done, Move move) {
   *done = 0;
-  for (;;) {
+  while (*done < count) {
     size_t moved = 0;
     const int error = move(*done, count - *done, &moved);
     *done += moved;
-    if (error != EINTR) return error;
-    ActOnBreak();
+    if (error == EINTR) {
+      ActOnBreak();
+      continue;
+    }
+    if (error != 0) return error;
+    if (moved == 0) break;  // the end of the file
+    if (*done < count) ActOnBreak();
   }
+  return 0;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The disk's calls that may wait (on a pipe, a device), as the
-// job and the language file make them: a call that a signal cut short
-// (EINTR) acts on a Ctrl-Break pressed, which ends the program, and is
-// otherwise made again for the rest. The file services themselves only
-// report; results are theirs.
+// The disk's calls that may wait (on a pipe, a device), as the job and the
+// language file make them. A file service moves what one call of the system
+// gives and reports; here a read, write or copy is made again for the rest
+// until every byte has moved, the file ends (a call moves nothing) or a call
+// fails. Before each call for the rest, and after a call that a signal cut
+// short (EINTR), a Ctrl-Break pressed ends the program: a pipe that gave
+// part of a block does not keep it waiting for more.
 #pragma once
 
 #include <cerrno>

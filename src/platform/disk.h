@@ -1,12 +1,14 @@
-// The file services the program needs, behind one narrow interface: a POSIX
-// implementation for the program and an in-memory one for tests. Every
-// operation that can fail returns the system's error number (errno), 0 on
-// success; what to do about a failure is the caller's decision. No file
-// service ends the program: an open that waits (a pipe with nobody at its
-// other end) and that a signal cuts short fails with EINTR, and so does a
-// read, write or copy (with the bytes it moved in `done`) that a signal
-// interrupts, or that comes back short while a Ctrl-Break waits. The
-// caller then acts on the break, or asks again (calls_taking_breaks.h).
+// The file services the program needs: files by name and by handle, their
+// attributes, times and permissions, their holes, the in-system copy, names
+// looked up once through the folders that hold them, and the settings file
+// of the user's own. Each system has its implementation (POSIX, Windows),
+// and the tests one in memory. Every operation that can fail returns the
+// system's error number (errno), 0 on success; what to do about a failure
+// is the caller's decision. No file service ends the program or looks at a
+// Ctrl-Break: an open that waits (a pipe with nobody at its other end) and
+// that a signal cuts short fails with EINTR, and a read, write or copy moves
+// what one call of the system gives. Asking again, and acting on a break
+// between the calls, is calls_taking_breaks.h's.
 #pragma once
 
 #include <cstddef>
@@ -137,13 +139,17 @@ class Disk {
   // for anything else (another's file, a second name of a file, a pipe, a
   // device), ELOOP for a symbolic link; nothing is done to such a file.
   virtual int OpenOwnFile(const Place& place, FileHandle* file) = 0;
-  // Fewer bytes than asked only at the end of the file, or with EINTR.
+  // One call of the system: up to `count` bytes, what moved in `done`. Fewer
+  // where the system gives fewer at a time (a pipe, a terminal, a full
+  // medium, a signal's arrival, the file's end), none past the end of the
+  // file, which is no failure. With an error (EINTR too) `done` still tells
+  // what moved before it.
   virtual int Read(FileHandle file, void* buffer, size_t count, size_t* done) = 0;
   virtual int Write(FileHandle file, const void* buffer, size_t count, size_t* done) = 0;
-  // The in-system copy (copy_file_range on Linux; Windows has none): moves
+  // The in-system copy (copy_file_range on Linux; Windows has none): up to
   // `count` bytes from the source's position to the destination's inside
-  // the system, both positions moving on; fewer only at the source's end,
-  // or with EINTR. An error that CopyRefused() names means nothing was
+  // the system, in one call as Read does, both positions moving on; none at
+  // the source's end. An error that CopyRefused() names means nothing was
   // moved and the bytes must go through a buffer instead.
   virtual int CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) = 0;
   virtual int Seek(FileHandle file, int64_t position) = 0;

@@ -24,6 +24,7 @@ std::string NothingWritten() { return "nothing was written"; }
 ExitFunction exitFunction = ExitProcess;
 FinishFunction finishFunction = nullptr;
 WrittenFileStatement writtenFileStatement = NothingWritten;
+RunTimeErrorExplanation runTimeErrorExplanation = nullptr;
 std::vector<std::string> notes;
 
 // The waiting lines, then the ending's own.
@@ -83,48 +84,7 @@ std::string SystemErrorText(int systemError) {
 
 bool ReaderHasLeft(int systemError) { return systemError == EPIPE; }
 
-int RunTimeErrorNumber(int systemError, FailedOperation operation) {
-  if (int number = SystemOwnRunTimeNumber(systemError)) return number;
-  switch (systemError) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG: return kPathNotFound;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY: return kAccessDenied;
-    case EBADF: return kInvalidHandle;
-    case ENOSPC:
-    case EFBIG: return kDiskWriteError;
-    case EROFS: return kDiskWriteProtected;
-    default: break;
-  }
-  switch (operation) {
-    case FailedOperation::kOpen: return kAccessDenied;
-    case FailedOperation::kRead: return kDiskReadError;
-    case FailedOperation::kWrite: return kDiskWriteError;
-  }
-  return kAccessDenied;
-}
-
 namespace {
-
-// The run-time error's number, and why in words: the system's, or what a
-// short read or write left undone.
-int RunTimeReason(int systemError, FailedOperation operation, std::string* reason) {
-  int number = RunTimeErrorNumber(systemError, operation);
-  if (systemError != 0) {
-    *reason = SystemErrorText(systemError);
-  } else {
-    *reason = operation == FailedOperation::kRead ? "fewer bytes read than the piece needs"
-                                                  : "fewer bytes written than asked";
-  }
-  *reason += " (run-time error " + std::to_string(number) + ")";
-  return number;
-}
 
 [[noreturn]] void EndAtRunTime(int number, const std::string& line) {
   PutBackNow();
@@ -133,16 +93,23 @@ int RunTimeReason(int systemError, FailedOperation operation, std::string* reaso
   std::abort();
 }
 
+RunTimeError Explained(int systemError, FailedOperation operation) {
+  if (!runTimeErrorExplanation) std::abort();  // no program may fail before it registers one
+  return runTimeErrorExplanation(systemError, operation);
+}
+
 }  // namespace
 
+void SetRunTimeErrorExplanation(RunTimeErrorExplanation explanation) {
+  runTimeErrorExplanation = explanation;
+}
+
 void FailAtRunTime(int systemError, FailedOperation operation, std::string_view name) {
-  std::string reason;
-  int number = RunTimeReason(systemError, operation, &reason);
-  EndAtRunTime(number, DiagnosticLine(name, reason));
+  const RunTimeError error = Explained(systemError, operation);
+  EndAtRunTime(error.number, DiagnosticLine(name, error.reason));
 }
 
 void FailWritingStream(int systemError, std::string_view stream) {
-  std::string reason;
-  int number = RunTimeReason(systemError, FailedOperation::kWrite, &reason);
-  EndAtRunTime(number, DiagnosticNote(std::string(stream) + ": " + reason));
+  const RunTimeError error = Explained(systemError, FailedOperation::kWrite);
+  EndAtRunTime(error.number, DiagnosticNote(std::string(stream) + ": " + error.reason));
 }

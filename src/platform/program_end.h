@@ -1,12 +1,12 @@
 // The only ways the program ends: an exit code after the console is put
-// back, or the run-time error report.
+// back, or the run-time error report. The mechanism is here; a run-time
+// error's number and words come from the explanation registered below.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// The exit codes besides the numbered errors' and the run-time error
-// numbers.
+// The exit codes besides the numbered errors' and the run-time errors'.
 inline constexpr int kExitCompleted = 0;  // the job done, or the help shown
 inline constexpr int kExitAborted = 1;    // abandoned by the user
 inline constexpr int kExitBreak = 255;    // Ctrl-Break, or no more keys to come
@@ -67,24 +67,17 @@ bool ReaderHasLeft(int systemError);
 // number when the system's error does not.
 enum class FailedOperation { kOpen, kRead, kWrite };
 
-// The run-time error report's numbers, as the PC's system has them; the
-// number is the exit code.
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kInvalidHandle = 6;
-inline constexpr int kDiskReadError = 100;
-inline constexpr int kDiskWriteError = 101;
-inline constexpr int kDiskWriteProtected = 150;
-
-// The run-time error number for a system error (errno) met while doing
-// `operation`; a system error of 0 means a short read or write.
-int RunTimeErrorNumber(int systemError, FailedOperation operation);
-
-// The run-time error number of an error that only this system has (a disk
-// quota); 0 for an error every system shares.
-int SystemOwnRunTimeNumber(int systemError);
+// The run-time error report's number, which becomes the exit code, and its
+// reason in the program's words.
+struct RunTimeError {
+  int number;
+  std::string reason;
+};
+// Explains a system error (errno) met while doing `operation`; a system
+// error of 0 means a short read or write. The program's messages give it,
+// registered before anything can fail: until then a run-time error aborts.
+using RunTimeErrorExplanation = RunTimeError (*)(int systemError, FailedOperation operation);
+void SetRunTimeErrorExplanation(RunTimeErrorExplanation explanation);
 
 // "zuplan: NAME: reason (run-time error N)" on standard error, exit code N;
 // NAME is the file that failed.

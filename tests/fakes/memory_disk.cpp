@@ -86,6 +86,10 @@ void MemoryDisk::OnCall(DiskOp op, std::function<void()> action, int skip) {
 }
 
 void MemoryDisk::CutShort(DiskOp op, size_t limit, int skip) {
+  faults_.push_back({op, 0, limit, skip, true});
+}
+
+void MemoryDisk::MoveInPart(DiskOp op, size_t limit, int skip) {
   faults_.push_back({op, 0, limit, skip});
 }
 
@@ -93,7 +97,7 @@ void MemoryDisk::Interrupt(DiskOp op, size_t moved, int skip) {
   faults_.push_back({op, EINTR, moved, skip});
 }
 
-bool MemoryDisk::TakeFault(DiskOp op, int* error, size_t* limit) {
+bool MemoryDisk::TakeFault(DiskOp op, Fault* fault) {
   for (auto it = callActions_.begin(); it != callActions_.end(); ++it) {
     if (it->op != op) continue;
     if (it->skip > 0) {
@@ -111,8 +115,7 @@ bool MemoryDisk::TakeFault(DiskOp op, int* error, size_t* limit) {
       --it->skip;
       continue;
     }
-    *error = it->error;
-    *limit = it->limit;
+    *fault = *it;
     faults_.erase(it);
     return true;
   }
@@ -120,9 +123,18 @@ bool MemoryDisk::TakeFault(DiskOp op, int* error, size_t* limit) {
 }
 
 int MemoryDisk::InjectedError(DiskOp op) {
-  int error;
-  size_t limit;
-  return TakeFault(op, &error, &limit) ? error : 0;
+  Fault fault;
+  return TakeFault(op, &fault) ? fault.error : 0;
+}
+
+size_t MemoryDisk::MayMove(DiskOp op, size_t count, int* error) {
+  *error = 0;
+  if (cutShort_.erase(op) != 0) return 0;
+  Fault fault;
+  if (!TakeFault(op, &fault)) return count;
+  *error = fault.error;
+  if (fault.endsThere && fault.limit < count) cutShort_.insert(op);
+  return std::min(count, fault.limit);
 }
 
 std::shared_ptr<MemoryDisk::File> MemoryDisk::Find(const std::string& name, Links links) const {
@@ -282,10 +294,8 @@ int MemoryDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) 
   if (!h || !h->readable) return EBADF;
   readsAt_.emplace_back(h->position, count);
   int error;
-  size_t limit = count;
-  if (!TakeFault(DiskOp::kRead, &error, &limit)) error = 0;
-  if (error && limit == 0) return error;
-  count = std::min(count, limit);
+  count = MayMove(DiskOp::kRead, count, &error);
+  if (error && count == 0) return error;
   int64_t size = static_cast<int64_t>(h->file->data.size());
   if (h->position < size) {
     *done = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - h->position));
@@ -301,10 +311,8 @@ int MemoryDisk::Write(FileHandle file, const void* buffer, size_t count, size_t*
   Handle* h = Lookup(file);
   if (!h || !h->writable) return EBADF;
   int error;
-  size_t limit = count;
-  if (!TakeFault(DiskOp::kWrite, &error, &limit)) error = 0;
-  if (error && limit == 0) return error;
-  count = std::min(count, limit);
+  count = MayMove(DiskOp::kWrite, count, &error);
+  if (error && count == 0) return error;
   if (h->appending) h->position = static_cast<int64_t>(h->file->data.size());
   auto end = static_cast<size_t>(h->position) + count;
   if (h->file->data.size() < end) h->file->data.resize(end, '\0');
@@ -324,11 +332,9 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
   if (!from || !to || !from->readable || !to->writable) return EBADF;
   readsAt_.emplace_back(from->position, count);
   int error;
-  size_t limit = count;
-  if (!TakeFault(DiskOp::kCopy, &error, &limit)) error = 0;
-  if (error && limit == 0) return error;
+  count = MayMove(DiskOp::kCopy, count, &error);
+  if (error && count == 0) return error;
   if (!copiesInSystem_) return EXDEV;
-  count = std::min(count, limit);
   int64_t size = static_cast<int64_t>(from->file->data.size());
   if (from->position >= size || count == 0) return error;
   count =

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,8 +70,13 @@ class MemoryDisk : public Disk {
 
   // The (skip + 1)th call of `op` from now on fails with `error`.
   void FailOn(DiskOp op, int error, int skip = 0);
-  // The (skip + 1)th read, write or copy from now on moves at most `limit` bytes.
+  // The (skip + 1)th read, write or copy from now on moves at most `limit`
+  // bytes and the rest is not there: the call for it moves nothing, as at
+  // the end of a file or on a full medium.
   void CutShort(DiskOp op, size_t limit, int skip = 0);
+  // The (skip + 1)th read, write or copy from now on moves at most `limit`
+  // bytes, as a pipe gives what has arrived; a call for the rest moves it.
+  void MoveInPart(DiskOp op, size_t limit, int skip = 0);
   // The (skip + 1)th read, write or copy from now on moves at most `moved`
   // bytes and fails with EINTR, as a call that a signal cut short.
   void Interrupt(DiskOp op, size_t moved, int skip = 0);
@@ -208,10 +214,15 @@ class MemoryDisk : public Disk {
     int error;
     size_t limit;
     int skip;
+    bool endsThere = false;  // the bytes beyond the limit are not there
   };
 
   // The injected failure for this call of `op`: an error, or a byte limit.
-  bool TakeFault(DiskOp op, int* error, size_t* limit);
+  bool TakeFault(DiskOp op, Fault* fault);
+  // What this read, write or copy of `count` bytes may move, with the error
+  // it then reports: nothing after a call cut short before it, else as an
+  // injected failure allows.
+  size_t MayMove(DiskOp op, size_t count, int* error);
   // The injected error for this call of an operation that moves no bytes; 0 for none.
   int InjectedError(DiskOp op);
   std::shared_ptr<File> Find(const std::string& name, Links links) const;
@@ -242,6 +253,8 @@ class MemoryDisk : public Disk {
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<FileHandle, Handle> handles_;
   std::vector<Fault> faults_;
+  // The operations whose last call was cut short: the next finds no more.
+  std::set<DiskOp> cutShort_;
   std::vector<CallAction> callActions_;
   std::shared_ptr<File> guarded_;
   uint16_t guardedAttributes_ = 0;

@@ -1,5 +1,6 @@
 #include "fakes/program_ending.h"
 
+#include "messages/run_time_errors.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct ProgramEnded {
 
 Ending RunToEnd(const std::function<void()>& program) {
   SetExitFunction(ThrowEnding);
+  UseRunTimeErrorWords();
   try {
     program();
   } catch (const ProgramEnded& end) {

@@ -1,7 +1,7 @@
 // Lets one process see many program endings (FailWith, AbortByUser, the
-// run-time error report, Ctrl-Break): the end is caught and returned, with
-// the in-memory console and disk left to look at. Used by the unit tests
-// and the fuzz targets alike.
+// run-time error report in the program's words, Ctrl-Break): the end is
+// caught and returned, with the in-memory console and disk left to look at.
+// Used by the unit tests and the fuzz targets alike.
 #pragma once
 
 #include <functional>

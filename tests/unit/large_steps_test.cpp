@@ -94,12 +94,15 @@ TEST_F(LargeStepsTest, ANewDestinationFromInsideAPageGetsBufferedStepsAndRoomAhe
   ASSERT_FALSE(Copy(1000, count).ended);
   EXPECT_TRUE(Destination() == Expected(1000, count));
   std::vector<Transfer> reads = Only(DiskOp::kRead), writes = Only(DiskOp::kWrite);
-  ASSERT_EQ(reads.size(), 18u);
+  // The last block's read comes back short, and the call for its rest finds
+  // the end of the file.
+  ASSERT_EQ(reads.size(), 19u);
   ASSERT_EQ(writes.size(), 18u);
   EXPECT_EQ(reads[0].asked, kStep);
   EXPECT_EQ(writes[16].asked, kStep);
   // The last read asks for whole blocks, as every read does.
   EXPECT_EQ(reads[17].asked, kBlock);
+  EXPECT_EQ(reads[18].asked, kBlock - 1005);
   EXPECT_EQ(writes[17].asked, 5u);
   EXPECT_TRUE(Only(DiskOp::kCopy).empty());
   // 8 MiB at a time, end to end, ahead of the step that needs it.
@@ -156,7 +159,9 @@ TEST_F(LargeStepsTest, AShortSystemRunIsCompletedThroughTheBuffer) {
   disk.CutShort(DiskOp::kCopy, 3 * kMiB + 17);
   ASSERT_FALSE(Copy(0, 10 * kMiB).ended);
   EXPECT_TRUE(Destination() == Expected(0, 10 * kMiB));
-  EXPECT_EQ(Only(DiskOp::kCopy).size(), 1u);
+  // The short call and the one for its rest, which finds nothing: no copy
+  // inside the system after them.
+  EXPECT_EQ(Only(DiskOp::kCopy).size(), 2u);
 }
 
 TEST_F(LargeStepsTest, InputEndingMidwayTurnsTheRestIntoLargeSteps) {

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "fakes/memory_console.h"
+#include "fakes/program_ending.h"
+#include "platform/break_flag.h"
+#include "platform/calls_taking_breaks.h"
 #include "platform/put_back_at_end.h"
 #include "support/files.h"
 #include "support/named_case.h"
@@ -400,6 +404,32 @@ TEST_F(PosixDiskTest, ReadAndWriteReportWhatMoved) {
   EXPECT_EQ(done, 2u);
   ASSERT_EQ(disk.Close(file), 0);
   EXPECT_EQ(ReadFile(path), std::string("0123456789\0\0ab", 14));
+}
+
+// A read gives what the pipe holds in one call of the system, without
+// asking again; asked for the rest, a Ctrl-Break pressed meanwhile ends the
+// program before a call that would wait (here, on a pipe that does not
+// wait, fail with EAGAIN).
+TEST_F(PosixDiskTest, APipeGivesWhatItHoldsAndABreakComesBeforeTheRest) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_NONBLOCK), 0);
+  ASSERT_EQ(::write(pipeEnds[1], "0123456789", 10), 10);
+  char buffer[64];
+  size_t done = 0;
+  EXPECT_EQ(disk.Read(pipeEnds[0], buffer, sizeof buffer, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "0123456789");
+  ASSERT_EQ(::write(pipeEnds[1], "abc", 3), 3);
+  MemoryConsole console;
+  UseConsole(&console);
+  RequestBreak();
+  Ending end =
+      RunToEnd([&] { (void)ReadTakingBreaks(disk, pipeEnds[0], buffer, sizeof buffer, &done); });
+  UseConsole(nullptr);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
 }
 
 TEST_F(PosixDiskTest, PositionIsWhereTheFileStandsAndAPipeHasNone) {

@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/break_flag.h"
 #include "platform/put_back_at_end.h"
 
 #include "platform/posix/folder_writers.h"
@@ -268,21 +267,14 @@ void CopyExtendedAttributes(int from, int to) {
   }
 }
 
-// Repeats one system call that moves up to the bytes left (-1 and errno when
-// it fails) until `count` bytes have moved, the file ends, or it fails. A
-// call that a signal interrupted, or that came back short while a Ctrl-Break
-// waits, ends it with EINTR and the bytes moved so far: the caller decides
-// whether to ask for the rest.
-template <typename Step>
-int MoveAll(size_t count, size_t* done, Step step) {
-  *done = 0;
-  while (*done < count) {
-    ssize_t n = step(*done, count - *done);
-    if (n < 0) return errno;
-    if (n == 0) break;
-    *done += static_cast<size_t>(n);
-    if (*done < count && BreakRequested()) return EINTR;
+// What one system call moved (-1 and errno when it failed, with nothing
+// moved), as the disk reports it.
+int Moved(ssize_t n, size_t* done) {
+  if (n < 0) {
+    *done = 0;
+    return errno;
   }
+  *done = static_cast<size_t>(n);
   return 0;
 }
 
@@ -387,15 +379,11 @@ int PosixDisk::OpenOwnFile(const Place& place, FileHandle* file) {
 }
 
 int PosixDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done) {
-  return MoveAll(count, done, [&](size_t moved, size_t left) {
-    return ::read(file, static_cast<char*>(buffer) + moved, left);
-  });
+  return Moved(::read(file, buffer, count), done);
 }
 
 int PosixDisk::Write(FileHandle file, const void* buffer, size_t count, size_t* done) {
-  return MoveAll(count, done, [&](size_t moved, size_t left) {
-    return ::write(file, static_cast<const char*>(buffer) + moved, left);
-  });
+  return Moved(::write(file, buffer, count), done);
 }
 
 namespace {
@@ -408,17 +396,15 @@ bool CharacterDevice(FileHandle file) {
 }  // namespace
 
 int PosixDisk::CopyRange(FileHandle source, FileHandle destination, size_t count, size_t* done) {
-  int error = MoveAll(count, done, [&](size_t, size_t left) {
-    return ::copy_file_range(source, nullptr, destination, nullptr, left, 0);
-  });
+  const ssize_t n = ::copy_file_range(source, nullptr, destination, nullptr, count, 0);
+  if (n >= 0 || errno != EINVAL) return Moved(n, done);
   // A device (/dev/null) takes no copy between files, but the system still
   // hands it the source's pages without passing them through a buffer.
-  if (error == EINVAL && *done == 0 && CharacterDevice(destination)) {
-    error = MoveAll(count, done, [&](size_t, size_t left) {
-      return ::sendfile(destination, source, nullptr, left);
-    });
+  if (!CharacterDevice(destination)) {
+    *done = 0;
+    return EINVAL;
   }
-  return error;
+  return Moved(::sendfile(destination, source, nullptr, count), done);
 }
 
 int PosixDisk::Seek(FileHandle file, int64_t position) {

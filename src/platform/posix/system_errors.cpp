@@ -1,6 +1,6 @@
+#include "platform/system_errors.h"
+
 #include <cerrno>
 
-#include "platform/program_end.h"
-
 // A quota is a full disk to the user.
-int SystemOwnRunTimeNumber(int systemError) { return systemError == EDQUOT ? kDiskWriteError : 0; }
+int SharedErrorOf(int systemError) { return systemError == EDQUOT ? ENOSPC : systemError; }

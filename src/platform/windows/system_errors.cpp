@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "platform/disk.h"
-#include "platform/program_end.h"
+#include "platform/system_errors.h"
 
 int ErrnoFromSystemError(unsigned long error) {
   switch (error) {
@@ -56,6 +56,6 @@ int ErrnoFromSystemError(unsigned long error) {
 int LastErrno() { return ErrnoFromSystemError(GetLastError()); }
 
 // A file in use is refused access, as the PC's system tells it.
-int SystemOwnRunTimeNumber(int systemError) {
-  return systemError == kInUseByAnotherProgram ? kAccessDenied : 0;
+int SharedErrorOf(int systemError) {
+  return systemError == kInUseByAnotherProgram ? EACCES : systemError;
 }

@@ -306,17 +306,15 @@ int WindowsDisk::Read(FileHandle file, void* buffer, size_t count, size_t* done)
   *done = 0;
   HANDLE handle = HandleOf(file);
   if (!handle) return EBADF;
-  while (*done < count) {
-    DWORD n = 0;
-    DWORD asked = static_cast<DWORD>(std::min(count - *done, kMostPerCall));
-    if (!ReadFile(handle, static_cast<char*>(buffer) + *done, asked, &n, nullptr)) {
-      DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
-      return ErrnoFromSystemError(error);
-    }
-    if (n == 0) break;
-    *done += n;
+  DWORD n = 0;
+  const auto asked = static_cast<DWORD>(std::min(count, kMostPerCall));
+  if (!ReadFile(handle, buffer, asked, &n, nullptr)) {
+    const DWORD error = GetLastError();
+    // A pipe whose writer has gone ends as a file does.
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    return ErrnoFromSystemError(error);
   }
+  *done = n;
   return 0;
 }
 
@@ -324,15 +322,10 @@ int WindowsDisk::Write(FileHandle file, const void* buffer, size_t count, size_t
   *done = 0;
   HANDLE handle = HandleOf(file);
   if (!handle) return EBADF;
-  while (*done < count) {
-    DWORD n = 0;
-    DWORD asked = static_cast<DWORD>(std::min(count - *done, kMostPerCall));
-    if (!WriteFile(handle, static_cast<const char*>(buffer) + *done, asked, &n, nullptr)) {
-      return LastErrno();
-    }
-    if (n == 0) break;
-    *done += n;
-  }
+  DWORD n = 0;
+  const auto asked = static_cast<DWORD>(std::min(count, kMostPerCall));
+  if (!WriteFile(handle, buffer, asked, &n, nullptr)) return LastErrno();
+  *done = n;
   return 0;
 }
 
@@ -480,15 +473,16 @@ std::string WindowsDisk::NameAt(const Place& place) const {
 
 int WindowsDisk::FindPlace(const std::string& path, Place* place) {
   const size_t end = path.find_last_of("\\/:");
-  std::string folder = end == std::string::npos ? "" : path.substr(0, end + 1);
-  std::string name = end == std::string::npos ? path : path.substr(end + 1);
+  const size_t nameStart = end == std::string::npos ? 0 : end + 1;
+  std::string folder = path.substr(0, nameStart);
+  // A path that ends at a separator names the folder itself.
+  std::string name = nameStart < path.size() ? path.substr(nameStart) : std::string(".");
   // "C:" alone is that drive's current folder; "\\" the drive's root.
   std::string opened = folder.empty() ? "." : folder;
   if (opened.size() > 1 && (opened.back() == '\\' || opened.back() == '/') &&
       opened[opened.size() - 2] != ':') {
     opened.pop_back();
   }
-  if (name.empty()) name = ".";
   HANDLE handle = CreateFileW(WideFromUtf8(opened).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "messages/run_time_errors.h"
 #include "platform/program_end.h"
 #include "platform/windows/system_errors.h"
 #include "platform/windows/wide_text.h"
