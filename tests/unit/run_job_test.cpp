@@ -386,6 +386,7 @@ TEST_P(LineAnswerTest, TakesTheLineWithItsAnswer) {
     case Scripted::kBreak:
       ASSERT_TRUE(end.ended);
       EXPECT_EQ(end.code, 255);
+      EXPECT_EQ(end.report, "zuplan: standard input ended before the answer to the question");
       EXPECT_EQ(disk.Get("a.dat").data, source);
       EXPECT_EQ(disk.Get("b.dat").data, old);
       break;
@@ -406,7 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedCase{"OverwriteLine", "b.dat", "S\n", Scripted::kOverwritten},
         ScriptedCase{"AppendLine", "b.dat", "A\n", Scripted::kAppended},
         ScriptedCase{"EscLine", "b.dat", "\x1b\n", Scripted::kAborted},
-        ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\nA\n", Scripted::kAppended}),
+        ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\nA\n", Scripted::kAppended},
+        ScriptedCase{"NoAnswerToTheDestinationQuestion", "b.dat", "N\n", Scripted::kBreak}),
     CaseName());
 
 // An open that waited and that a signal cut short (EINTR) is made again;
