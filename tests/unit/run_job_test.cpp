@@ -137,15 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{2147483647, -2147483647, -1}, CountCase{2147483647, 0, -1}));
 
 // Error 3 tells standard error the sizes involved, the numbers as given.
-struct OutsideCase {
+struct OutsideCase : NamedCase {
   int32_t pos;
   int32_t cuanto;
   const char* line;
 };
-
-void PrintTo(const OutsideCase& c, std::ostream* out) {
-  *out << "pos " << c.pos << " cuanto " << c.cuanto;
-}
 
 class PieceOutsideTest : public RunJobTest, public ::testing::WithParamInterface<OutsideCase> {};
 
@@ -159,15 +155,23 @@ TEST_P(PieceOutsideTest, NamesTheSourceAndTheSizes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, PieceOutsideTest,
-    ::testing::Values(OutsideCase{200, 801,
+    ::testing::Values(OutsideCase{"CountPastTheEnd", 200, 801,
                                   "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
                                   "(from byte 200, count 801)"},
-                      OutsideCase{1001, 0,
+                      OutsideCase{"StartPastTheEnd", 1001, 0,
                                   "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
                                   "(from byte 1001, count 0)"},
-                      OutsideCase{300, -701,
+                      OutsideCase{"EndBeforeTheStart", 300, -701,
                                   "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
-                                  "(from byte 300, count -701)"}));
+                                  "(from byte 300, count -701)"},
+                      // The start and the count together pass 32 bits.
+                      OutsideCase{"NeededBytesPast32Bits", 2000000000, 2000000000,
+                                  "zuplan: a.dat: the file holds 1000 bytes, the piece needs "
+                                  "4000000000 (from byte 2000000000, count 2000000000)"},
+                      OutsideCase{"NeededBytesBeforeTheEndPast32Bits", 2000000000, -2000000000,
+                                  "zuplan: a.dat: the file holds 1000 bytes, the piece needs "
+                                  "4000000000 (from byte 2000000000, count -2000000000)"}),
+    CaseName());
 
 // ---- Blocks and coding ----
 
