@@ -10,6 +10,7 @@
 #include "messages/screen_reports.h"
 #include "platform/break_flag.h"
 #include "platform/calls_taking_breaks.h"
+#include "platform/console.h"
 #include "platform/own_program.h"
 #include "platform/program_end.h"
 #include "platform/shell_quote.h"

@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint8_t kStatusColor = 143;
 
+// The run starts from what the user gave: switch A appends, and reports
+// name the destination as given.
 RunState BeginRun() {
   RunState run;
   run.appending = TheJob.appendToDestination;
