@@ -1,11 +1,9 @@
 // zuplan: cuts a piece out of one file and writes it into another.
-#include "job/job.h"
 #include "job/run_job.h"
 #include "messages/language.h"
 #include "messages/run_time_errors.h"
 #include "messages/screen_reports.h"
 #include "params/command_line.h"
-#include "params/dialogue.h"
 #include "params/information_switches.h"
 #include "platform/console.h"
 #include "platform/disk.h"
@@ -20,12 +18,8 @@ int main(int argc, char** argv) {
   AnswerInformationSwitches();
   StartConsole();
   LoadLanguage();
-  TheJob.replaceSourceSilently = false;
-  TheJob.askIfDestinationExists = true;
-  TheJob.appendToDestination = false;
   ShowTitle();
-  if (ParamCount() >= 1) ParseCommandLine();
-  else AskParameters();
+  ParseCommandLine();
   WriteLineEnd();
   WriteLineEnd();
   WriteLineEnd();

@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "job/job.h"
 #include "platform/calls_taking_breaks.h"
 #include "platform/program_end.h"
 
@@ -34,6 +33,8 @@ const CodeFunction codeFunction = PickCodeFunction();
 
 }  // namespace
 
+CopyNames TheCopyNames;
+
 void CodeBlock(uint8_t* block, uint8_t value) { codeFunction(block, value); }
 
 void CodeBlocks(std::span<uint8_t> buffer, size_t asked, int32_t xorByte) {
@@ -50,22 +51,23 @@ void MoveThroughBuffer(FileHandle source, FileHandle destination, std::span<uint
   Disk& disk = TheDisk();
   size_t done;
   if (int error = ReadTakingBreaks(disk, source, buffer.data(), asked, &done)) {
-    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+    FailAtRunTime(error, FailedOperation::kRead, TheCopyNames.source);
   }
   // The piece must arrive whole.
-  if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheJob.ORIGEN);
+  if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheCopyNames.source);
   CodeBlocks(buffer, asked, xorByte);
   if (int error = WriteTakingBreaks(disk, destination, buffer.data(), wanted, &done)) {
-    FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
+    FailAtRunTime(error, FailedOperation::kWrite, TheCopyNames.destination);
   }
-  if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheJob.DESTINO);
+  if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheCopyNames.destination);
 }
 
 size_t CopyInSystem(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
                     bool* inSystem) {
   size_t moved = 0;
   if (int error = CopyRangeTakingBreaks(disk, source, destination, wanted, &moved)) {
-    if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
+    if (!CopyRefused(error))
+      FailAtRunTime(error, FailedOperation::kWrite, TheCopyNames.destination);
     *inSystem = false;
   } else if (moved < wanted) {
     // The source seems to end here; a read tells for sure.

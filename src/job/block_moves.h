@@ -5,10 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/disk.h"
 
 inline constexpr size_t BlockSize = 32768;
+
+// The names the copy's failures are reported under: the piece's own, set
+// as its copy begins.
+struct CopyNames {
+  std::string source;
+  std::string destination;
+};
+extern CopyNames TheCopyNames;
 
 // Every byte of the block XOR the value.
 void CodeBlock(uint8_t* block, uint8_t value);

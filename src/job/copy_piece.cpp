@@ -2,7 +2,6 @@
 
 #include "job/block_moves.h"
 #include "job/copy_plan.h"
-#include "job/job.h"
 #include "job/large_steps.h"
 #include "job/source_holes.h"
 #include "messages/screen_reports.h"
@@ -17,7 +16,7 @@ alignas(64) uint8_t buffer[BlockSize];
 
 void SeekSource(Disk& disk, FileHandle source, int64_t position) {
   if (int error = disk.Seek(source, position)) {
-    FailAtRunTime(error, FailedOperation::kRead, TheJob.ORIGEN);
+    FailAtRunTime(error, FailedOperation::kRead, TheCopyNames.source);
   }
 }
 
@@ -91,6 +90,7 @@ void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t
 }
 
 void CopyPiece(const Piece& piece) {
+  TheCopyNames = {piece.sourceName, piece.destinationName};
   CopyPiece(piece.source, piece.destination, piece.start, piece.count,
             piece.xorByte ? *piece.xorByte : -1);
 }

@@ -1,4 +1,6 @@
-// The parameters of one run, filled from the command line or the dialogue.
+// The parameters of one run as the user gave them, filled from the command
+// line or the dialogue and not changed once they are read. The flags'
+// defaults are these initialisers.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +10,12 @@ struct Job {
   std::string ORIGEN;
   std::string DESTINO;
   int32_t POS_ORIGEN = 0;
-  int32_t CUANTO = 0;      // as given: 0 to the end, -X up to X bytes before it
-  int32_t BYTE_CODIF = 0;  // the XOR byte, 0 to 255, or -1 for no coding
-  bool replaceSourceSilently = false;
-  bool askIfDestinationExists = true;
-  bool appendToDestination = false;
-  // The piece's bytes, CUANTO resolved against the source once the job
-  // runs: a large source can take it past 32 bits.
-  int64_t pieceLength = 0;
+  int32_t CUANTO = 0;                  // as given: 0 to the end, -X up to X bytes before it
+  int32_t BYTE_CODIF = 0;              // the XOR byte, 0 to 255, or -1 for no coding
+  bool replaceSourceSilently = false;  // switch S
+  bool askIfDestinationExists = true;  // cleared by switches A and P
+  bool appendToDestination = false;    // switch A; an answer to the question is the run's
+  bool operator==(const Job&) const = default;
 };
 
 extern Job TheJob;

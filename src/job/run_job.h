@@ -1,6 +1,4 @@
-// One extraction, from the filled job to the exit code.
+// One extraction, from the job as the user gave it to the exit code.
 #pragma once
-
-inline constexpr char kTemporaryName[] = "ZUPLAN.$$$";
 
 [[noreturn]] void RunJob();

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "job/job.h"
+#include "job/block_moves.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -13,8 +13,9 @@ constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
 
 void SeekOrFail(FileHandle file, int64_t position, FailedOperation operation) {
   if (int error = TheDisk().Seek(file, position)) {
-    FailAtRunTime(error, operation,
-                  operation == FailedOperation::kRead ? TheJob.ORIGEN : TheJob.DESTINO);
+    FailAtRunTime(
+        error, operation,
+        operation == FailedOperation::kRead ? TheCopyNames.source : TheCopyNames.destination);
   }
 }
 
@@ -90,7 +91,7 @@ bool PassHole(SourceHoles* holes, int64_t at, int64_t length) {
   if (disk.Size(holes->source, &size) != 0 || size < end) return false;
   const int64_t landsTo = holes->landsAt + (end - holes->start);
   if (int error = disk.ExtendTo(holes->destination, landsTo)) {
-    if (error != EINVAL) FailAtRunTime(error, FailedOperation::kWrite, TheJob.DESTINO);
+    if (error != EINVAL) FailAtRunTime(error, FailedOperation::kWrite, TheCopyNames.destination);
     holes->kept = false;
     return false;
   }

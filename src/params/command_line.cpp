@@ -60,6 +60,10 @@ void ApplySwitches(const std::string& parameter) {
   }
 }
 
+// No parameter, or one or two, which can only be switches: the dialogue
+// asks for the job.
+bool DialogueAsks() { return ParamCount() <= 2; }
+
 }  // namespace
 
 bool NamesASwitch(const std::string& parameter, const MessageCatalogue& catalogue) {
@@ -103,5 +107,5 @@ void ParseCommandLine() {
   ApplySwitches(AsTyped(ParamStr(positional + 1)));
   ApplySwitches(AsTyped(ParamStr(positional + 2)));
 
-  if (ParamCount() <= 2) AskParameters();
+  if (DialogueAsks()) AskParameters();
 }

@@ -6,8 +6,10 @@
 
 struct MessageCatalogue;
 
-// Shows the help and ends, fills the job, or hands over to the dialogue;
-// parameters in a wrong format end the program with error 1.
+// Shows the help and ends, or fills the job: from the command line, or,
+// where it holds at most two parameters (none at all included), by the
+// dialogue, the switches among them applied first. Parameters in a wrong
+// format end the program with error 1.
 void ParseCommandLine();
 
 // Whether the switch scan takes `parameter` for one of the switches whose

@@ -127,13 +127,9 @@ void Console::DropRestOfLine() {
 }
 
 uint8_t Console::ReadAnswerKey() {
-  // The job's questions come after the dialogue's fields.
-  AwaitAnswerTo("the question");
   // A question's answer is its line's first character, whole even where the
   // line's end never came.
-  const uint8_t key = KeysAreTyped() ? ReadCode(false) : AnswerOfLine(TakeWrittenLine(true));
-  AwaitAnswerTo({});
-  return key;
+  return KeysAreTyped() ? ReadCode(false) : AnswerOfLine(TakeWrittenLine(true));
 }
 
 std::string Console::TakeWrittenLine(bool unendedTaken) {

@@ -44,8 +44,9 @@ class Console {
   // been cut short. A line cut at kLongestAnswerLine bytes is given as it
   // was cut, blanks and all.
   std::string ReadAnswerLine() { return TakeWrittenLine(false); }
-  // Names the answer the next keys give ("CUANTO"), for the line that tells
-  // where a script's input ended before it; empty for none.
+  // Names the answer the next keys give, as the caller asks for it
+  // ("CUANTO"), for the line that tells where a script's input ended before
+  // it; empty for none. It stays until named again.
   void AwaitAnswerTo(std::string_view what) { awaited_ = what; }
   // Whether a key is waiting, without waiting for one. Only a keyboard
   // gives keys: never where answers are written.

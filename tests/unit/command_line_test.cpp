@@ -250,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortHelpCase{{"Hyphen"}, Letter::kAppend, '-', false}),
     CaseName());
 
-// One or two parameters go to the dialogue; the switches among them are
-// applied before it runs and stay in force, and the parameters themselves
-// are not taken as names.
+// No parameter, or one or two, go to the dialogue; the switches among them
+// are applied before it runs and stay in force, and the parameters
+// themselves are not taken as names.
 struct DialogueRoadCase {
   std::vector<std::string> parameters;
   bool replace, ask, append;
@@ -279,8 +279,9 @@ TEST_P(DialogueRoadTest, AppliesSwitchesThenHandsOver) {
   EXPECT_EQ(TheJob.appendToDestination, c.append);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneOrTwo, DialogueRoadTest,
-                         ::testing::Values(DialogueRoadCase{{"/A"}, false, false, true},
+INSTANTIATE_TEST_SUITE_P(NoneOneOrTwo, DialogueRoadTest,
+                         ::testing::Values(DialogueRoadCase{{}, false, true, false},
+                                           DialogueRoadCase{{"/A"}, false, false, true},
                                            // No help and no switch from a blank.
                                            DialogueRoadCase{{" "}, false, true, false},
                                            DialogueRoadCase{{"? "}, false, true, false},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "job/job.h"
+#include "job/replacing_road.h"
 #include "messages/catalogue.h"
 #include "params/dialogue.h"
 #include "platform/break_flag.h"
@@ -25,8 +26,12 @@ constexpr uint16_t kAllBits = kArchive | kReadOnly | kHidden | kSystem;
 
 class RunJobTest : public ProgramTest {
  protected:
+  // However it ends, the run leaves the job as the user gave it.
   Ending Run() {
-    return RunToEnd([] { RunJob(); });
+    const Job given = TheJob;
+    Ending end = RunToEnd([] { RunJob(); });
+    EXPECT_EQ(TheJob, given) << "the job changed by the run";
+    return end;
   }
 
   void SetJob(const std::string& origen, const std::string& destino, int32_t pos, int32_t count,
@@ -61,7 +66,6 @@ class RunJobTest : public ProgramTest {
     EXPECT_EQ(CursorColumn(), 1);
     EXPECT_EQ(CursorRow(), 7);
     EXPECT_EQ(console.Screen().Color(), 7);
-    EXPECT_EQ(TheJob.pieceLength, count);
   }
 
   void ExpectError(const Ending& end, int code) {
@@ -133,15 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{2147483647, -2147483647, -1}, CountCase{2147483647, 0, -1}));
 
 // Error 3 tells standard error the sizes involved, the numbers as given.
-struct OutsideCase {
+struct OutsideCase : NamedCase {
   int32_t pos;
   int32_t cuanto;
   const char* line;
 };
-
-void PrintTo(const OutsideCase& c, std::ostream* out) {
-  *out << "pos " << c.pos << " cuanto " << c.cuanto;
-}
 
 class PieceOutsideTest : public RunJobTest, public ::testing::WithParamInterface<OutsideCase> {};
 
@@ -155,15 +155,23 @@ TEST_P(PieceOutsideTest, NamesTheSourceAndTheSizes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, PieceOutsideTest,
-    ::testing::Values(OutsideCase{200, 801,
+    ::testing::Values(OutsideCase{"CountPastTheEnd", 200, 801,
                                   "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
                                   "(from byte 200, count 801)"},
-                      OutsideCase{1001, 0,
+                      OutsideCase{"StartPastTheEnd", 1001, 0,
                                   "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
                                   "(from byte 1001, count 0)"},
-                      OutsideCase{300, -701,
+                      OutsideCase{"EndBeforeTheStart", 300, -701,
                                   "zuplan: a.dat: the file holds 1000 bytes, the piece needs 1001 "
-                                  "(from byte 300, count -701)"}));
+                                  "(from byte 300, count -701)"},
+                      // The start and the count together pass 32 bits.
+                      OutsideCase{"NeededBytesPast32Bits", 2000000000, 2000000000,
+                                  "zuplan: a.dat: the file holds 1000 bytes, the piece needs "
+                                  "4000000000 (from byte 2000000000, count 2000000000)"},
+                      OutsideCase{"NeededBytesBeforeTheEndPast32Bits", 2000000000, -2000000000,
+                                  "zuplan: a.dat: the file holds 1000 bytes, the piece needs "
+                                  "4000000000 (from byte 2000000000, count -2000000000)"}),
+    CaseName());
 
 // ---- Blocks and coding ----
 
@@ -172,6 +180,7 @@ struct BlockCase {
   int32_t pos;
   int32_t cuanto;
   int32_t xorByte;
+  int64_t copied;
   int polls;  // one per block
 };
 
@@ -186,20 +195,19 @@ TEST_P(BlockTest, CopiesEveryBlockCoded) {
   const std::string big = PatternBytes(c.size, 7);
   disk.AddFile("a.dat", big);
   SetJob("a.dat", "b.dat", c.pos, c.cuanto, c.xorByte);
-  Ending end = Run();
-  const int64_t copied = TheJob.pieceLength;
-  ExpectCompletion(end, copied);
-  EXPECT_EQ(disk.Get("b.dat").data,
-            Coded(big.substr(static_cast<size_t>(c.pos), static_cast<size_t>(copied)), c.xorByte));
+  ExpectCompletion(Run(), c.copied);
+  EXPECT_EQ(
+      disk.Get("b.dat").data,
+      Coded(big.substr(static_cast<size_t>(c.pos), static_cast<size_t>(c.copied)), c.xorByte));
   EXPECT_EQ(console.KeyPolls(), c.polls);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, BlockTest,
-    ::testing::Values(BlockCase{32768, 0, 0, -1, 1}, BlockCase{32769, 0, 0, 255, 2},
-                      BlockCase{65536, 0, 0, 42, 2}, BlockCase{70000, 5, -7, 0, 3},
-                      BlockCase{70000, 3, 65537, 129, 3}, BlockCase{100, 0, 0, 255, 1},
-                      BlockCase{40000, 39999, 0, 1, 1}, BlockCase{1000, 1000, 0, 42, 0}));
+    ::testing::Values(BlockCase{32768, 0, 0, -1, 32768, 1}, BlockCase{32769, 0, 0, 255, 32769, 2},
+                      BlockCase{65536, 0, 0, 42, 65536, 2}, BlockCase{70000, 5, -7, 0, 69988, 3},
+                      BlockCase{70000, 3, 65537, 129, 65537, 3}, BlockCase{100, 0, 0, 255, 100, 1},
+                      BlockCase{40000, 39999, 0, 1, 1, 1}, BlockCase{1000, 1000, 0, 42, 0, 0}));
 
 // ---- The same-file question ----
 
@@ -382,6 +390,7 @@ TEST_P(LineAnswerTest, TakesTheLineWithItsAnswer) {
     case Scripted::kBreak:
       ASSERT_TRUE(end.ended);
       EXPECT_EQ(end.code, 255);
+      EXPECT_EQ(end.report, "zuplan: standard input ended before the answer to the question");
       EXPECT_EQ(disk.Get("a.dat").data, source);
       EXPECT_EQ(disk.Get("b.dat").data, old);
       break;
@@ -402,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedCase{"OverwriteLine", "b.dat", "S\n", Scripted::kOverwritten},
         ScriptedCase{"AppendLine", "b.dat", "A\n", Scripted::kAppended},
         ScriptedCase{"EscLine", "b.dat", "\x1b\n", Scripted::kAborted},
-        ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\nA\n", Scripted::kAppended}),
+        ScriptedCase{"RefusedLineThenAppend", "b.dat", "N\nA\n", Scripted::kAppended},
+        ScriptedCase{"NoAnswerToTheDestinationQuestion", "b.dat", "N\n", Scripted::kBreak}),
     CaseName());
 
 // An open that waited and that a signal cut short (EINTR) is made again;

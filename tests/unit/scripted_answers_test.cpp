@@ -8,6 +8,7 @@
 #include "params/dialogue.h"
 #include "params/line_editor.h"
 #include "params/written_answer.h"
+#include "platform/console.h"
 #include "support/named_case.h"
 #include "support/program_trap.h"
 
@@ -112,6 +113,33 @@ TEST_F(ProgramTest, AWrittenAnswerWithoutItsLineEndIsNone) {
   EXPECT_EQ(end.code, 255);
   EXPECT_EQ(end.report, "zuplan: standard input ended before the answer to CUANTO");
 }
+
+// The input ending at a question's answer tells the answer its caller
+// named, and none where the caller named none: the console names nothing.
+struct AwaitedCase : NamedCase {
+  std::string awaited;
+  std::string report;
+};
+
+class AwaitedAnswerTest : public ProgramTest, public ::testing::WithParamInterface<AwaitedCase> {};
+
+TEST_P(AwaitedAnswerTest, IsTheOneItsCallerNamed) {
+  console.GiveKeysAsScript();
+  console.AddKeys("x\n");
+  AwaitAnswerTo(GetParam().awaited);
+  EXPECT_EQ(ReadAnswerKey(), 'x');
+  Ending end = RunToEnd([] { ReadAnswerKey(); });
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 255);
+  EXPECT_EQ(end.report, GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AwaitedAnswerTest,
+    ::testing::Values(AwaitedCase{"Named", "the question",
+                                  "zuplan: standard input ended before the answer to the question"},
+                      AwaitedCase{"NoneNamed", "", "zuplan: interrupted: nothing was written"}),
+    CaseName());
 
 // A line far longer than any field is refused by its start, and the rest
 // of it is not waited for.
