@@ -1,7 +1,7 @@
 // The key decoder on arbitrary bytes, split at arbitrary points: it never
 // gives more codes than the bytes it has taken, every extended code 0 is
 // followed by its scan code, how the bytes arrive changes nothing once the
-// input settles, and in line mode an Esc that ends a line is Esc; in each
+// input settles, and in typed lines an Esc that ends a line is Esc; in each
 // terminal family. A few KiB show every sequence many times over.
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +21,9 @@ constexpr size_t kConsoleRead = 256;
 
 // Codes from feeding the bytes in pieces of the given lengths (cycled),
 // checking after every piece that no code came without its bytes.
-std::deque<uint8_t> Decode(bool lineMode, TerminalFamily family, std::string_view bytes,
+std::deque<uint8_t> Decode(bool typedLines, TerminalFamily family, std::string_view bytes,
                            const std::vector<size_t>& pieces) {
-  KeyDecoder decoder(lineMode, family);
+  KeyDecoder decoder(typedLines, family);
   std::deque<uint8_t> codes;
   size_t fed = 0;
   for (size_t n = 0; fed < bytes.size(); ++n) {
@@ -49,7 +49,7 @@ void CheckExtendedKeys(const std::deque<uint8_t>& codes) {
   }
 }
 
-// In line mode an Esc that ends a line is Esc, whatever came before, once
+// In typed lines an Esc that ends a line is Esc, whatever came before, once
 // the bytes before it are decoded.
 void CheckEscAtTheEndOfALine(TerminalFamily family, std::string_view bytes) {
   KeyDecoder decoder(true, family);
@@ -65,13 +65,13 @@ void CheckEscAtTheEndOfALine(TerminalFamily family, std::string_view bytes) {
 
 }  // namespace
 
-// The input: a first byte whose low bit chooses line mode, whose next four
+// The input: a first byte whose low bit chooses typed lines, whose next four
 // bits count the piece lengths that follow and whose two bits above those
 // choose the terminal family; then those lengths (1 to 16 bytes each); then
 // the bytes the terminal sends.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > kLongestInput) return 0;
-  const bool lineMode = data[0] & 1;
+  const bool typedLines = data[0] & 1;
   static constexpr TerminalFamily kFamilies[4] = {TerminalFamily::kXterm, TerminalFamily::kRxvt,
                                                   TerminalFamily::kLinux, TerminalFamily::kXterm};
   const TerminalFamily family = kFamilies[(data[0] >> 5) & 3];
@@ -82,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data + 1 + pieceCount),
                          size - 1 - pieceCount);
 
-  std::deque<uint8_t> read = Decode(lineMode, family, bytes, {kConsoleRead});
-  std::deque<uint8_t> oneByOne = Decode(lineMode, family, bytes, {1});
+  std::deque<uint8_t> read = Decode(typedLines, family, bytes, {kConsoleRead});
+  std::deque<uint8_t> oneByOne = Decode(typedLines, family, bytes, {1});
   CheckExtendedKeys(read);
-  if (lineMode) CheckEscAtTheEndOfALine(family, bytes);
+  if (typedLines) CheckEscAtTheEndOfALine(family, bytes);
   if (oneByOne != read) PropertyFailed("byte by byte gives other codes than the console's reads");
-  if (!pieces.empty() && Decode(lineMode, family, bytes, pieces) != read) {
+  if (!pieces.empty() && Decode(typedLines, family, bytes, pieces) != read) {
     PropertyFailed("pieces give other codes than the console's reads");
   }
   return 0;

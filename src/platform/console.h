@@ -1,6 +1,9 @@
 // The text console the program draws on and reads keys from: an 80-column
-// screen kept in a ScreenModel, and the PC's key codes. A POSIX terminal and
-// an in-memory screen for tests implement the few hooks at the bottom.
+// screen kept in a ScreenModel, and the PC's key codes. Each system's
+// consoles, and the tests' in-memory one, implement the few hooks at the
+// bottom: on POSIX the terminal drawn on, the terminal printed on line by
+// line, and standard input that is no terminal; on Windows the console's
+// window, and standard input that is no console.
 #pragma once
 
 #include <chrono>
@@ -183,8 +186,8 @@ class Console {
 // The process-wide console.
 void UseConsole(Console* console);
 Console* ActiveConsole();
-// Opens the real console: the controlling terminal, or standard input and
-// output when there is none.
+// Opens the real console: standard input's terminal or console window, or
+// standard input and output when it is neither.
 void StartConsole();
 
 void ClearScreen();

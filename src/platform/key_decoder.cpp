@@ -261,7 +261,7 @@ void KeyDecoder::Settle(std::deque<uint8_t>& codes) {
 }
 
 size_t KeyDecoder::Unknown(std::deque<uint8_t>& codes) const {
-  if (lineMode_) codes.push_back(kNoSuchCharacter);
+  if (typedLines_) codes.push_back(kNoSuchCharacter);
   return 1;
 }
 
@@ -282,7 +282,7 @@ void KeyDecoder::DecodeAscii(uint8_t byte, bool afterCarriageReturn, std::deque<
       codes.push_back(kCarriageReturn);
       break;
     case kLineFeed:
-      if (!lineMode_) codes.push_back(kLineFeed);
+      if (!typedLines_) codes.push_back(kLineFeed);
       else if (!afterCarriageReturn) codes.push_back(kCarriageReturn);
       break;
     case kDeleteCharacter:
@@ -331,8 +331,8 @@ size_t KeyDecoder::DecodeEscape(bool settling, std::deque<uint8_t>& codes) {
     return 1;
   }
   const auto second = static_cast<uint8_t>(pending_[1]);
-  // A script's Esc stands at the end of its line: no Alt combination there.
-  if (lineMode_ && (second == kLineFeed || second == kCarriageReturn)) {
+  // An Esc typed at the end of a line: no Alt combination there.
+  if (typedLines_ && (second == kLineFeed || second == kCarriageReturn)) {
     codes.push_back(kEsc);
     return 1;
   }

@@ -14,19 +14,19 @@
 
 class KeyDecoder {
  public:
-  // In line mode (an answer typed as a line at a terminal that cannot be
-  // drawn on, the terminal editing it) a line feed, alone or after a
-  // carriage return, is Enter; an Esc before a line end is Esc; and a
-  // character that no key gives (a byte that is not UTF-8, a character code
-  // page 437 lacks, NUL) arrives as kNoSuchCharacter, so that the answer it
-  // was part of is not taken without it. `family` tells how the terminal
-  // sends its modified keys.
-  explicit KeyDecoder(bool lineMode = false, TerminalFamily family = TerminalFamily::kXterm)
-      : lineMode_(lineMode), family_(family) {}
+  // `typedLines`: the bytes are lines typed at a terminal that cannot be
+  // drawn on, each edited and ended by the terminal itself. A line feed,
+  // alone or after a carriage return, is then Enter; an Esc before a line
+  // end is Esc; and a character that no key gives (a byte that is not
+  // UTF-8, a character code page 437 lacks, NUL) arrives as
+  // kNoSuchCharacter, so that the answer it was part of is not taken
+  // without it. `family` tells how the terminal sends its modified keys.
+  explicit KeyDecoder(bool typedLines = false, TerminalFamily family = TerminalFamily::kXterm)
+      : typedLines_(typedLines), family_(family) {}
 
   // The most bytes a sequence may hold, far more than any key's: a longer
-  // one is no key, and all its bytes are dropped (in line mode it arrives
-  // as one kNoSuchCharacter).
+  // one is no key, and all its bytes are dropped (in a typed line it
+  // arrives as one kNoSuchCharacter).
   static constexpr size_t kLongestSequence = 32;
 
   // Decodes what it can and keeps the bytes of an unfinished sequence.
@@ -69,7 +69,7 @@ class KeyDecoder {
   // Whether Alt comes as an Esc in front of a key's whole sequence.
   bool AltIsAnEscInFront() const { return family_ != TerminalFamily::kXterm; }
 
-  bool lineMode_;
+  bool typedLines_;
   TerminalFamily family_;
   bool afterCarriageReturn_ = false;
   bool droppingSequence_ = false;

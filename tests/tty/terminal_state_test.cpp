@@ -108,17 +108,21 @@ TEST(TerminalState, ErrorLineComesOnceTheTerminalIsGivenBack) {
   TmuxTerminal terminal(dir.path());
   ASSERT_TRUE(terminal.UsePlainShellAndLog(dir / "terminal.log"));
   terminal.StartProgram(ZUPLAN_BINARY, {"nosuch.dat", "b.dat", "0", "0"});
-  ASSERT_EQ(terminal.WaitForExit(), 2) << terminal.Screen();
   const std::string line = "zuplan: nosuch.dat: No such file or directory";
   // Below the report, which stays as it was, from the first column.
+  ASSERT_TRUE(RowBecomes(terminal, 7, line));
   EXPECT_EQ(terminal.Row(6), std::string(22, ' ') + "Error abriendo el fichero de origen")
       << terminal.Screen();
-  EXPECT_EQ(terminal.Row(7), line) << terminal.Screen();
-  std::string log = terminal.LogHolding(dir / "terminal.log", "EXIT=2");
-  size_t at = log.find(line);
+  ASSERT_EQ(terminal.WaitForExit(), 2) << terminal.Screen();
+  // Every sequence of the program, its reset included, came before the
+  // line: the shell's answer follows it at once. The log trails the screen,
+  // by as long as its writer is kept waiting: it is given the exit's time.
+  const std::string lineThenExit = line + "\r\nEXIT=2";
+  std::string log = terminal.LogHolding(dir / "terminal.log", lineThenExit, 20000);
+  const size_t at = log.find(line);
   ASSERT_NE(at, std::string::npos) << log;
-  // Every sequence of the program, its reset included, came before it.
   EXPECT_EQ(log.find('\x1b', at), std::string::npos) << log.substr(at);
+  EXPECT_NE(log.find(lineThenExit), std::string::npos) << log.substr(at);
   EXPECT_TRUE(terminal.TerminalIsCooked());
 }
 

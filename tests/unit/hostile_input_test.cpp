@@ -8,8 +8,8 @@
 
 namespace {
 
-std::deque<uint8_t> DecodeAll(const std::string& bytes, bool lineMode = false) {
-  KeyDecoder decoder(lineMode);
+std::deque<uint8_t> DecodeAll(const std::string& bytes, bool typedLines = false) {
+  KeyDecoder decoder(typedLines);
   std::deque<uint8_t> codes;
   decoder.Feed(bytes, codes);
   decoder.Settle(codes);
@@ -21,13 +21,13 @@ std::deque<uint8_t> DecodeAll(const std::string& bytes, bool lineMode = false) {
 TEST(HostileKeys, NulByteNeverMakesTheNextKeyAScanCode) {
   // Ctrl-@ then "K": a lone 0 would make "K" (75) read as the Left key.
   EXPECT_EQ(DecodeAll(std::string("\0K", 2)), (std::deque<uint8_t>{'K'}));
-  // From a script it is a character no key gives.
+  // In a typed line it is a character no key gives.
   EXPECT_EQ(DecodeAll(std::string("\0\0\x1b[D", 5), true), (std::deque<uint8_t>{255, 255, 0, 75}));
 }
 
-// Typed, a character no key gives is simply not there; from a script it
-// arrives as 255, which no field takes, so that the answer is not taken
-// without it.
+// As a key, a character no key gives is simply not there; in a line typed
+// in the terminal's line mode it arrives as 255, which no field takes, so
+// that the answer is not taken without it.
 TEST(HostileKeys, CharacterWithoutAKeyIsMarkedOnlyInLineMode) {
   const std::string japanese =
       "a\xE6\x97\xA5"

@@ -20,7 +20,7 @@ struct KeyCase : NamedCase {
   std::string bytes;
   Codes codes;
   bool needsSettle = false;  // the last key is known only once no byte follows
-  bool lineMode = false;
+  bool typedLines = false;
   TerminalFamily family = TerminalFamily::kXterm;
 };
 
@@ -32,7 +32,7 @@ TEST_P(KeyDecoderTest, GivesThePcKeyCodes) {
   const KeyCase& c = GetParam();
   {
     // All bytes in one read.
-    KeyDecoder decoder(c.lineMode, c.family);
+    KeyDecoder decoder(c.typedLines, c.family);
     std::deque<uint8_t> codes;
     decoder.Feed(c.bytes, codes);
     if (!c.needsSettle) {
@@ -45,7 +45,7 @@ TEST_P(KeyDecoderTest, GivesThePcKeyCodes) {
   }
   {
     // One byte per read, as a slow line delivers them.
-    KeyDecoder decoder(c.lineMode, c.family);
+    KeyDecoder decoder(c.typedLines, c.family);
     std::deque<uint8_t> codes;
     for (char byte : c.bytes) decoder.Feed(std::string(1, byte), codes);
     decoder.Settle(codes);
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "a\xC3",
                 {'a'},
                 true},
-        // Without a terminal a line feed is Enter, once per line end
+        // In a typed line a line feed is Enter, once per line end
         KeyCase{"LineLf", "S\nN\n", {'S', 13, 'N', 13}, false, true},
         KeyCase{"LineCrLf", "S\r\nN\r\n", {'S', 13, 'N', 13}, false, true},
         KeyCase{"LineEmptyLines", "\n\n\r\n", {13, 13, 13}, false, true},
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Xterm("TooLongSs3", Esc("O" + Semicolons(50) + "Dq"), {'q'}),
                       Rxvt("TooLongAfterAlt", Esc(Esc("[" + Semicolons(50) + "~q")), {'q'}),
                       KeyCase{"TooLongUnended", Esc("[" + Semicolons(50)), {}, true},
-                      // Without a terminal: a character no key gives, once
+                      // In a typed line: a character no key gives, once
                       Line("LineTooLong", Esc("[" + Semicolons(50) + "D") + "x\n", {255, 'x', 13}),
                       Line("LineTooLongUnended", Esc("[" + Semicolons(50)), {255}, true)),
     CaseName());

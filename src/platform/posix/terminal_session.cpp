@@ -19,19 +19,21 @@ namespace {
 
 int terminalFd = -1;
 struct termios savedModes;
-struct termios programModes;
+struct termios keyModes;
 // A terminal that cannot be drawn on takes a field's answer as a line.
 struct termios lineModes;
 volatile std::sig_atomic_t drawing = 0;
-// The program's modes, the key mode or the line mode, are in force.
-volatile std::sig_atomic_t inKeyMode = 0;
-volatile std::sig_atomic_t inLineMode = 0;
+// The program's own modes are in force: the key mode or the line mode.
+volatile std::sig_atomic_t programModesOn = 0;
+// Which of the two is the program's: the one in force while they are on,
+// and the one that comes back after a stop.
+volatile std::sig_atomic_t lineModeChosen = 0;
 volatile std::sig_atomic_t repaintWanted = 0;
-// Stopped by Ctrl-Z, and not yet given back what the stop took: the key
-// mode and the drawing, which come back once the program is in the
-// foreground again.
+// Stopped by Ctrl-Z, and not yet given back what the stop took: the
+// program's modes and the drawing, which come back once the program is in
+// the foreground again.
 volatile std::sig_atomic_t suspended = 0;
-volatile std::sig_atomic_t resumeKeyMode = 0;
+volatile std::sig_atomic_t resumeProgramModes = 0;
 volatile std::sig_atomic_t resumeDrawing = 0;
 // Written to when the screen wants repainting: a wait for a key that began
 // just before ends all the same.
@@ -63,7 +65,7 @@ void OnBreak(int) { RequestBreak(); }
 
 void OnProgressRequest(int) { NoteProgressRequest(); }
 
-const struct termios* ProgramModes() { return inLineMode ? &lineModes : &programModes; }
+const struct termios* ProgramModes() { return lineModeChosen ? &lineModes : &keyModes; }
 
 // The value that switches a special character of the terminal off.
 cc_t DisabledCharacter() {
@@ -73,29 +75,28 @@ cc_t DisabledCharacter() {
 
 // The modes of the program's own, `lines` or keys, from the terminal's.
 bool EnterProgramModes(bool lines) {
-  if (inKeyMode && (inLineMode != 0) == lines) return true;
-  if (!inKeyMode) {
+  if (programModesOn && (lineModeChosen != 0) == lines) return true;
+  if (!programModesOn) {
     if (terminalFd < 0 || tcgetattr(terminalFd, &savedModes) != 0) return false;
-    programModes = savedModes;
-    programModes.c_iflag &=
-        ~tcflag_t{IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON};
-    programModes.c_oflag &= ~tcflag_t{OPOST};
+    keyModes = savedModes;
+    keyModes.c_iflag &= ~tcflag_t{IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON};
+    keyModes.c_oflag &= ~tcflag_t{OPOST};
     // ISIG stays: Ctrl-C, Ctrl-Z.
-    programModes.c_lflag &= ~tcflag_t{ECHO | ECHONL | ICANON | IEXTEN};
-    programModes.c_cc[VMIN] = 1;
-    programModes.c_cc[VTIME] = 0;
+    keyModes.c_lflag &= ~tcflag_t{ECHO | ECHONL | ICANON | IEXTEN};
+    keyModes.c_cc[VMIN] = 1;
+    keyModes.c_cc[VTIME] = 0;
     // The terminal's own line editing, seen, and Enter ending the line.
     lineModes = savedModes;
     lineModes.c_iflag |= ICRNL;
     lineModes.c_lflag |= ICANON | ECHO | ISIG;
     // Ctrl-\ is a key while the program reads keys, not a quit.
     const cc_t off = DisabledCharacter();
-    programModes.c_cc[VQUIT] = off;
+    keyModes.c_cc[VQUIT] = off;
     lineModes.c_cc[VQUIT] = off;
   }
-  inLineMode = lines ? 1 : 0;
+  lineModeChosen = lines ? 1 : 0;
   if (tcsetattr(terminalFd, TCSADRAIN, ProgramModes()) != 0) return false;
-  inKeyMode = 1;
+  programModesOn = 1;
   return true;
 }
 
@@ -153,7 +154,7 @@ bool ModesStillTheProgramsOwn() {
          now.c_lflag == own.c_lflag && std::memcmp(now.c_cc, own.c_cc, sizeof now.c_cc) == 0;
 }
 
-// The modes the terminal had before the key mode. A shell that has taken
+// The modes the terminal had before the program's own. A shell that has taken
 // the terminal back set modes of its own, which stay; one that keeps none
 // (dash) finds the program's modes still there, and those go.
 void PutSavedModesBack() {
@@ -176,8 +177,8 @@ void GiveTerminalBack() {
     TerminalChangeFromHere guard;
     (void)!write(terminalFd, kResetSequence, sizeof kResetSequence - 1);
   }
-  if (inKeyMode) {
-    inKeyMode = 0;
+  if (programModesOn) {
+    programModesOn = 0;
     PutSavedModesBack();
   }
 }
@@ -239,12 +240,12 @@ void CatchUnlessIgnored(int signal, void (*handler)(int), int flags, const sigse
 // which looks for the foreground itself (LookForForeground).
 void GoOnIfForeground() {
   if (!suspended || !InForeground()) return;
-  if (resumeKeyMode) {
+  if (resumeProgramModes) {
     if (!SetModesInForeground(*ProgramModes())) return;
-    inKeyMode = 1;
+    programModesOn = 1;
   }
   suspended = 0;
-  resumeKeyMode = 0;
+  resumeProgramModes = 0;
   if (resumeDrawing) {
     drawing = 1;
     WantRepaint();
@@ -267,7 +268,7 @@ void OnStop(int) {
   // A second stop before the first was made good keeps what that one owes.
   if (!suspended) {
     resumeDrawing = drawing;
-    resumeKeyMode = inKeyMode;
+    resumeProgramModes = programModesOn;
     suspended = 1;
   }
   GiveTerminalBack();
@@ -323,7 +324,7 @@ void LeaveProgramMode() {
   GiveTerminalBack();
   // Nothing comes back after this, whatever continues the program.
   suspended = 0;
-  resumeKeyMode = 0;
+  resumeProgramModes = 0;
   resumeDrawing = 0;
 }
 

@@ -1,6 +1,7 @@
-// The terminal the program draws on, and its key mode: both left as the user
-// had them on every way out, signals included. Drawing alone changes none of
-// the terminal's modes; the key mode is entered only when a key is needed,
+// The terminal the program draws on, and the program's own modes on it
+// (keys one by one, or a typed line): both left as the user had them on
+// every way out, signals included. Drawing alone changes none of the
+// terminal's modes; the program's are entered only when a key is needed,
 // so that a program sharing the terminal (a pager reading the output) keeps
 // the modes it set.
 #pragma once
@@ -32,7 +33,7 @@ void LeaveProgramMode();
 // started stays ignored. Used with or without a terminal.
 void CatchBreakSignal();
 
-// After a Ctrl-Z stop the key mode and the drawing come back only once the
+// After a Ctrl-Z stop the program's mode and the drawing come back only once the
 // program's group is the terminal's foreground group again: at once when fg
 // continues it, later when bg continued it. Until then the shell's modes
 // stay as the shell set them, and WaitingForForeground is true;
