@@ -293,12 +293,13 @@ TEST_F(HoleEndings, AHoleIsPassedInOneStep) {
 }
 
 // Wherever the job stops, the destination has a size the blocks would have
-// given it: a key or a Ctrl-C that comes while a hole is passed ends the job
-// with the hole passed whole; one that comes before it, with none of it.
+// given it: a key or a Ctrl-C that comes while a hole is passed, or at the
+// look after it, ends the job with the hole passed whole, the destination
+// grown over it; one that comes at the look before it, with none of it.
 struct HoleStopCase : NamedCase {
   bool keyPossible;
-  bool ctrlC;           // a key else
-  bool asItIsExtended;  // before the hole's step else
+  bool ctrlC;  // a key else
+  int atPoll;  // the look at the keyboard it comes at; 0: as the hole is passed
   int code;
   int64_t held;
 };
@@ -314,11 +315,11 @@ TEST_P(HoleStops, LeaveTheHoleWholeOrNotBegun) {
     if (c.ctrlC) RequestBreak();
     else keys->AddKeys("x");
   };
-  if (c.asItIsExtended) {
+  if (c.atPoll == 0) {
     disk.OnCall(DiskOp::kExtend, stop);
   } else {
     keys->OnKeyPoll([&] {
-      if (keys->KeyPolls() == 33) stop();
+      if (keys->KeyPolls() == c.atPoll) stop();
     });
   }
   Ending end = Copy();
@@ -331,14 +332,18 @@ TEST_P(HoleStops, LeaveTheHoleWholeOrNotBegun) {
   EXPECT_EQ(disk.Get("dst").holes, c.held > kMiB ? (Ranges{{kMiB, c.held}}) : Ranges{});
 }
 
+// The first MiB is 32 blocks, each after a look of its own: the 33rd look
+// comes before the hole, the 34th after it.
 INSTANTIATE_TEST_SUITE_P(
     Stops, HoleStops,
-    ::testing::Values(HoleStopCase{{"KeyAsItIsPassed"}, true, false, true, 1, 4 * kMiB},
-                      HoleStopCase{{"KeyBeforeIt"}, true, false, false, 1, kMiB},
-                      HoleStopCase{{"CtrlCAsItIsPassed"}, true, true, true, 255, 4 * kMiB},
-                      HoleStopCase{{"CtrlCBeforeIt"}, true, true, false, 255, kMiB},
+    ::testing::Values(HoleStopCase{{"KeyAsItIsPassed"}, true, false, 0, 1, 4 * kMiB},
+                      HoleStopCase{{"KeyBeforeIt"}, true, false, 33, 1, kMiB},
+                      HoleStopCase{{"KeyAfterIt"}, true, false, 34, 1, 4 * kMiB},
+                      HoleStopCase{{"CtrlCAsItIsPassed"}, true, true, 0, 255, 4 * kMiB},
+                      HoleStopCase{{"CtrlCBeforeIt"}, true, true, 33, 255, kMiB},
+                      HoleStopCase{{"CtrlCAfterIt"}, true, true, 34, 255, 4 * kMiB},
                       HoleStopCase{
-                          {"CtrlCAsItIsPassedInLargeSteps"}, false, true, true, 255, 4 * kMiB}),
+                          {"CtrlCAsItIsPassedInLargeSteps"}, false, true, 0, 255, 4 * kMiB}),
     CaseName());
 
 // A failure to extend the destination over a hole is reported as a write's.
