@@ -76,14 +76,17 @@ Stretch NextStretch(SourceHoles* holes, int64_t done) {
   const Piece& piece = *holes->piece;
   const int64_t at = piece.start + done, end = piece.start + piece.count;
   if (!holes->kept) return {false, piece.count - done};
-  // The block that the old end lies in keeps its old bytes behind the piece's.
+  // Only whole blocks beyond the old end are passed: the one the old end
+  // lies in is written, over its old bytes.
   const int64_t keptFrom = BlockEdgeFrom(piece, holes->keptFrom);
   if (at < keptFrom) return {false, keptFrom - at};
   if (at < holes->askedAt || at >= holes->dataTo) AskSource(holes, at);
   if (!holes->kept) return {false, piece.count - done};
   if (at < holes->dataFrom) {
+    // The hole's whole blocks, and the bytes before the first of them.
     const int64_t first = BlockEdgeFrom(piece, at), last = BlockEdgeUpTo(piece, holes->dataFrom);
-    if (first < last) return {first == at, (first == at ? last : first) - at};
+    if (first < last && first > at) return {false, first - at};
+    if (first < last) return {true, last - at};
   }
   // The data, and the start of the next hole up to its first whole block.
   return {false, BlockEdgeFrom(piece, std::min(holes->dataTo, end)) - at};

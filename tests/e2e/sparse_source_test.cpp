@@ -115,7 +115,7 @@ TEST(SparseCopy, AppendedPieceFollowsTheOldBytes) {
 TEST(SparseCopy, ASourceCutShortInItsHolesIsAShortRead) {
   TempDir dir;
   if (!KeepsHoles(dir)) GTEST_SKIP() << "this file system keeps no holes";
-  constexpr int64_t kPeriod = 64 * 1024, kBlock = 32768;
+  constexpr int64_t kPeriod = int64_t{64} * 1024, kBlock = 32768;
   const int64_t size = 1024 * kMiB;
   const std::string data = PatternBytes(4096, 6);
   std::vector<std::pair<int64_t, std::string>> pieces;
