@@ -33,41 +33,35 @@ const CodeFunction codeFunction = PickCodeFunction();
 
 }  // namespace
 
-CopyNames TheCopyNames;
-
 void CodeBlock(uint8_t* block, uint8_t value) { codeFunction(block, value); }
 
-void CodeBlocks(std::span<uint8_t> buffer, size_t asked, int32_t xorByte) {
+void CodeBlocks(std::span<uint8_t> buffer, size_t asked, std::optional<uint8_t> xorByte) {
   assert(buffer.size() % BlockSize == 0 && asked <= buffer.size());
-  // XOR with 0 changes nothing: no coding pass is needed.
-  if (xorByte <= 0) return;
-  for (size_t at = 0; at < asked; at += BlockSize)
-    CodeBlock(buffer.data() + at, static_cast<uint8_t>(xorByte));
+  if (!xorByte) return;
+  for (size_t at = 0; at < asked; at += BlockSize) CodeBlock(buffer.data() + at, *xorByte);
 }
 
-void MoveThroughBuffer(FileHandle source, FileHandle destination, std::span<uint8_t> buffer,
-                       size_t asked, size_t wanted, int32_t xorByte) {
+void MoveThroughBuffer(const Piece& piece, std::span<uint8_t> buffer, size_t asked, size_t wanted) {
   assert(wanted <= asked);
   Disk& disk = TheDisk();
   size_t done;
-  if (int error = ReadTakingBreaks(disk, source, buffer.data(), asked, &done)) {
-    FailAtRunTime(error, FailedOperation::kRead, TheCopyNames.source);
+  if (int error = ReadTakingBreaks(disk, piece.source, buffer.data(), asked, &done)) {
+    FailAtRunTime(error, FailedOperation::kRead, piece.sourceName);
   }
   // The piece must arrive whole.
-  if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, TheCopyNames.source);
-  CodeBlocks(buffer, asked, xorByte);
-  if (int error = WriteTakingBreaks(disk, destination, buffer.data(), wanted, &done)) {
-    FailAtRunTime(error, FailedOperation::kWrite, TheCopyNames.destination);
+  if (done < wanted) FailAtRunTime(0, FailedOperation::kRead, piece.sourceName);
+  CodeBlocks(buffer, asked, piece.xorByte);
+  if (int error = WriteTakingBreaks(disk, piece.destination, buffer.data(), wanted, &done)) {
+    FailAtRunTime(error, FailedOperation::kWrite, piece.destinationName);
   }
-  if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, TheCopyNames.destination);
+  if (done < wanted) FailAtRunTime(0, FailedOperation::kWrite, piece.destinationName);
 }
 
-size_t CopyInSystem(Disk& disk, FileHandle source, FileHandle destination, size_t wanted,
-                    bool* inSystem) {
+size_t CopyInSystem(const Piece& piece, size_t wanted, bool* inSystem) {
   size_t moved = 0;
-  if (int error = CopyRangeTakingBreaks(disk, source, destination, wanted, &moved)) {
-    if (!CopyRefused(error))
-      FailAtRunTime(error, FailedOperation::kWrite, TheCopyNames.destination);
+  Disk& disk = TheDisk();
+  if (int error = CopyRangeTakingBreaks(disk, piece.source, piece.destination, wanted, &moved)) {
+    if (!CopyRefused(error)) FailAtRunTime(error, FailedOperation::kWrite, piece.destinationName);
     *inSystem = false;
   } else if (moved < wanted) {
     // The source seems to end here; a read tells for sure.

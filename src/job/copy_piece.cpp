@@ -1,96 +1,132 @@
 #include "job/copy_piece.h"
 
+#include <algorithm>
+#include <memory>
+#include <new>
+
 #include "job/block_moves.h"
 #include "job/copy_plan.h"
-#include "job/large_steps.h"
+#include "job/room_ahead.h"
 #include "job/source_holes.h"
 #include "messages/screen_reports.h"
-#include "platform/break_flag.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
 #include "platform/progress_request.h"
 
 namespace {
 
-alignas(64) uint8_t buffer[BlockSize];
+constexpr auto kBlock = static_cast<int64_t>(BlockSize);
+constexpr size_t kBufferSize = kBufferedStepBlocks * BlockSize;
+constexpr std::align_val_t kBufferAlignment{4096};
 
-void SeekSource(Disk& disk, FileHandle source, int64_t position) {
-  if (int error = disk.Seek(source, position)) {
-    FailAtRunTime(error, FailedOperation::kRead, TheCopyNames.source);
+struct GiveBack {
+  void operator()(uint8_t* bytes) const { ::operator delete(bytes, kBufferAlignment); }
+};
+using StepBuffer = std::unique_ptr<uint8_t, GiveBack>;
+
+// What a copy knows of its piece as it goes.
+struct Copy {
+  const Piece& piece;
+  CopyPlan plan;
+  SourceHoles holes;
+  RoomAhead room;
+  int64_t landsAt = 0;  // the piece's start in the destination
+  int64_t done = 0;     // bytes of the piece behind
+  // Taken only when a step through the buffer comes, and given back when
+  // the piece is done, so that a copy inside the system never holds it.
+  StepBuffer buffer;
+};
+
+void SeekSource(const Piece& piece, int64_t position) {
+  if (int error = TheDisk().Seek(piece.source, position)) {
+    FailAtRunTime(error, FailedOperation::kRead, piece.sourceName);
   }
 }
 
-// Before a block: the progress shown (and told, where it was asked for),
-// and a key waiting aborts the job. A Ctrl-C about to end the run, or a key, finds
-// the blocks of a hole passed so far on the files.
-void LookAtTheKeyboard(SourceHoles* holes, int64_t done, int64_t count) {
-  if (BreakRequested()) (void)PassDeferredHoles(holes);
-  ShowProgress(done, count);
-  if (KeyWaiting()) {
-    (void)PassDeferredHoles(holes);
-    AbortByUser();
-  }
+// Before each step: a Ctrl-Break ends the job here, a request for progress
+// is answered, and while a key can come the progress row is drawn and a key
+// waiting aborts the job. Whether a key can come.
+bool LookBeforeStep(const Copy& copy) {
+  ActOnBreak();
+  ShowProgress(copy.done, copy.piece.count);
+  const bool keyCanCome = KeyCanStillArrive();
+  if (keyCanCome && KeyWaiting()) AbortByUser();
+  return keyCanCome;
 }
 
-// One block of `wanted` bytes by the plan's means; where the system
-// refuses, or stops short, the rest goes through the buffer, and so does
-// every block after it. `nextBlockAt` is where the next block starts in the
-// source, or -1 after the last.
-void MoveBlock(FileHandle source, FileHandle destination, size_t wanted, int32_t xorByte,
-               int64_t nextBlockAt, CopyPlan* plan) {
-  Disk& disk = TheDisk();
-  bool inSystem = plan->means == CopyMeans::kInSystem;
-  const size_t moved = inSystem ? CopyInSystem(disk, source, destination, wanted, &inSystem) : 0;
-  if (!inSystem) plan->means = CopyMeans::kThroughBuffer;
-  if (moved == wanted) return;
-  MoveThroughBuffer(source, destination, buffer, BlockSize, wanted - moved, xorByte);
-  // The full-block read went past this block: the next starts at its end.
-  if (moved > 0 && nextBlockAt >= 0) SeekSource(disk, source, nextBlockAt);
+// Where a step of at most `blocks` of the piece's blocks from `done` ends:
+// at a block's edge, or at `stretchEnd`.
+int64_t StepEnd(int64_t done, int64_t blocks, int64_t stretchEnd) {
+  blocks = std::min(blocks, (stretchEnd - done) / kBlock + 1);
+  return std::min(stretchEnd, (done / kBlock + blocks) * kBlock);
+}
+
+// Up to piece byte `end` through the buffer. The piece's last read asks for
+// its last block whole, as every block's read does.
+void MoveBuffered(Copy& copy, int64_t end, int64_t stretchEnd) {
+  const Piece& piece = copy.piece;
+  if (!copy.buffer) {
+    copy.buffer.reset(static_cast<uint8_t*>(::operator new(kBufferSize, kBufferAlignment)));
+  }
+  const int64_t at = copy.landsAt + copy.done;
+  MakeRoomFor(&copy.room, at, end - copy.done, stretchEnd - copy.done);
+  const int64_t readTo = end < piece.count ? end : (piece.count + kBlock - 1) / kBlock * kBlock;
+  MoveThroughBuffer(piece, {copy.buffer.get(), kBufferSize},
+                    static_cast<size_t>(readTo - copy.done), static_cast<size_t>(end - copy.done));
+  copy.done = end;
+}
+
+// Up to piece byte `end` inside the system, timed for the runs' pace. Where
+// the system refuses, or stops short, the rest of the block it stopped in
+// (or the next block, at a block's edge) goes through the buffer in the same
+// step, and so does every step after it.
+void RunInSystem(Copy& copy, int64_t end, int64_t stretchEnd) {
+  const int64_t wanted = end - copy.done;
+  bool inSystem = true;
+  const int64_t began = RunClockNow();
+  const auto moved =
+      static_cast<int64_t>(CopyInSystem(copy.piece, static_cast<size_t>(wanted), &inSystem));
+  PaceRuns(&copy.plan, (wanted + kBlock - 1) / kBlock, RunClockNow() - began);
+  if (!inSystem) copy.plan.means = CopyMeans::kThroughBuffer;
+  copy.done += moved;
+  if (moved < wanted) MoveBuffered(copy, StepEnd(copy.done, 1, stretchEnd), stretchEnd);
+}
+
+// One step of the data before a hole or the piece's end, `stretch` bytes.
+void MoveStep(Copy& copy, int64_t stretch, bool keyCanCome) {
+  const int64_t stretchEnd = copy.done + stretch;
+  const int64_t end = StepEnd(copy.done, StepBlocks(copy.plan, keyCanCome), stretchEnd);
+  if (copy.plan.means == CopyMeans::kInSystem) {
+    RunInSystem(copy, end, stretchEnd);
+  } else {
+    MoveBuffered(copy, end, stretchEnd);
+  }
 }
 
 }  // namespace
 
-void CopyPiece(FileHandle source, FileHandle destination, int64_t start, int64_t count,
-               int32_t xorByte) {
+void CopyPiece(const Piece& piece) {
   ForgetProgressRequests();
-  SeekSource(TheDisk(), source, start);
-
-  const auto blockSize = static_cast<int64_t>(BlockSize);
-  int64_t blocks = count / blockSize;
-  const auto lastBlockSize = static_cast<size_t>(count % blockSize);
-  if (lastBlockSize > 0) ++blocks;
-  if (blocks == 0) return;
-  // One plan for the blocks and the large steps; where the system copies,
-  // it does so until it refuses.
-  CopyPlan plan = PlanCopy(destination, start, count, xorByte);
-  SourceHoles holes = FindHoles(source, destination, start, xorByte);
-
-  for (int64_t block = 1; block <= blocks; ++block) {
-    const int64_t done = (block - 1) * blockSize;
-    LookAtTheKeyboard(&holes, done, count);
-    // Once no key can come, the rest needs no look at the keyboard between
-    // its blocks; a last block alone gains nothing from larger steps.
-    if (block < blocks && !KeyCanStillArrive()) {
-      if (PassDeferredHoles(&holes)) {
-        MoveInLargeSteps(source, destination, start, count, done, xorByte, plan, &holes);
-        return;
-      }
-      block = (holes.deferredFrom - start) / blockSize;  // the next is the first deferred
+  SeekSource(piece, piece.start);
+  if (piece.count == 0) return;
+  // One plan for the piece; where the system copies, it does so until it
+  // refuses.
+  const CopyPlan plan = PlanCopy(piece);
+  Copy copy{.piece = piece,
+            .plan = plan,
+            .holes = FindHoles(piece),
+            .room = RoomAheadOf(piece.destination, plan.reservesRoom),
+            .landsAt = 0,
+            .done = 0,
+            .buffer = nullptr};
+  (void)TheDisk().Position(piece.destination, &copy.landsAt);
+  while (copy.done < piece.count) {
+    const bool keyCanCome = LookBeforeStep(copy);
+    const Stretch stretch = NextStretch(&copy.holes, copy.done);
+    if (stretch.hole && PassHole(&copy.holes, copy.done, stretch.length)) {
+      copy.done += stretch.length;
       continue;
     }
-    const size_t wanted = (block < blocks || lastBlockSize == 0) ? BlockSize : lastBlockSize;
-    // A block that lies in a hole as a whole is passed over, not written.
-    const BlockInHole passed =
-        PassBlock(&holes, start + done, static_cast<int64_t>(wanted), block == blocks);
-    if (passed == BlockInHole::kGoBack) block = (holes.deferredFrom - start) / blockSize;
-    if (passed != BlockInHole::kMove) continue;
-    MoveBlock(source, destination, wanted, xorByte, block < blocks ? start + block * blockSize : -1,
-              &plan);
+    MoveStep(copy, stretch.length, keyCanCome);
   }
-}
-
-void CopyPiece(const Piece& piece) {
-  TheCopyNames = {piece.sourceName, piece.destinationName};
-  CopyPiece(piece.source, piece.destination, piece.start, piece.count,
-            piece.xorByte ? *piece.xorByte : -1);
 }

@@ -1,5 +1,23 @@
 #include "job/copy_plan.h"
 
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Runs double no further: 32 GiB, far beyond what a few milliseconds move.
+constexpr int64_t kLongestRun = int64_t{1} << 20;
+
+int64_t SteadyMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+RunClock runClock = SteadyMicroseconds;
+
+}  // namespace
+
 CopyMeans ChooseMeans(const MeansGround& ground) {
   // Coded bytes must pass through this process.
   if (ground.coding) return CopyMeans::kThroughBuffer;
@@ -10,18 +28,40 @@ CopyMeans ChooseMeans(const MeansGround& ground) {
   return CopyMeans::kThroughBuffer;
 }
 
-CopyPlan PlanCopy(FileHandle destination, int64_t from, int64_t count, int32_t xorByte) {
+CopyPlan PlanCopy(const Piece& piece) {
   Disk& disk = TheDisk();
   int64_t at = 0, size = 0;
   // A pipe has neither a position nor a size: the piece counts as growing it.
-  const bool placed = disk.Position(destination, &at) == 0 && disk.Size(destination, &size) == 0;
-  const bool grows = !placed || at + count > size;
+  const bool placed =
+      disk.Position(piece.destination, &at) == 0 && disk.Size(piece.destination, &size) == 0;
+  const bool grows = !placed || at + piece.count > size;
   const int64_t page = disk.PageSize();
-  const bool toDevice = disk.IsDevice(destination);
-  const CopyMeans means = ChooseMeans({.coding = xorByte > 0,
-                                       .toDevice = toDevice,
-                                       .startsOnPages = from % page == 0 && at % page == 0,
-                                       .sharesBlocks = disk.SharesBlocks(destination)});
-  return CopyPlan{.means = means,
-                  .reservesRoom = placed && grows && !toDevice && !disk.HeldInMemory(destination)};
+  const bool toDevice = disk.IsDevice(piece.destination);
+  const MeansGround ground{.coding = piece.xorByte.has_value(),
+                           .toDevice = toDevice,
+                           .startsOnPages = piece.start % page == 0 && at % page == 0,
+                           .sharesBlocks = disk.SharesBlocks(piece.destination)};
+  const CopyMeans means = ChooseMeans(ground);
+  return CopyPlan{
+      .means = means,
+      .clones = means == CopyMeans::kInSystem && !toDevice,
+      .reservesRoom = placed && grows && !toDevice && !disk.HeldInMemory(piece.destination)};
 }
+
+int64_t StepBlocks(const CopyPlan& plan, bool keyCanCome) {
+  if (plan.means == CopyMeans::kThroughBuffer) return keyCanCome ? 1 : kBufferedStepBlocks;
+  if (keyCanCome) return plan.runBlocks;
+  return plan.clones ? kWholeStretch : kDeviceRunBlocks;
+}
+
+void PaceRuns(CopyPlan* plan, int64_t blocks, int64_t microseconds) {
+  if (microseconds > kKeySeenWithin) {
+    plan->runBlocks = std::max<int64_t>(1, std::min(plan->runBlocks, blocks) / 2);
+  } else if (microseconds < kKeySeenWithin / 4 && blocks >= plan->runBlocks) {
+    plan->runBlocks = std::min(plan->runBlocks * 2, kLongestRun);
+  }
+}
+
+void UseRunClock(RunClock clock) { runClock = clock ? clock : SteadyMicroseconds; }
+
+int64_t RunClockNow() { return runClock(); }

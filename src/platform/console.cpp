@@ -35,7 +35,7 @@ constexpr bool kProgressRow = true;
 // Short copies show nothing new.
 constexpr int64_t kProgressDelayMs = 500;
 constexpr int64_t kProgressIntervalMs = 200;
-// Blocks read the clock less often while it stands still between two
+// Steps read the clock less often while it stands still between two
 // readings, more often again once it moves on by more than this.
 constexpr int64_t kClockStepMs = 20;
 constexpr int32_t kLongestStride = 64;

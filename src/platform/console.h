@@ -57,8 +57,9 @@ class Console {
   // Whether a key can still come: never where answers are written.
   bool KeyCanStillArrive();
   void SetCursorShape(uint8_t startLine, uint8_t endLine);
-  // A copy has moved `done` of `total` bytes; called once per block, 0
-  // first. On a terminal, once the copy has run for half a second, the row
+  // A copy has moved `done` of `total` bytes; called once per step of the
+  // copy (a block, a large step, a run of the system's copy, a hole
+  // passed), 0 first. On a terminal, once the copy has run for half a second, the row
   // below the cursor's tells how far it has come, redrawn at most five
   // times a second and only when it changes. The row is no part of the
   // screen: anything drawn after it takes it away first. A request for
@@ -66,7 +67,7 @@ class Console {
   void ShowProgress(int64_t done, int64_t total) {
     if (done == 0) progress_.began = std::chrono::steady_clock::now();
     if (ProgressAsked()) TellProgress(done, total);
-    // Most blocks only count down: the clock is looked at every few
+    // Most steps only count down: the clock is looked at every few
     // milliseconds, however fast they pass.
     if (--progress_.blocksToClock > 0) return;
     PaceProgress(done, total);
@@ -170,8 +171,8 @@ class Console {
   bool atInputStart_ = true;
   std::string awaited_;
   struct ProgressRow {
-    int32_t blocksToClock = 1;  // till the clock is read again
-    int32_t stride = 1;         // blocks from one reading of the clock to the next
+    int32_t blocksToClock = 1;  // steps till the clock is read again
+    int32_t stride = 1;         // steps from one reading of the clock to the next
     int64_t readMs = 0;         // the clock when last read
     int64_t startMs = -1;       // when the copy began, -1 before
     // When the copy began, for a line asked for: the coarse clock above is

@@ -9,7 +9,7 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 }  // namespace
 
 void NoteProgressRequest() { progressAsked = true; }
-// Looked at before every block: a plain read while nobody asks.
+// Looked at before every step of the copy: a plain read while nobody asks.
 bool ProgressAsked() {
   return progressAsked.load(std::memory_order_relaxed) && progressAsked.exchange(false);
 }

@@ -2,43 +2,14 @@
 // job writes it and completes, telling what the system refused it; an
 // overwriting one leaves it as it was.
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "e2e/job_run.h"
+#include "support/append_only_file.h"
 
 namespace {
-
-// The append-only flag set on a file, and taken off again whatever the
-// test does, so that the file can be removed.
-class AppendOnlyFile {
- public:
-  explicit AppendOnlyFile(const std::string& path) : path_(path) { set_ = SetFlag(true); }
-  ~AppendOnlyFile() {
-    if (set_) SetFlag(false);
-  }
-  AppendOnlyFile(const AppendOnlyFile&) = delete;
-  AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
-  bool Set() const { return set_; }
-
- private:
-  bool SetFlag(bool on) {
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-  }
-
-  std::string path_;
-  bool set_ = false;
-};
 
 struct AppendOnlyCase : NamedCase {
   std::vector<std::string> switches;

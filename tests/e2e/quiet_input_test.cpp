@@ -5,11 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <fstream>
 
 #include "e2e/job_run.h"
 #include "e2e/small_disk.h"
@@ -100,15 +99,32 @@ TEST_F(SmallDisk, AFullMediumGivesTheSameReportWhetherAKeyCanComeOrNot) {
   EXPECT_EQ(reports[0], reports[1]);
 }
 
-// A Ctrl-C ends a coded copy in large steps, between two of them.
+// Where the program's open file of `name` stands: -1 while it has none
+// open (or has ended).
+int64_t PositionIn(pid_t pid, const std::string& name) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(fd.path(), error).filename() != name) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + fd.path().filename().string());
+    std::string field;
+    int64_t position = -1;
+    if (info >> field >> position && field == "pos:") return position;
+  }
+  return -1;
+}
+
+// A Ctrl-C ends a coded copy in large steps, between two of them. The copy
+// of 64 GiB takes many seconds; the signal goes once it is seen reading.
 TEST(QuietInput, CtrlCEndsCodedLargeSteps) {
   TempDir dir;
   WriteFile(dir / "holes.bin", "");
-  // Nothing on the disk, and 2 GB of it take seconds to read and code.
-  ASSERT_EQ(::truncate((dir / "holes.bin").c_str(), 2LL << 30), 0);
+  // Nothing on the disk, read and coded all the same.
+  ASSERT_EQ(::truncate((dir / "holes.bin").c_str(), 64LL << 30), 0);
   BackgroundProgram program = StartProgram(
-      ZUPLAN_BINARY, {"holes.bin", "/dev/null", "0", "2000000000", "$5A", "/P"}, dir.path(), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ZUPLAN_BINARY, {"holes.bin", "/dev/null", "0", "0", "$5A", "/P"}, dir.path(), "");
+  while (PositionIn(program.pid, "holes.bin") <= 0 && !program.Ended()) usleep(1000);
+  ASSERT_FALSE(program.Ended()) << "the copy was never seen under way";
   kill(program.pid, SIGINT);
   RunResult run = WaitForProgram(program, 20);
   EXPECT_FALSE(run.timedOut);

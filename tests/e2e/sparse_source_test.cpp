@@ -108,29 +108,44 @@ TEST(SparseCopy, AppendedPieceFollowsTheOldBytes) {
 }
 
 // A source cut short while the copy passes its holes ends in the short
-// read's report, never in holes where the source has no bytes.
+// read's report, never in holes where the source has no bytes. The source
+// is 1 GiB of 64 KiB periods, 4 KiB of data and then a hole, so that the
+// copy takes long enough to be stopped under way: stopped, the source is
+// cut in a hole a few periods ahead of where the copy stands, and let go on.
 TEST(SparseCopy, ASourceCutShortInItsHolesIsAShortRead) {
   TempDir dir;
   if (!KeepsHoles(dir)) GTEST_SKIP() << "this file system keeps no holes";
-  const int64_t size = 8192 * kMiB;
-  WriteSparse(dir / "sparse.bin", size, {{0, PatternBytes(kMiB, 1)}});
+  constexpr int64_t kPeriod = int64_t{64} * 1024, kBlock = 32768;
+  const int64_t size = 1024 * kMiB;
+  const std::string data = PatternBytes(4096, 6);
+  std::vector<std::pair<int64_t, std::string>> pieces;
+  for (int64_t at = 0; at < size; at += kPeriod) pieces.emplace_back(at, data);
+  const std::string part = dir / "part.bin";
   QuietTerminal keys;
-  // In 32 KiB blocks, a key possible: 8 GiB of holes take a second or more.
-  BackgroundProgram program =
-      StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), keys.Name());
-  while (SizeOf(dir / "part.bin") < 2 * kMiB && !program.Ended()) usleep(1000);
-  const int64_t cutTo = 4 * kMiB;
-  ASSERT_EQ(::truncate((dir / "sparse.bin").c_str(), cutTo), 0);
-  const int64_t cutAt = SizeOf(dir / "part.bin");
-  RunResult run = WaitForProgram(program);
-  ASSERT_NE(run.exitCode, 0) << "the copy ended before the cut";
-  EXPECT_EQ(run.exitCode, 100) << Shown(run);
-  EXPECT_EQ(run.err,
-            "zuplan: sparse.bin: fewer bytes read than the piece needs (run-time error 100)\n");
-  // Holes passed before the cut, when the source had them; none after.
-  const int64_t left = SizeOf(dir / "part.bin");
-  EXPECT_LE(left, std::max(cutAt, cutTo) + int64_t{32768});
-  EXPECT_EQ(left % 32768, 0);
+  for (const std::string& input : {std::string(), keys.Name()}) {
+    SCOPED_TRACE(input.empty() ? "large steps" : "blocks");
+    WriteSparse(dir / "sparse.bin", size, pieces);
+    ::unlink(part.c_str());
+    BackgroundProgram program =
+        StartProgram(ZUPLAN_BINARY, {"sparse.bin", "part.bin", "0", "0"}, dir.path(), input);
+    while (SizeOf(part) <= 0 && !program.Ended()) usleep(1000);
+    ::kill(program.pid, SIGSTOP);
+    ASSERT_FALSE(program.Ended()) << "the copy was done before it could be stopped";
+    // In the hole's second block, eight periods ahead.
+    const int64_t cutTo = (SizeOf(part) / kPeriod + 8) * kPeriod + kPeriod / 2 + 4096;
+    ASSERT_EQ(::truncate((dir / "sparse.bin").c_str(), cutTo), 0);
+    ::kill(program.pid, SIGCONT);
+    RunResult run = WaitForProgram(program);
+    EXPECT_EQ(run.exitCode, 100) << Shown(run);
+    EXPECT_EQ(run.err,
+              "zuplan: sparse.bin: fewer bytes read than the piece needs (run-time error 100)\n");
+    // Every block up to the one the source ends in, the source's bytes:
+    // no hole passed past its end.
+    const int64_t left = SizeOf(part);
+    EXPECT_EQ(left, cutTo / kBlock * kBlock);
+    EXPECT_TRUE(ReadFile(part) ==
+                ReadFile(dir / "sparse.bin").substr(0, static_cast<size_t>(left)));
+  }
 }
 
 // `count` bytes at `at` of the file.

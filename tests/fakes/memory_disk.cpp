@@ -330,6 +330,8 @@ int MemoryDisk::CopyRange(FileHandle source, FileHandle destination, size_t coun
   Handle* from = Lookup(source);
   Handle* to = Lookup(destination);
   if (!from || !to || !from->readable || !to->writable) return EBADF;
+  // The kernel takes no copy onto a file opened to append.
+  if (to->appending) return EBADF;
   readsAt_.emplace_back(from->position, count);
   int error;
   count = MayMove(DiskOp::kCopy, count, &error);

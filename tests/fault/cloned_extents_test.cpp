@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/job_run.h"
+#include "support/append_only_file.h"
 #include "support/private_mounts.h"
 
 namespace {
@@ -80,6 +81,29 @@ TEST_F(ClonedExtents, APieceFromInsideAPageIsCopied) {
                              QuietInput::kNull);
   ExpectCompleted(run, 8 * kMiB);
   EXPECT_TRUE(ReadFile(dir / "xfs/b.dat") == source.substr(1000, 8 * kMiB));
+}
+
+// A file that takes appends only is opened to append: XFS takes no clone
+// onto it (EBADF), and the piece goes through the buffer all the same, from
+// page boundaries of both files, on either road.
+TEST_F(ClonedExtents, AnAppendOnlyDestinationTakesThePieceThroughTheBuffer) {
+  const std::string source = PatternBytes(4 * kMiB, 8);
+  const std::string old = PatternBytes(4096, 5);
+  WriteFile(dir / "xfs/a.dat", source);
+  for (QuietInput input : {QuietInput::kNull, QuietInput::kTerminal}) {
+    SCOPED_TRACE(input == QuietInput::kNull ? "large steps" : "blocks");
+    WriteFile(dir / "xfs/ao", old);
+    {
+      AppendOnlyFile flag(dir / "xfs/ao");
+      ASSERT_TRUE(flag.Set());
+      RunResult run =
+          RunProgram(ZUPLAN_BINARY, {"a.dat", "ao", "4096", "1048576", "/A"}, dir / "xfs", input);
+      EXPECT_EQ(run.exitCode, 0) << Shown(run);
+      EXPECT_EQ(ScreenRow(run.out, 5), CompletionRow(kMiB)) << Shown(run);
+    }
+    EXPECT_TRUE(ReadFile(dir / "xfs/ao") == old + source.substr(4096, kMiB));
+    unlink((dir / "xfs/ao").c_str());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/program_trap.h"
 
+#include "job/copy_plan.h"
 #include "job/job.h"
 #include "messages/catalogue.h"
 #include "platform/break_flag.h"
@@ -16,9 +17,12 @@ void ProgramTest::SetUp() {
   HoldBackBreaks(false);
   (void)TakeNotes();  // none from an earlier test's run
   SetWrittenFileStatement(nullptr);
+  // The system's copy takes no time: its runs double from one to the next.
+  UseRunClock([] { return int64_t{0}; });
 }
 
 void ProgramTest::TearDown() {
   UseConsole(nullptr);
   UseDisk(nullptr);
+  UseRunClock(nullptr);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "job/block_moves.h"
+#include "job/copy_plan.h"
 #include "job/written_file.h"
 #include "platform/break_flag.h"
 #include "platform/progress_request.h"
@@ -21,9 +22,11 @@
 namespace {
 
 constexpr size_t kBlock = BlockSize;
+constexpr size_t kStep = kBufferedStepBlocks * BlockSize;
 // Where most pieces start: on a page boundary, where a file system that
 // clones takes the system's copy.
 constexpr size_t kStart = 4096;
+using Transfer = MemoryDisk::Transfer;
 
 class CopyPieceTest : public ProgramTest {
  protected:
@@ -34,12 +37,31 @@ class CopyPieceTest : public ProgramTest {
     ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
     ASSERT_EQ(disk.Create("dst", Links::kFollow, &to), 0);
   }
+  Ending Copy(size_t start, size_t count, int xorByte = -1) {
+    return RunToEnd([&] {
+      CopyPiece({.source = from,
+                 .destination = to,
+                 .start = static_cast<int64_t>(start),
+                 .count = static_cast<int64_t>(count),
+                 .xorByte = CodingOf(xorByte),
+                 .sourceName = "src",
+                 .destinationName = "dst"});
+    });
+  }
   const std::string& Destination() const { return disk.Get("dst").data; }
   // The system copies between the files, and the plan takes its copy: the
   // destination's file system clones blocks, from page boundaries.
   void SystemCopies(bool copies) {
     disk.CopyInSystem(copies);
     disk.ShareBlocks(copies);
+  }
+  // The counts the system's copies asked for, in blocks.
+  std::vector<size_t> RunsInBlocks() const {
+    std::vector<size_t> runs;
+    for (const Transfer& t : disk.Transfers()) {
+      if (t.op == DiskOp::kCopy) runs.push_back((t.asked + kBlock - 1) / kBlock);
+    }
+    return runs;
   }
 
   std::string source;
@@ -91,6 +113,8 @@ struct PieceCase {
   bool inSystem;
   size_t count;
   int xorByte;
+  int polls;   // one before each step
+  int copies;  // runs of the system's copy
 };
 
 void PrintTo(const PieceCase& c, std::ostream* out) {
@@ -99,30 +123,74 @@ void PrintTo(const PieceCase& c, std::ostream* out) {
 
 class CopyPieceCases : public CopyPieceTest, public ::testing::WithParamInterface<PieceCase> {};
 
-TEST_P(CopyPieceCases, CopiesEveryByteWithOnePollPerBlock) {
+// Through the buffer a step is a block; the system's runs double while they
+// take no time (the tests' clock stands still), a block first.
+TEST_P(CopyPieceCases, CopiesEveryByteWithOnePollPerStep) {
   const PieceCase& c = GetParam();
   Prepare(kStart + 3 * kBlock + 500);
   SystemCopies(c.inSystem);
-  Ending end =
-      RunToEnd([&] { CopyPiece(from, to, kStart, static_cast<int64_t>(c.count), c.xorByte); });
+  Ending end = Copy(kStart, c.count, c.xorByte);
   ASSERT_FALSE(end.ended) << end.report;
   EXPECT_TRUE(Destination() == Coded(source.substr(kStart, c.count), c.xorByte));
-  const int blocks = static_cast<int>((c.count + kBlock - 1) / kBlock);
-  EXPECT_EQ(console.KeyPolls(), blocks);
-  // Coded blocks must pass through the buffer; uncoded ones go through the
-  // system where it copies.
-  EXPECT_EQ(disk.Copies(), c.inSystem && c.xorByte <= 0 ? blocks : 0);
+  EXPECT_EQ(console.KeyPolls(), c.polls);
+  // Coded blocks must pass through the buffer.
+  EXPECT_EQ(disk.Copies(), c.copies);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothRoads, CopyPieceCases,
-    ::testing::Values(PieceCase{false, 0, -1}, PieceCase{true, 0, -1}, PieceCase{false, 1, -1},
-                      PieceCase{true, 1, -1}, PieceCase{false, kBlock, -1},
-                      PieceCase{true, kBlock, -1}, PieceCase{false, kBlock + 1, -1},
-                      PieceCase{true, kBlock + 1, -1}, PieceCase{true, 2 * kBlock, -1},
-                      PieceCase{true, 3 * kBlock + 377, -1}, PieceCase{true, 2 * kBlock + 9, 0},
-                      PieceCase{false, 2 * kBlock + 9, 0}, PieceCase{true, 2 * kBlock + 9, 0x5A},
-                      PieceCase{false, 2 * kBlock + 9, 0x5A}, PieceCase{true, kBlock - 1, 255}));
+    BothMeans, CopyPieceCases,
+    ::testing::Values(
+        PieceCase{false, 0, -1, 0, 0}, PieceCase{true, 0, -1, 0, 0}, PieceCase{false, 1, -1, 1, 0},
+        PieceCase{true, 1, -1, 1, 1}, PieceCase{false, kBlock, -1, 1, 0},
+        PieceCase{true, kBlock, -1, 1, 1}, PieceCase{false, kBlock + 1, -1, 2, 0},
+        PieceCase{true, kBlock + 1, -1, 2, 2}, PieceCase{true, 2 * kBlock, -1, 2, 2},
+        PieceCase{true, 3 * kBlock + 377, -1, 3, 3}, PieceCase{true, 2 * kBlock + 9, 0, 2, 2},
+        PieceCase{false, 2 * kBlock + 9, 0, 3, 0}, PieceCase{true, 2 * kBlock + 9, 0x5A, 3, 0},
+        PieceCase{false, 2 * kBlock + 9, 0x5A, 3, 0}, PieceCase{true, kBlock - 1, 255, 1, 0}));
+
+// While a key can come, a run of the system's copy takes at most what lets
+// a key be seen within 5 ms: runs double while they take well under that
+// and halve when one takes longer. The clock moves as the system copies.
+struct PaceCase : NamedCase {
+  int64_t microsecondsPerBlock;
+  int64_t slowRun;  // the run (counted from 1) that takes 20 ms more; 0: none
+  std::vector<size_t> runs;
+};
+
+class SystemRuns : public CopyPieceTest, public ::testing::WithParamInterface<PaceCase> {
+ protected:
+  void TearDown() override {
+    UseRunClock(nullptr);
+    CopyPieceTest::TearDown();
+  }
+  static inline int64_t now = 0;
+};
+
+TEST_P(SystemRuns, LetAKeyBeSeenWithinFiveMilliseconds) {
+  const PaceCase& c = GetParam();
+  Prepare(kStart + 64 * kBlock);
+  SystemCopies(true);
+  UseRunClock([] { return now; });
+  int64_t run = 0;
+  disk.OnTransfer([&] {
+    const Transfer& t = disk.Transfers().back();
+    if (t.op != DiskOp::kCopy) return;
+    now += static_cast<int64_t>(t.asked / kBlock) * c.microsecondsPerBlock;
+    if (++run == c.slowRun) now += 20000;
+  });
+  ASSERT_FALSE(Copy(kStart, 64 * kBlock).ended);
+  EXPECT_TRUE(Destination() == source.substr(kStart));
+  EXPECT_EQ(RunsInBlocks(), c.runs);
+  EXPECT_EQ(console.KeyPolls(), static_cast<int>(c.runs.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, SystemRuns,
+    ::testing::Values(PaceCase{"Quick", 100, 0, {1, 2, 4, 8, 16, 16, 16, 1}},
+                      PaceCase{"OneSlowRun", 100, 5, {1, 2, 4, 8, 16, 8, 16, 9}},
+                      PaceCase{"SlowBlocks", 2000, 0, std::vector<size_t>(64, 1)},
+                      PaceCase{"TooSlowForAnyRun", 6000, 0, std::vector<size_t>(64, 1)}),
+    CaseName());
 
 // A read, write or copy that a signal cut short (EINTR, with some bytes
 // moved): the job asks again for the rest, or ends as Ctrl-Break where one
@@ -140,18 +208,18 @@ void PrintTo(const CutShortCase& c, std::ostream* out) { *out << c.name; }
 class CallCutShort : public CopyPieceTest, public ::testing::WithParamInterface<CutShortCase> {
  protected:
   static constexpr size_t kCount = 2 * kBlock + 9;
-  Ending Copy() {
+  Ending CopyCutShort() {
     Prepare(3 * kBlock);
     NoteWrittenFile(to, "dst", 0, false);
     SystemCopies(GetParam().inSystem);
     // The second block's call.
     disk.Interrupt(GetParam().op, 1000, 1);
-    return RunToEnd([&] { CopyPiece(from, to, kStart, kCount, GetParam().xorByte); });
+    return Copy(kStart, kCount, GetParam().xorByte);
   }
 };
 
 TEST_P(CallCutShort, IsMadeAgainForTheRest) {
-  Ending end = Copy();
+  Ending end = CopyCutShort();
   ASSERT_FALSE(end.ended) << end.report;
   EXPECT_TRUE(Destination() == Coded(source.substr(kStart, kCount), GetParam().xorByte));
 }
@@ -159,7 +227,7 @@ TEST_P(CallCutShort, IsMadeAgainForTheRest) {
 TEST_P(CallCutShort, EndsAsCtrlBreakWhenOneWasPressed) {
   disk.OnCall(
       GetParam().op, [] { RequestBreak(); }, 1);
-  Ending end = Copy();
+  Ending end = CopyCutShort();
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.code, 255);
   // What the call moved before the break counts, and no more.
@@ -176,14 +244,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CutShortCase{"Copy", DiskOp::kCopy, true, -1, kBlock + 1000}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The refused run's first block goes through the buffer in its own step:
+// still one poll per step, and a block for every step after it.
 TEST_F(CopyPieceTest, FallsBackToTheBufferWhenTheSystemRefusesMidway) {
   Prepare(kStart + 4 * kBlock);
   SystemCopies(true);
   disk.FailOn(DiskOp::kCopy, EXDEV, 1);
-  Ending end = RunToEnd([&] { CopyPiece(from, to, kStart, 3 * kBlock + 10, -1); });
+  Ending end = Copy(kStart, 3 * kBlock + 10);
   ASSERT_FALSE(end.ended) << end.report;
   EXPECT_TRUE(Destination() == source.substr(kStart, 3 * kBlock + 10));
-  EXPECT_EQ(disk.Copies(), 1) << "no copy is tried once refused";
+  EXPECT_EQ(RunsInBlocks(), (std::vector<size_t>{1, 2})) << "no copy is tried once refused";
+  EXPECT_EQ(disk.Copies(), 1);
   EXPECT_EQ(console.KeyPolls(), 4);
 }
 
@@ -195,7 +266,7 @@ TEST_F(CopyPieceTest, AShortCopyIsCompletedThroughTheBuffer) {
     Prepare(3 * kBlock);
     SystemCopies(true);
     disk.CutShort(DiskOp::kCopy, moved);
-    Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock + 3, -1); });
+    Ending end = Copy(0, 2 * kBlock + 3);
     ASSERT_FALSE(end.ended) << end.report;
     EXPECT_TRUE(Destination() == source.substr(0, 2 * kBlock + 3));
   }
@@ -207,68 +278,181 @@ TEST_F(CopyPieceTest, ReplacesAFileInPlaceThroughTheBufferWhereRangesOverlap) {
   ASSERT_EQ(disk.Open("one", OpenMode::kReadWrite, Links::kFollow, &from), 0);
   ASSERT_EQ(disk.Open("one", OpenMode::kReadWrite, Links::kFollow, &to), 0);
   disk.CopyInSystem(true);
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 1000, 2 * kBlock, -1); });
+  Ending end = Copy(1000, 2 * kBlock);
   ASSERT_FALSE(end.ended) << end.report;
   EXPECT_TRUE(disk.Get("one").data.substr(0, 2 * kBlock) == source.substr(1000, 2 * kBlock));
   EXPECT_EQ(disk.Copies(), 0);
 }
 
-class CopyPieceFaults : public CopyPieceTest,
-                        public ::testing::WithParamInterface<CopyFaultCase> {};
-
-TEST_P(CopyPieceFaults, EndWithARunTimeError) {
-  const CopyFaultCase& c = GetParam();
-  Prepare(4 * kBlock);
-  SystemCopies(c.inSystem);
-  if (c.error) disk.FailOn(c.op, c.error, 1);
-  else disk.CutShort(c.op, c.limit, 1);
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 3 * kBlock, -1); });
-  ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.code, c.number) << end.report;
-  EXPECT_EQ(Destination().size(), c.kept) << "the first block stays written";
+// A file opened to append takes no copy inside the system (the kernel says
+// EBADF, as XFS and btrfs do for a clone onto it): a refusal like any other,
+// and the piece goes through the buffer, on either road.
+TEST_F(CopyPieceTest, AnAppendingDestinationTakesThePieceThroughTheBuffer) {
+  for (bool keyPossible : {true, false}) {
+    SCOPED_TRACE(keyPossible ? "blocks" : "large steps");
+    disk = MemoryDisk();
+    source = PatternBytes(kStart + 3 * kBlock, 5);
+    disk.AddFile("src", source);
+    disk.AddFile("dst", std::string(kStart, 'o')).appendOnly = true;
+    SystemCopies(true);
+    if (!keyPossible) console.EndInput();
+    FileHandle held = -1;
+    ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
+    ASSERT_EQ(disk.Open("dst", OpenMode::kReadOnly, Links::kFollow, &held), 0);
+    ASSERT_EQ(disk.Reopen(held, {}, OpenMode::kAppending, &to), 0);
+    ASSERT_EQ(disk.Seek(to, kStart), 0);
+    Ending end = Copy(kStart, 3 * kBlock);
+    ASSERT_FALSE(end.ended) << end.report;
+    EXPECT_TRUE(Destination() == std::string(kStart, 'o') + source.substr(kStart));
+    EXPECT_EQ(RunsInBlocks().size(), 1u) << "tried once";
+    EXPECT_EQ(disk.Copies(), 0);
+  }
 }
 
+// The copy's faults, on both roads: the report names the file that failed,
+// and the steps before the failure stay written, no byte more.
+class CopyFaults : public CopyPieceTest, public ::testing::WithParamInterface<CopyFaultCase> {};
+
+TEST_P(CopyFaults, EndWithARunTimeErrorNamingTheFile) {
+  const CopyFaultCase& c = GetParam();
+  Prepare(64 * kBlock);
+  SystemCopies(c.inSystem);
+  if (!c.keyPossible) console.EndInput();
+  if (c.error) disk.FailOn(c.op, c.error, c.skip);
+  else disk.CutShort(c.op, c.limit, c.skip);
+  Ending end = Copy(0, 48 * kBlock);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.report, c.report);
+  EXPECT_EQ(Destination().size(), c.kept);
+  EXPECT_TRUE(Destination() == source.substr(0, Destination().size()));
+}
+
+constexpr bool kBlocks = true, kLargeSteps = false, kSystem = true, kBuffer = false;
+const std::string kReadFailed = "zuplan: src: Input/output error (run-time error 100)";
+const std::string kReadShort =
+    "zuplan: src: fewer bytes read than the piece needs (run-time error 100)";
+const std::string kWriteFailed = "zuplan: dst: Input/output error (run-time error 101)";
+const std::string kWriteShort = "zuplan: dst: fewer bytes written than asked (run-time error 101)";
+const std::string kMediumFull = "zuplan: dst: No space left on device (run-time error 101)";
+
 INSTANTIATE_TEST_SUITE_P(
-    Faults, CopyPieceFaults,
-    ::testing::Values(CopyFaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100, kBlock},
-                      CopyFaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100, kBlock},
-                      CopyFaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101, kBlock},
-                      CopyFaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101, kBlock + 100},
-                      CopyFaultCase{"MediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101, kBlock},
-                      CopyFaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101, kBlock}),
+    Faults, CopyFaults,
+    ::testing::Values(
+        CopyFaultCase{
+            {"BlockReadFails"}, kBlocks, kBuffer, DiskOp::kRead, EIO, 0, 1, kReadFailed, kBlock},
+        CopyFaultCase{
+            {"BlockReadShort"}, kBlocks, kBuffer, DiskOp::kRead, 0, 100, 1, kReadShort, kBlock},
+        CopyFaultCase{
+            {"BlockWriteFails"}, kBlocks, kBuffer, DiskOp::kWrite, EIO, 0, 1, kWriteFailed, kBlock},
+        CopyFaultCase{{"BlockWriteShort"},
+                      kBlocks,
+                      kBuffer,
+                      DiskOp::kWrite,
+                      0,
+                      100,
+                      1,
+                      kWriteShort,
+                      kBlock + 100},
+        CopyFaultCase{{"BlockFindsMediumFull"},
+                      kBlocks,
+                      kBuffer,
+                      DiskOp::kWrite,
+                      ENOSPC,
+                      0,
+                      1,
+                      kMediumFull,
+                      kBlock},
+        CopyFaultCase{{"RunFindsMediumFull"},
+                      kBlocks,
+                      kSystem,
+                      DiskOp::kCopy,
+                      ENOSPC,
+                      0,
+                      1,
+                      kMediumFull,
+                      kBlock},
+        CopyFaultCase{
+            {"RunFails"}, kBlocks, kSystem, DiskOp::kCopy, EIO, 0, 1, kWriteFailed, kBlock},
+        CopyFaultCase{
+            {"StepReadFails"}, kLargeSteps, kBuffer, DiskOp::kRead, EIO, 0, 1, kReadFailed, kStep},
+        CopyFaultCase{
+            {"StepReadShort"}, kLargeSteps, kBuffer, DiskOp::kRead, 0, 100, 1, kReadShort, kStep},
+        CopyFaultCase{{"StepWriteFails"},
+                      kLargeSteps,
+                      kBuffer,
+                      DiskOp::kWrite,
+                      EIO,
+                      0,
+                      1,
+                      kWriteFailed,
+                      kStep},
+        CopyFaultCase{{"StepWriteShort"},
+                      kLargeSteps,
+                      kBuffer,
+                      DiskOp::kWrite,
+                      0,
+                      100,
+                      1,
+                      kWriteShort,
+                      kStep + 100},
+        CopyFaultCase{{"StepFindsMediumFull"},
+                      kLargeSteps,
+                      kBuffer,
+                      DiskOp::kWrite,
+                      ENOSPC,
+                      0,
+                      1,
+                      kMediumFull,
+                      kStep},
+        // Once no key can come, the stretch is one run.
+        CopyFaultCase{{"LargeRunFindsMediumFull"},
+                      kLargeSteps,
+                      kSystem,
+                      DiskOp::kCopy,
+                      ENOSPC,
+                      0,
+                      0,
+                      kMediumFull,
+                      0},
+        CopyFaultCase{
+            {"LargeRunFails"}, kLargeSteps, kSystem, DiskOp::kCopy, EIO, 0, 0, kWriteFailed, 0}),
     CaseName());
 
 // The same on the buffer's road and on the system's.
-class CopyPieceRoads : public CopyPieceTest, public ::testing::WithParamInterface<bool> {};
+class CopyPieceMeans : public CopyPieceTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(CopyPieceRoads, ASourceEndingInsideThePieceIsAReadError) {
+TEST_P(CopyPieceMeans, ASourceEndingInsideThePieceIsAReadError) {
   Prepare(kBlock + 10);
   SystemCopies(GetParam());
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 2 * kBlock, -1); });
+  Ending end = Copy(0, 2 * kBlock);
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.code, 100) << end.report;
 }
 
-TEST_P(CopyPieceRoads, AKeyArrivingMidwayStopsTheCopyBetweenBlocks) {
+// Before the third step: two blocks through the buffer, three in the
+// system's first two runs.
+TEST_P(CopyPieceMeans, AKeyArrivingMidwayStopsTheCopyBetweenSteps) {
   Prepare(5 * kBlock);
   SystemCopies(GetParam());
   console.OnKeyPoll([&] {
     if (console.KeyPolls() == 3) console.AddKeys("x");
   });
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 5 * kBlock, -1); });
+  Ending end = Copy(0, 5 * kBlock);
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.code, 1);
-  EXPECT_TRUE(Destination() == source.substr(0, 2 * kBlock));
+  EXPECT_TRUE(Destination() == source.substr(0, (GetParam() ? 3 : 2) * kBlock));
   EXPECT_EQ(console.KeyPolls(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(BufferAndSystem, CopyPieceRoads, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(BufferAndSystem, CopyPieceMeans, ::testing::Bool());
 
 // Progress asked for from outside: each request answered by one line before
-// the next step, on the blocks' road and the large steps' alike; one that
-// came before the copy, or during its last step, never.
+// the next step, on the blocks' road and the large steps' alike, counted
+// from the piece's start; one that came before the copy, or during its last
+// step, never.
 struct ProgressRequestCase : NamedCase {
   bool inputEnded;  // no key can come: the large steps' road
+  size_t start;
   bool askedBefore;
   std::vector<std::pair<DiskOp, int>> askedAt;  // as the (n + 1)th call begins
   std::vector<std::string> lines;               // up to the per cent
@@ -285,13 +469,13 @@ class ProgressRequests : public CopyPieceTest,
 
 TEST_P(ProgressRequests, AreAnsweredOnceBeforeTheNextStep) {
   const ProgressRequestCase& c = GetParam();
-  Prepare(48 * kBlock);
+  Prepare(c.start + 48 * kBlock);
   if (c.inputEnded) console.EndInput();
   for (const auto& [op, skip] : c.askedAt) disk.OnCall(op, NoteProgressRequest, skip);
   if (c.askedBefore) NoteProgressRequest();
-  Ending end = RunToEnd([&] { CopyPiece(from, to, 0, 48 * kBlock, 0x5A); });
+  Ending end = Copy(c.start, 48 * kBlock, 0x5A);
   ASSERT_FALSE(end.ended) << end.report;
-  EXPECT_TRUE(Destination() == Coded(source, 0x5A));
+  EXPECT_TRUE(Destination() == Coded(source.substr(c.start), 0x5A));
   std::vector<std::string> told;
   for (const std::string& line : console.LinesAside()) {
     const size_t percent = line.find(" %");
@@ -307,24 +491,42 @@ TEST_P(ProgressRequests, AreAnsweredOnceBeforeTheNextStep) {
 INSTANTIATE_TEST_SUITE_P(
     BlocksAndLargeSteps, ProgressRequests,
     ::testing::Values(
-        ProgressRequestCase{{"BeforeTheBlocks"}, false, true, {}, {}},
-        ProgressRequestCase{
-            {"DuringABlock"}, false, false, {{DiskOp::kRead, 5}}, {"192.0 KiB of 1.5 MiB   12 %"}},
+        ProgressRequestCase{{"BeforeTheBlocks"}, false, 0, true, {}, {}},
+        ProgressRequestCase{{"DuringABlock"},
+                            false,
+                            0,
+                            false,
+                            {{DiskOp::kRead, 5}},
+                            {"192.0 KiB of 1.5 MiB   12 %"}},
+        ProgressRequestCase{{"DuringABlockFromInsideTheSource"},
+                            false,
+                            16 * kBlock,
+                            false,
+                            {{DiskOp::kRead, 5}},
+                            {"192.0 KiB of 1.5 MiB   12 %"}},
         ProgressRequestCase{{"TwiceDuringOneBlock"},
                             false,
+                            0,
                             false,
                             {{DiskOp::kRead, 5}, {DiskOp::kWrite, 5}},
                             {"192.0 KiB of 1.5 MiB   12 %"}},
         ProgressRequestCase{{"DuringTwoBlocks"},
                             false,
+                            0,
                             false,
                             {{DiskOp::kRead, 5}, {DiskOp::kWrite, 20}},
                             {"192.0 KiB of 1.5 MiB   12 %", "672.0 KiB of 1.5 MiB   43 %"}},
-        ProgressRequestCase{{"DuringTheLastBlock"}, false, false, {{DiskOp::kRead, 47}}, {}},
-        ProgressRequestCase{{"BeforeTheLargeSteps"}, true, true, {}, {}},
+        ProgressRequestCase{{"DuringTheLastBlock"}, false, 0, false, {{DiskOp::kRead, 47}}, {}},
+        ProgressRequestCase{{"BeforeTheLargeSteps"}, true, 0, true, {}, {}},
         ProgressRequestCase{
-            {"DuringAStep"}, true, false, {{DiskOp::kRead, 1}}, {"1.0 MiB of 1.5 MiB   66 %"}},
-        ProgressRequestCase{{"DuringTheLastStep"}, true, false, {{DiskOp::kWrite, 2}}, {}}),
+            {"DuringAStep"}, true, 0, false, {{DiskOp::kRead, 1}}, {"1.0 MiB of 1.5 MiB   66 %"}},
+        ProgressRequestCase{{"DuringAStepFromInsideTheSource"},
+                            true,
+                            16 * kBlock,
+                            false,
+                            {{DiskOp::kRead, 1}},
+                            {"1.0 MiB of 1.5 MiB   66 %"}},
+        ProgressRequestCase{{"DuringTheLastStep"}, true, 0, false, {{DiskOp::kWrite, 2}}, {}}),
     CaseName());
 
 }  // namespace

@@ -1,5 +1,7 @@
-#include "job/large_steps.h"
-
+// Once no key can come, the piece moves in large steps: 512 KiB through the
+// buffer, the whole stretch at once where the system clones; byte for byte
+// as the blocks would have moved it, with Ctrl-Break still looked at before
+// each step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +13,9 @@
 
 #include "job/block_moves.h"
 #include "job/copy_piece.h"
+#include "job/copy_plan.h"
+#include "job/room_ahead.h"
 #include "platform/break_flag.h"
-#include "support/copy_fault_case.h"
 #include "support/files.h"
 #include "support/program_trap.h"
 
@@ -20,7 +23,7 @@ namespace {
 
 constexpr size_t kBlock = BlockSize;
 constexpr size_t kMiB = size_t{1024} * 1024;
-constexpr size_t kStep = kBufferedStep;
+constexpr size_t kStep = kBufferedStepBlocks * BlockSize;
 
 // Buffered steps that `bytes` take.
 size_t Steps(size_t bytes) { return (bytes + kStep - 1) / kStep; }
@@ -43,7 +46,15 @@ class LargeStepsTest : public ProgramTest {
     ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
   }
   Ending Copy(int64_t start, size_t count, int xorByte = -1) {
-    return RunToEnd([&] { CopyPiece(from, to, start, static_cast<int64_t>(count), xorByte); });
+    return RunToEnd([&] {
+      CopyPiece({.source = from,
+                 .destination = to,
+                 .start = start,
+                 .count = static_cast<int64_t>(count),
+                 .xorByte = CodingOf(xorByte),
+                 .sourceName = "src",
+                 .destinationName = "dst"});
+    });
   }
   // The piece over the start of the old destination, whose bytes beyond
   // it stay, since the copy cuts nothing.
@@ -65,23 +76,40 @@ class LargeStepsTest : public ProgramTest {
   FileHandle to = -1;
 };
 
-TEST_F(LargeStepsTest, AnExistingDestinationOnAMediumGetsBufferedStepsAfterOneKeyCheck) {
+TEST_F(LargeStepsTest, AnExistingDestinationOnAMediumGetsBufferedStepsAndNoKeyCheck) {
   Prepare(20 * kMiB + 8192, 20 * kMiB + 1000);
   disk.CopyInSystem(true);
   ASSERT_FALSE(Copy(4096, 20 * kMiB + 5).ended);
   EXPECT_TRUE(Destination() == Expected(4096, 20 * kMiB + 5));
   EXPECT_TRUE(Only(DiskOp::kCopy).empty()) << "old bytes on a medium";
   EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(20 * kMiB + 5));
-  EXPECT_EQ(console.KeyPolls(), 1);
+  EXPECT_EQ(console.KeyPolls(), 0) << "none can come";
   EXPECT_TRUE(disk.Reservations().empty()) << "nothing grows";
 }
 
-TEST_F(LargeStepsTest, AFileSystemThatClonesGetsSystemRunsFromPageBoundaries) {
-  Prepare(20 * kMiB + 8192, 20 * kMiB + 1000);
+// A clone moves no bytes: the piece is one run, with no room set aside
+// before it, over old bytes and into a new file alike.
+TEST_F(LargeStepsTest, AFileSystemThatClonesGetsOneRunFromPageBoundaries) {
+  for (size_t oldSize : {size_t{0}, 20 * kMiB + 1000}) {
+    SCOPED_TRACE(oldSize);
+    disk = MemoryDisk();
+    Prepare(20 * kMiB + 8192, oldSize);
+    disk.CopyInSystem(true);
+    disk.ShareBlocks(true);
+    ASSERT_FALSE(Copy(4096, 20 * kMiB + 5).ended);
+    EXPECT_TRUE(Destination() == Expected(4096, 20 * kMiB + 5));
+    EXPECT_EQ(disk.Transfers(), (std::vector<Transfer>{{DiskOp::kCopy, 20 * kMiB + 5}}));
+    EXPECT_TRUE(disk.Reservations().empty());
+  }
+}
+
+// A device is handed the source's pages in runs of 8 MiB.
+TEST_F(LargeStepsTest, ADeviceGetsSystemRunsOf8MiB) {
+  Prepare(20 * kMiB + 8192);
+  const_cast<MemoryDisk::File&>(disk.Get("dst")).special = true;
   disk.CopyInSystem(true);
-  disk.ShareBlocks(true);
-  ASSERT_FALSE(Copy(4096, 20 * kMiB + 5).ended);
-  EXPECT_TRUE(Destination() == Expected(4096, 20 * kMiB + 5));
+  ASSERT_FALSE(Copy(1, 20 * kMiB + 5).ended);
+  EXPECT_TRUE(Destination() == Expected(1, 20 * kMiB + 5));
   EXPECT_EQ(disk.Transfers(), (std::vector<Transfer>{{DiskOp::kCopy, 8 * kMiB},
                                                      {DiskOp::kCopy, 8 * kMiB},
                                                      {DiskOp::kCopy, 4 * kMiB + 5}}));
@@ -141,15 +169,22 @@ TEST_F(LargeStepsTest, CodedBytesTakeBufferedStepsEvenWhereTheSystemCopies) {
   EXPECT_TRUE(Only(DiskOp::kCopy).empty());
 }
 
+// The refused run's first block goes through the buffer in its step, the
+// rest in buffered steps.
 TEST_F(LargeStepsTest, ARefusalTurnsTheRestIntoBufferedSteps) {
   Prepare(30 * kMiB);
   disk.CopyInSystem(true);
   disk.ShareBlocks(true);
-  disk.FailOn(DiskOp::kCopy, EXDEV, 1);
+  disk.FailOn(DiskOp::kCopy, EXDEV);
   ASSERT_FALSE(Copy(4096, 20 * kMiB).ended);
   EXPECT_TRUE(Destination() == Expected(4096, 20 * kMiB));
-  EXPECT_EQ(Only(DiskOp::kCopy).size(), 2u) << "no copy is tried once refused";
-  EXPECT_EQ(Only(DiskOp::kWrite).size(), Steps(12 * kMiB));
+  EXPECT_EQ(Only(DiskOp::kCopy).size(), 1u) << "no copy is tried once refused";
+  std::vector<Transfer> writes = Only(DiskOp::kWrite);
+  ASSERT_EQ(writes.size(), 1 + Steps(20 * kMiB - kBlock));
+  EXPECT_EQ(writes[0].asked, kBlock);
+  EXPECT_EQ(writes[1].asked, kStep);
+  // The room set aside: the piece grows a file on a medium.
+  EXPECT_EQ(disk.Reservations().size(), 3u);
 }
 
 TEST_F(LargeStepsTest, AShortSystemRunIsCompletedThroughTheBuffer) {
@@ -176,10 +211,12 @@ TEST_F(LargeStepsTest, InputEndingMidwayTurnsTheRestIntoLargeSteps) {
   });
   ASSERT_FALSE(Copy(4096, 5 * kMiB).ended);
   EXPECT_TRUE(Destination() == Expected(4096, 5 * kMiB));
+  // Runs paced for a key at first, doubling; then the rest at once.
   EXPECT_EQ(keysAtFirst.KeyPolls(), 3);
   EXPECT_EQ(disk.Transfers(), (std::vector<Transfer>{{DiskOp::kCopy, kBlock},
-                                                     {DiskOp::kCopy, kBlock},
-                                                     {DiskOp::kCopy, 5 * kMiB - 2 * kBlock}}));
+                                                     {DiskOp::kCopy, 2 * kBlock},
+                                                     {DiskOp::kCopy, 4 * kBlock},
+                                                     {DiskOp::kCopy, 5 * kMiB - 7 * kBlock}}));
 }
 
 TEST_F(LargeStepsTest, AKeyGivenBeforeTheEndStillAborts) {
@@ -320,38 +357,5 @@ std::vector<BytesCase> BytesCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, LargeStepBytes, ::testing::ValuesIn(BytesCases()));
-
-class LargeStepFaults : public LargeStepsTest,
-                        public ::testing::WithParamInterface<CopyFaultCase> {};
-
-// The same reports as between blocks; the first step stays written.
-TEST_P(LargeStepFaults, EndWithTheSameRunTimeErrors) {
-  const CopyFaultCase& c = GetParam();
-  Prepare(30 * kMiB);
-  disk.CopyInSystem(c.inSystem);
-  disk.ShareBlocks(c.inSystem);
-  if (c.error) disk.FailOn(c.op, c.error, 1);
-  else disk.CutShort(c.op, c.limit, 1);
-  Ending end = Copy(4096, 20 * kMiB);
-  ASSERT_TRUE(end.ended);
-  EXPECT_EQ(end.code, c.number) << end.report;
-  const std::string& kept = Destination();
-  EXPECT_TRUE(kept.substr(0, c.kept) == source.substr(4096, c.kept));
-  if (!c.inSystem) {
-    EXPECT_EQ(kept.size(), c.kept);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, LargeStepFaults,
-    ::testing::Values(CopyFaultCase{"ReadFails", false, DiskOp::kRead, EIO, 0, 100, kStep},
-                      CopyFaultCase{"ReadShort", false, DiskOp::kRead, 0, 100, 100, kStep},
-                      CopyFaultCase{"WriteFails", false, DiskOp::kWrite, EIO, 0, 101, kStep},
-                      CopyFaultCase{"WriteShort", false, DiskOp::kWrite, 0, 100, 101, kStep + 100},
-                      CopyFaultCase{"MediumFull", false, DiskOp::kWrite, ENOSPC, 0, 101, kStep},
-                      CopyFaultCase{"CopyFindsMediumFull", true, DiskOp::kCopy, ENOSPC, 0, 101,
-                                    8 * kMiB},
-                      CopyFaultCase{"CopyFails", true, DiskOp::kCopy, EIO, 0, 101, 8 * kMiB}),
-    CaseName());
 
 }  // namespace

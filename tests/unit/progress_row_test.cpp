@@ -7,8 +7,8 @@
 #include <string>
 
 #include "job/block_moves.h"
+#include "job/copy_plan.h"
 #include "job/job.h"
-#include "job/large_steps.h"
 #include "job/run_job.h"
 #include "platform/break_flag.h"
 #include "platform/console.h"
@@ -205,11 +205,10 @@ TEST_F(ProgressOfACopy, LargeStepsReportOncePerStep) {
   disk.OnTransfer([this] { console.AdvanceClock(50); });
   Ending end = RunToEnd([] { RunJob(); });
   EXPECT_EQ(end.code, 0) << end.report;
-  // Before the first block, then before each buffered step; a read that
-  // finds no time passed since the last lets the next one go.
-  const int steps = static_cast<int>((kPiece + kBufferedStep - 1) / kBufferedStep);
-  EXPECT_GE(console.ClockReads(), steps);
-  EXPECT_LE(console.ClockReads(), 1 + steps);
+  // Before each buffered step of the piece's 8 MiB, time passing between
+  // any two.
+  constexpr size_t kStep = kBufferedStepBlocks * BlockSize;
+  EXPECT_EQ(console.ClockReads(), static_cast<int>((kPiece - 1) / kStep));
   EXPECT_FALSE(console.ProgressShown().empty());
   EXPECT_EQ(console.ProgressText(), "");
 }

@@ -917,12 +917,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      d.OnCall(DiskOp::kWrite, RequestBreak, 2);
                                    },
                                    3 * kBlock},
+                      // Runs of 1, 2 and 4 blocks: they double while they take no time.
                       CopyRoadCase{"BlocksInTheSystem",
                                    [](MemoryDisk& d, MemoryConsole&) {
                                      CopiesInTheSystem(d);
                                      d.OnCall(DiskOp::kCopy, RequestBreak, 2);
                                    },
-                                   3 * kBlock},
+                                   7 * kBlock},
                       CopyRoadCase{"ABlockInTheSystemCutShort",
                                    [](MemoryDisk& d, MemoryConsole&) {
                                      CopiesInTheSystem(d);
@@ -944,17 +945,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      d.Interrupt(DiskOp::kCopy, 100000);
                                    },
                                    100000},
-                      // Blocks of a hole passed one by one wait to be passed on the files:
-                      // a Ctrl-C that comes as the keyboard is looked at finds them not
-                      // passed yet, and the destination not grown over them.
-                      CopyRoadCase{"HoleBlocksNotYetPassed",
-                                   [](MemoryDisk& d, MemoryConsole& c) {
+                      // A hole is passed in one step, between two looks at the keyboard.
+                      CopyRoadCase{"AHolePassedInBlocks",
+                                   [](MemoryDisk& d, MemoryConsole&) {
                                      d.MakeHole("a.dat", kHoleFrom, kHoleTo);
-                                     c.OnKeyPoll([&c] {
-                                       if (c.KeyPolls() == 6) RequestBreak();
-                                     });
+                                     d.OnCall(DiskOp::kExtend, RequestBreak);
                                    },
-                                   kHoleFrom},
+                                   kHoleTo},
                       CopyRoadCase{"AHolePassedInLargeSteps",
                                    [](MemoryDisk& d, MemoryConsole& c) {
                                      NoKeyCanCome(c);

@@ -13,7 +13,10 @@
 
 #include "job/block_moves.h"
 #include "job/copy_piece.h"
+#include "job/written_file.h"
+#include "platform/break_flag.h"
 #include "support/files.h"
+#include "support/named_case.h"
 #include "support/program_trap.h"
 
 namespace {
@@ -56,11 +59,14 @@ const Road kRoads[] = {
     {"NewFile"},
     {"NewFileKeyPossible", -1, 0, true},
     {"NewFileCopiedInSystem", -1, 0, false, true},
+    {"NewFileCopiedInSystemKeyPossible", -1, 0, true, true},
     {"CodedWithZero", 0},
     {"BeyondTheOldEnd", -1, kMiB + 3333},
     {"BeyondTheOldEndKeyPossible", -1, kMiB + 3333, true},
     {"CodedZerosAreWritten", 0x5A, 0, false, false, false, true, false},
     {"CodedZerosAreWrittenKeyPossible", 0x5A, 0, true, false, false, true, false},
+    // The holes cannot be passed: the bytes are read from where the hole
+    // began, however far the question about it moved the source.
     {"DeviceGetsZeros", -1, 0, false, false, true, true, false},
     {"DeviceGetsZerosKeyPossible", -1, 0, true, false, true, true, false},
     {"NoHolesTold", -1, 0, false, false, false, false, false},
@@ -76,30 +82,16 @@ void PrintTo(const HoleCase& c, std::ostream* out) {
   *out << c.source.name << " " << c.road.name << " from " << c.start;
 }
 
-// Each range cut to [from, to), the empty ones left out.
-Ranges Clipped(const Ranges& ranges, int64_t from, int64_t to) {
-  Ranges clipped;
-  for (const auto& [start, end] : ranges) {
-    const int64_t clippedStart = std::max(start, from), clippedEnd = std::min(end, to);
-    if (clippedStart < clippedEnd) clipped[clippedStart] = clippedEnd;
-  }
-  return clipped;
-}
-
 // The holes of the destination: the source's within the piece, moved to
-// where they land and kept only beyond the old end; in 32 KiB blocks, only
-// the blocks that lie in such a hole whole.
+// where they land and kept only beyond the old end, and only the piece's
+// whole blocks that lie in them (its last block too, when in one whole).
 Ranges ExpectedHoles(const HoleCase& c, int64_t count) {
   if (!c.road.keepsHoles) return {};
-  Ranges landed;
-  for (auto [from, to] : c.source.holes) landed[from - c.start] = to - c.start;
-  landed = Clipped(landed, std::max<int64_t>(0, c.road.oldSize), count);
-  if (!c.road.keyPossible) return landed;
   Ranges blocks;
   for (int64_t at = 0; at < count; at += kBlock) {
     const int64_t end = std::min(at + kBlock, count);
-    for (auto [from, to] : landed) {
-      if (from <= at && end <= to) blocks[at] = end;
+    for (auto [from, to] : c.source.holes) {
+      if (at >= c.road.oldSize && from - c.start <= at && end <= to - c.start) blocks[at] = end;
     }
   }
   Ranges joined;
@@ -127,17 +119,20 @@ TEST_P(HolesTest, StayHolesWhereTheyLandBeyondTheOldEnd) {
   disk.ShareBlocks(c.road.inSystem);
   disk.TellHoles(c.road.holesTold);
   if (!c.road.keyPossible) console.EndInput();
-  FileHandle from = -1, to = -1;
-  ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
-  ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
-  const int64_t count = c.source.size - c.start;
-  Ending end = RunToEnd([&] { CopyPiece(from, to, c.start, count, c.road.xorByte); });
+  Piece piece{.start = c.start,
+              .count = c.source.size - c.start,
+              .xorByte = CodingOf(c.road.xorByte),
+              .sourceName = "src",
+              .destinationName = "dst"};
+  ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &piece.source), 0);
+  ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &piece.destination), 0);
+  Ending end = RunToEnd([&] { CopyPiece(piece); });
   ASSERT_FALSE(end.ended) << end.report;
 
   std::string expected = Coded(source.substr(static_cast<size_t>(c.start)), c.road.xorByte);
   if (old.size() > expected.size()) expected += old.substr(expected.size());
   EXPECT_TRUE(disk.Get("dst").data == expected);
-  const Ranges holes = ExpectedHoles(c, count);
+  const Ranges holes = ExpectedHoles(c, piece.count);
   EXPECT_EQ(disk.Get("dst").holes, holes);
   // Nothing of a hole kept was read.
   for (auto [at, asked] : disk.ReadsAt()) {
@@ -147,6 +142,15 @@ TEST_P(HolesTest, StayHolesWhereTheyLandBeyondTheOldEnd) {
           << "read at " << at << " of " << asked;
     }
   }
+  // Room set aside only where the destination grows and its blocks are
+  // written: beyond the old end, within the piece, never over a hole.
+  for (auto [at, count] : disk.Reservations()) {
+    EXPECT_GE(at, c.road.oldSize);
+    EXPECT_LE(at + count, piece.count) << "room from " << at;
+    for (auto [holeFrom, holeTo] : holes) {
+      EXPECT_FALSE(at < holeTo && holeFrom < at + count) << "room from " << at << " of " << count;
+    }
+  }
 }
 
 std::vector<HoleCase> HoleCases() {
@@ -154,7 +158,7 @@ std::vector<HoleCase> HoleCases() {
   for (const Source& source : kSources) {
     for (const Road& road : kRoads) {
       cases.push_back({source, road, 0});
-      if (road.xorByte == -1 && road.oldSize == 0) cases.push_back({source, road, 4096 + 1000});
+      if (road.xorByte == -1) cases.push_back({source, road, 4096 + 1000});
     }
   }
   return cases;
@@ -174,12 +178,24 @@ class HoleEndings : public ProgramTest {
     disk.MakeHole("src", kMiB, 4 * kMiB);
     source = disk.Get("src").data;
     disk.AddFile("dst", "");
+    Open();
+  }
+  void Open() {
     ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
     ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
   }
-  Ending Copy() {
-    return RunToEnd([&] { CopyPiece(from, to, 0, 5 * kMiB, -1); });
+  Ending Copy(int64_t start, int64_t count) {
+    return RunToEnd([&] {
+      CopyPiece({.source = from,
+                 .destination = to,
+                 .start = start,
+                 .count = count,
+                 .xorByte = {},
+                 .sourceName = "src",
+                 .destinationName = "dst"});
+    });
   }
+  Ending Copy() { return Copy(0, 5 * kMiB); }
   // The source cut to `size` bytes, as another process might.
   void CutSource(int64_t size) {
     auto& file = const_cast<MemoryDisk::File&>(disk.Get("src"));
@@ -194,6 +210,13 @@ class HoleEndings : public ProgramTest {
     }
   }
   const std::string& Destination() const { return disk.Get("dst").data; }
+  int64_t Written() const {
+    int64_t written = 0;
+    for (const auto& transfer : disk.Transfers()) {
+      if (transfer.op == DiskOp::kWrite) written += static_cast<int64_t>(transfer.asked);
+    }
+    return written;
+  }
   // A fresh disk, and a console for one road: 32 KiB blocks with a key
   // possible before each, or large steps once none can come.
   void FreshRoad(bool keyPossible) {
@@ -236,52 +259,92 @@ TEST_F(HoleEndings, ASourceWithoutHolesIsNotAskedForThem) {
     FreshRoad(keyPossible);
     disk.AddFile("src", PatternBytes(static_cast<size_t>(3 * kMiB), 4));
     disk.AddFile("dst", "");
-    ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
-    ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
-    ASSERT_FALSE(RunToEnd([&] { CopyPiece(from, to, 1000, 3 * kMiB - 1000, -1); }).ended);
+    Open();
+    ASSERT_FALSE(Copy(1000, 3 * kMiB - 1000).ended);
     EXPECT_TRUE(Destination() == disk.Get("src").data.substr(1000));
     EXPECT_EQ(disk.HoleQuestions(), 0);
   }
 }
 
-// Whenever the job stops, the destination has the size the blocks would
-// have given it: a key before a block in a hole leaves the holes passed.
-TEST_F(HoleEndings, AKeyInAHoleLeavesTheBlocksPassedSoFar) {
+// A hole, however long, is passed in one extension of the destination and
+// one step: neither read nor written, with one look at the keyboard before
+// it on the blocks' road.
+TEST_F(HoleEndings, AHoleIsPassedInOneStep) {
+  const int64_t longHole = 20 * kMiB;
+  for (int64_t holeTo : {4 * kMiB, longHole}) {
+    for (bool keyPossible : {false, true}) {
+      SCOPED_TRACE(std::string(keyPossible ? "blocks" : "large steps") + ", hole to " +
+                   std::to_string(holeTo));
+      FreshRoad(keyPossible);
+      disk.AddFile("src", PatternBytes(static_cast<size_t>(holeTo + kMiB), 4));
+      disk.MakeHole("src", kMiB, holeTo);
+      disk.AddFile("dst", "");
+      Open();
+      ASSERT_FALSE(Copy(0, holeTo + kMiB).ended);
+      EXPECT_TRUE(Destination() == disk.Get("src").data);
+      EXPECT_EQ(disk.Get("dst").holes, (Ranges{{kMiB, holeTo}}));
+      EXPECT_EQ(disk.ExtendedTo(), (std::vector<int64_t>{holeTo}));
+      EXPECT_EQ(Written(), 2 * kMiB);
+      if (keyPossible) {
+        EXPECT_EQ(keys->KeyPolls(), 32 + 1 + 32);
+      }
+    }
+  }
+}
+
+// Wherever the job stops, the destination has a size the blocks would have
+// given it: a key or a Ctrl-C that comes while a hole is passed, or at the
+// look after it, ends the job with the hole passed whole, the destination
+// grown over it; one that comes at the look before it, with none of it.
+struct HoleStopCase : NamedCase {
+  bool keyPossible;
+  bool ctrlC;  // a key else
+  int atPoll;  // the look at the keyboard it comes at; 0: as the hole is passed
+  int code;
+  int64_t held;
+};
+
+class HoleStops : public HoleEndings, public ::testing::WithParamInterface<HoleStopCase> {};
+
+TEST_P(HoleStops, LeaveTheHoleWholeOrNotBegun) {
+  const HoleStopCase& c = GetParam();
+  FreshRoad(c.keyPossible);
   Prepare();
-  console.OnKeyPoll([&] {
-    if (console.KeyPolls() == 60) console.AddKeys("x");
-  });
+  NoteWrittenFile(to, "dst", 0, false);
+  auto stop = [&] {
+    if (c.ctrlC) RequestBreak();
+    else keys->AddKeys("x");
+  };
+  if (c.atPoll == 0) {
+    disk.OnCall(DiskOp::kExtend, stop);
+  } else {
+    keys->OnKeyPoll([&] {
+      if (keys->KeyPolls() == c.atPoll) stop();
+    });
+  }
   Ending end = Copy();
-  EXPECT_EQ(end.code, 1);
-  EXPECT_EQ(static_cast<int64_t>(Destination().size()), 59 * kBlock);
-  EXPECT_TRUE(Destination() == source.substr(0, static_cast<size_t>(59 * kBlock)));
-  EXPECT_EQ(disk.Get("dst").holes, (Ranges{{kMiB, 59 * kBlock}}));
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, c.code) << end.report;
+  EXPECT_EQ(end.report,
+            std::string("zuplan: ") + (c.ctrlC ? "interrupted" : "aborted by the user") +
+                ": dst holds the first " + std::to_string(c.held) + " bytes of the piece");
+  EXPECT_TRUE(Destination() == source.substr(0, static_cast<size_t>(c.held)));
+  EXPECT_EQ(disk.Get("dst").holes, c.held > kMiB ? (Ranges{{kMiB, c.held}}) : Ranges{});
 }
 
-// Blocks in a hole, with a key possible before each, are passed on the
-// files a stretch at a time: one extension for many blocks, and never more
-// than a few megabytes waiting.
-TEST_F(HoleEndings, BlocksInAHoleArePassedAStretchAtATime) {
-  Prepare();
-  ASSERT_FALSE(Copy().ended);
-  EXPECT_TRUE(Destination() == source);
-  EXPECT_EQ(disk.Get("dst").holes, (Ranges{{kMiB, 4 * kMiB}}));
-  EXPECT_EQ(disk.ExtendedTo(), (std::vector<int64_t>{4 * kMiB}));
-}
-
-// A hole far longer than what may wait is passed in several stretches.
-TEST_F(HoleEndings, ALongHoleIsPassedInStretches) {
-  const int64_t size = 2 * kDeferredHoleLimit + 3 * kMiB;
-  disk.AddFile("src", PatternBytes(static_cast<size_t>(size), 4));
-  disk.MakeHole("src", 0, size - kMiB);
-  disk.AddFile("dst", "");
-  ASSERT_EQ(disk.Open("src", OpenMode::kReadOnly, Links::kFollow, &from), 0);
-  ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &to), 0);
-  ASSERT_FALSE(RunToEnd([&] { CopyPiece(from, to, 0, size, -1); }).ended);
-  EXPECT_TRUE(Destination() == disk.Get("src").data);
-  EXPECT_EQ(disk.ExtendedTo(),
-            (std::vector<int64_t>{kDeferredHoleLimit, 2 * kDeferredHoleLimit, size - kMiB}));
-}
+// The first MiB is 32 blocks, each after a look of its own: the 33rd look
+// comes before the hole, the 34th after it.
+INSTANTIATE_TEST_SUITE_P(
+    Stops, HoleStops,
+    ::testing::Values(HoleStopCase{{"KeyAsItIsPassed"}, true, false, 0, 1, 4 * kMiB},
+                      HoleStopCase{{"KeyBeforeIt"}, true, false, 33, 1, kMiB},
+                      HoleStopCase{{"KeyAfterIt"}, true, false, 34, 1, 4 * kMiB},
+                      HoleStopCase{{"CtrlCAsItIsPassed"}, true, true, 0, 255, 4 * kMiB},
+                      HoleStopCase{{"CtrlCBeforeIt"}, true, true, 33, 255, kMiB},
+                      HoleStopCase{{"CtrlCAfterIt"}, true, true, 34, 255, 4 * kMiB},
+                      HoleStopCase{
+                          {"CtrlCAsItIsPassedInLargeSteps"}, false, true, 0, 255, 4 * kMiB}),
+    CaseName());
 
 // A failure to extend the destination over a hole is reported as a write's.
 TEST_F(HoleEndings, ADestinationThatCannotGrowIsAWriteError) {
@@ -291,23 +354,9 @@ TEST_F(HoleEndings, ADestinationThatCannotGrowIsAWriteError) {
     Prepare();
     disk.FailOn(DiskOp::kExtend, EFBIG);
     Ending end = Copy();
-    EXPECT_EQ(end.code, 101) << end.report;
+    EXPECT_EQ(end.report, "zuplan: dst: File too large (run-time error 101)");
     EXPECT_TRUE(Destination() == source.substr(0, static_cast<size_t>(kMiB)));
   }
-}
-
-// The large steps pass a hole as a whole, with Ctrl-Break looked at before.
-TEST_F(HoleEndings, LargeStepsPassAHoleAtOnce) {
-  console.EndInput();
-  Prepare();
-  ASSERT_FALSE(Copy().ended);
-  EXPECT_TRUE(Destination() == source);
-  EXPECT_EQ(disk.Get("dst").holes, (Ranges{{kMiB, 4 * kMiB}}));
-  int64_t written = 0;
-  for (const auto& transfer : disk.Transfers()) {
-    if (transfer.op == DiskOp::kWrite) written += static_cast<int64_t>(transfer.asked);
-  }
-  EXPECT_EQ(written, 2 * kMiB);
 }
 
 }  // namespace

@@ -673,9 +673,11 @@ int WindowsDisk::OpenSettingsFile(const std::string& name, FileHandle* file, std
 }
 
 // The refusals that a copy inside a system gives (another volume, ranges
-// that overlap, no such call); CopyRange above gives the last alone.
+// that overlap, a file opened to append, no such call); CopyRange above
+// gives the last alone.
 bool CopyRefused(int error) {
-  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP;
+  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+         error == EBADF;
 }
 
 void StartDisk() {

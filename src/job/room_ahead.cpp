@@ -1,0 +1,20 @@
+#include "job/room_ahead.h"
+
+#include <algorithm>
+
+RoomAhead RoomAheadOf(FileHandle destination, bool wanted) {
+  Disk& disk = TheDisk();
+  int64_t at = 0, size = 0;
+  const bool placed = disk.Position(destination, &at) == 0 && disk.Size(destination, &size) == 0;
+  // The old bytes have their room.
+  return {.wanted = wanted && placed, .destination = destination, .reservedTo = std::max(at, size)};
+}
+
+void MakeRoomFor(RoomAhead* room, int64_t at, int64_t step, int64_t left) {
+  if (!room->wanted || at + std::min(left, step) <= room->reservedTo) return;
+  // Never over a hole passed: that room would stay taken.
+  room->reservedTo = std::max(room->reservedTo, at);
+  const int64_t reserved = std::min(kRoomAhead, at + left - room->reservedTo);
+  TheDisk().ReserveRoom(room->destination, room->reservedTo, reserved);
+  room->reservedTo += reserved;
+}
