@@ -161,7 +161,7 @@ bool Console::KeyWaiting() {
 
 void Console::PaceProgress(int64_t done, int64_t total) {
   if (!kProgressRow || !ShowsProgress()) {
-    progress_.blocksToClock = INT32_MAX;
+    progress_.stepsToClock = INT32_MAX;
     return;
   }
   const int64_t now = CoarseMilliseconds();
@@ -169,7 +169,7 @@ void Console::PaceProgress(int64_t done, int64_t total) {
   progress_.readMs = now;
   if (since == 0) progress_.stride = std::min(progress_.stride * 2, kLongestStride);
   else if (since > kClockStepMs) progress_.stride = std::max(progress_.stride / 2, 1);
-  progress_.blocksToClock = progress_.stride;
+  progress_.stepsToClock = progress_.stride;
   if (done == 0 || progress_.startMs < 0) {
     progress_.startMs = now;
     progress_.drawnMs = now - kProgressIntervalMs;

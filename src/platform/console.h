@@ -69,7 +69,7 @@ class Console {
     if (ProgressAsked()) TellProgress(done, total);
     // Most steps only count down: the clock is looked at every few
     // milliseconds, however fast they pass.
-    if (--progress_.blocksToClock > 0) return;
+    if (--progress_.stepsToClock > 0) return;
     PaceProgress(done, total);
   }
   // Someone asked how far the copy has come: `done` of
@@ -171,7 +171,7 @@ class Console {
   bool atInputStart_ = true;
   std::string awaited_;
   struct ProgressRow {
-    int32_t blocksToClock = 1;  // steps till the clock is read again
+    int32_t stepsToClock = 1;  // steps till the clock is read again
     int32_t stride = 1;         // steps from one reading of the clock to the next
     int64_t readMs = 0;         // the clock when last read
     int64_t startMs = -1;       // when the copy began, -1 before

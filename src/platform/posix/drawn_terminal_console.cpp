@@ -145,7 +145,7 @@ void DrawnTerminalConsole::Repaint() {
 }
 
 int64_t DrawnTerminalConsole::CoarseMilliseconds() {
-  // The coarse clock is read in the vDSO: no system call at each block.
+  // The coarse clock is read in the vDSO: no system call at each step of a copy.
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
