@@ -191,6 +191,12 @@ void Console::TellProgress(int64_t done, int64_t total) {
   WriteLineAside(ProgressRowText(done, total, elapsed.count()));
 }
 
+void Console::FreshLineAfterError(bool afterError) {
+  if (!afterError || model_.Column() == 1) return;
+  model_.Put('\r');
+  model_.Put('\n');
+}
+
 void Console::HideProgress() {
   if (progress_.text.empty()) return;
   progress_.text.clear();

@@ -139,6 +139,9 @@ class Console {
   virtual void WriteLineAside(std::string_view text) { (void)text; }
   // Takes the progress row away before anything else is drawn.
   void HideProgress();
+  // As the program ends after a run-time error: the screen's cursor goes to
+  // a fresh line, where the error report stands.
+  void FreshLineAfterError(bool afterError);
   // The progress row is gone already (the whole screen was drawn again).
   void ForgetProgressRow() { progress_.text.clear(); }
   bool FinalScreenGoesToStandardError() const { return finalScreenToError_; }
@@ -172,9 +175,9 @@ class Console {
   std::string awaited_;
   struct ProgressRow {
     int32_t stepsToClock = 1;  // steps till the clock is read again
-    int32_t stride = 1;         // steps from one reading of the clock to the next
-    int64_t readMs = 0;         // the clock when last read
-    int64_t startMs = -1;       // when the copy began, -1 before
+    int32_t stride = 1;        // steps from one reading of the clock to the next
+    int64_t readMs = 0;        // the clock when last read
+    int64_t startMs = -1;      // when the copy began, -1 before
     // When the copy began, for a line asked for: the coarse clock above is
     // never read where no row is shown.
     std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();

@@ -47,10 +47,7 @@ void PipedConsole::WriteLineAside(std::string_view text) { WriteStandardErrorLin
 void PipedConsole::Finish(bool afterError) {
   if (finished_) return;
   finished_ = true;
-  if (afterError && model_.Column() != 1) {
-    model_.Put('\r');
-    model_.Put('\n');
-  }
+  FreshLineAfterError(afterError);
   WriteFinalScreenOut(model_, FinalScreenGoesToStandardError() ? STDERR_FILENO : STDOUT_FILENO,
                       afterError);
 }

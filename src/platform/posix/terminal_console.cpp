@@ -148,10 +148,7 @@ void TerminalConsole::Finish(bool afterError) {
   // Gone before the cursor moves on: an error report stands on its row.
   HideProgress();
   if (arrivalsSignalled_) StopWatchingKeyArrivals();
-  if (afterError && model_.Column() != 1) {
-    model_.Put('\r');
-    model_.Put('\n');
-  }
+  FreshLineAfterError(afterError);
   if (!outputBroken_) {
     EndScreen();
     int error;

@@ -66,9 +66,6 @@ PipedConsole::LineRead PipedConsole::ReadInputLine(std::string& line) {
 void PipedConsole::Finish(bool afterError) {
   if (finished_) return;
   finished_ = true;
-  if (afterError && model_.Column() != 1) {
-    model_.Put('\r');
-    model_.Put('\n');
-  }
+  FreshLineAfterError(afterError);
   WriteFinalScreenOut(model_, false, FinalScreenGoesToStandardError(), afterError);
 }

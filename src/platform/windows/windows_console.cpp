@@ -220,10 +220,7 @@ void WindowsConsole::Finish(bool afterError) {
   // Gone before the cursor moves on: an error report stands on its row.
   HideProgress();
   finished_ = true;
-  if (afterError && model_.Column() != 1) {
-    model_.Put('\r');
-    model_.Put('\n');
-  }
+  FreshLineAfterError(afterError);
   Flush();
   SetConsoleMode(input_, savedInputMode_);
   SetConsoleCursorInfo(output_, &savedCursor_);
