@@ -518,8 +518,8 @@ def fresh_source(src, size):
 
 def clone_piece_row(kind, place, zuplan, n):
     """A piece from a page boundary into a new file on a file system that
-    clones blocks, with a key possible (32 KiB blocks, each checked for a
-    key), against dd bs=32K; zuplan's destination must share the source's
+    clones blocks, with a key possible (runs of whole blocks, a key looked
+    at between them), against dd bs=32K; zuplan's destination must share the source's
     blocks."""
     src = os.path.join(place, "source.bin")
     dst = os.path.join(place, "destination.bin")
@@ -656,11 +656,11 @@ def run_on_terminal(argv):
     return wall, drawn
 
 
-def time_terminal_row(with_row, without_row, sparse, size, rounds, quick):
-    """The copy on a terminal, where a key may come (32 KiB blocks), with the
+def time_terminal_row(with_row, without_row, holes, size, rounds, quick):
+    """The copy on a terminal, where a key may come (paced runs), with the
     progress row and without it: rounds of both in turns after a warm-up."""
-    # CUANTO is a 32-bit number: the whole file is CUANTO 0.
-    piece = [sparse, "/dev/null", "0", "0" if size >= SPARSE_SIZE else str(size), "-P"]
+    # A file of holes alone, `size` bytes: the whole file is CUANTO 0.
+    piece = [holes, "/dev/null", "0", "0", "-P"]
     sides = [("with", [with_row] + piece), ("without", [without_row] + piece)]
     walls = {"with": [], "without": []}
     ratios = []
@@ -740,8 +740,8 @@ def size_text(n):
 
 def print_terminal_table(label, size, r):
     print()
-    print("zuplan on a pseudo-terminal (standard input and output; 32 KiB blocks, a key may"
-          " come), holes of a sparse file to /dev/null, with the progress row and with it"
+    print("zuplan on a pseudo-terminal (standard input and output; a key may come), a file"
+          " of holes to /dev/null in the system's paced runs, with the progress row and with it"
           " compiled out: median of per-round wall-time ratios, lowest and highest ratio,"
           " median wall seconds.")
     print()
@@ -867,8 +867,10 @@ def main():
                              " cloned, 14 a new file on the build folder's disk")
     parser.add_argument("--places", default="tmpfs,disk",
                         help="tmpfs, disk or both (default: tmpfs,disk)")
-    parser.add_argument("--terminal-size", default="16G",
-                        help="the piece copied on a terminal (default 16G)")
+    # The system's runs to /dev/null take 16 GiB of holes in 0.4 s, before
+    # the progress row would show: the piece must take longer than that.
+    parser.add_argument("--terminal-size", default="64G",
+                        help="the file of holes copied on a terminal (default 64G)")
     args = parser.parse_args()
     sizes = [parse_size(s) for s in args.sizes.split(",")]
     if args.quick:
@@ -988,9 +990,14 @@ def main():
         if wanted(7) and places:
             label, place = places[0]
             print(f"  {label:5} row 7 on a terminal ...", file=sys.stderr, flush=True)
-            terminal = (label, time_terminal_row(zuplan, without_row,
-                                                 os.path.join(place, "sparse.bin"),
-                                                 terminal_size, args.pairs, args.quick))
+            holes = os.path.join(place, "terminal-holes.bin")
+            with open(holes, "wb") as f:
+                f.truncate(terminal_size)
+            try:
+                terminal = (label, time_terminal_row(zuplan, without_row, holes, terminal_size,
+                                                     args.pairs, args.quick))
+            finally:
+                os.unlink(holes)
     finally:
         os.close(null)
         for _, place in places:
