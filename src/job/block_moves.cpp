@@ -41,6 +41,18 @@ void CodeBlocks(std::span<uint8_t> buffer, size_t asked, std::optional<uint8_t> 
   for (size_t at = 0; at < asked; at += BlockSize) CodeBlock(buffer.data() + at, *xorByte);
 }
 
+void SeekSource(const Piece& piece, int64_t position) {
+  if (int error = TheDisk().Seek(piece.source, position)) {
+    FailAtRunTime(error, FailedOperation::kRead, piece.sourceName);
+  }
+}
+
+void SeekDestination(const Piece& piece, int64_t position) {
+  if (int error = TheDisk().Seek(piece.destination, position)) {
+    FailAtRunTime(error, FailedOperation::kWrite, piece.destinationName);
+  }
+}
+
 void MoveThroughBuffer(const Piece& piece, std::span<uint8_t> buffer, size_t asked, size_t wanted) {
   assert(wanted <= asked);
   Disk& disk = TheDisk();

@@ -12,6 +12,11 @@
 
 inline constexpr size_t BlockSize = 32768;
 
+// The source's or the destination's position set, or the run ends with the
+// run-time error of a failed read or write.
+void SeekSource(const Piece& piece, int64_t position);
+void SeekDestination(const Piece& piece, int64_t position);
+
 // Every byte of the block XOR the value.
 void CodeBlock(uint8_t* block, uint8_t value);
 

@@ -37,12 +37,6 @@ struct Copy {
   StepBuffer buffer;
 };
 
-void SeekSource(const Piece& piece, int64_t position) {
-  if (int error = TheDisk().Seek(piece.source, position)) {
-    FailAtRunTime(error, FailedOperation::kRead, piece.sourceName);
-  }
-}
-
 // Before each step: a Ctrl-Break ends the job here, a request for progress
 // is answered, and while a key can come the progress row is drawn and a key
 // waiting aborts the job. Whether a key can come.
@@ -111,15 +105,15 @@ void CopyPiece(const Piece& piece) {
   if (piece.count == 0) return;
   // One plan for the piece; where the system copies, it does so until it
   // refuses.
-  const CopyPlan plan = PlanCopy(piece);
+  const Landing landing = LandingOf(piece.destination);
+  const CopyPlan plan = PlanCopy(piece, landing);
   Copy copy{.piece = piece,
             .plan = plan,
-            .holes = FindHoles(piece),
-            .room = RoomAheadOf(piece.destination, plan.reservesRoom),
-            .landsAt = 0,
+            .holes = FindHoles(piece, landing),
+            .room = RoomAheadOf(piece.destination, landing, plan.reservesRoom),
+            .landsAt = landing.at,
             .done = 0,
             .buffer = nullptr};
-  (void)TheDisk().Position(piece.destination, &copy.landsAt);
   while (copy.done < piece.count) {
     const bool keyCanCome = LookBeforeStep(copy);
     const Stretch stretch = NextStretch(&copy.holes, copy.done);

@@ -28,24 +28,21 @@ CopyMeans ChooseMeans(const MeansGround& ground) {
   return CopyMeans::kThroughBuffer;
 }
 
-CopyPlan PlanCopy(const Piece& piece) {
+CopyPlan PlanCopy(const Piece& piece, const Landing& landing) {
   Disk& disk = TheDisk();
-  int64_t at = 0, size = 0;
   // A pipe has neither a position nor a size: the piece counts as growing it.
-  const bool placed =
-      disk.Position(piece.destination, &at) == 0 && disk.Size(piece.destination, &size) == 0;
-  const bool grows = !placed || at + piece.count > size;
+  const bool grows = !landing.placed || landing.at + piece.count > landing.size;
   const int64_t page = disk.PageSize();
   const bool toDevice = disk.IsDevice(piece.destination);
   const MeansGround ground{.coding = piece.xorByte.has_value(),
                            .toDevice = toDevice,
-                           .startsOnPages = piece.start % page == 0 && at % page == 0,
+                           .startsOnPages = piece.start % page == 0 && landing.at % page == 0,
                            .sharesBlocks = disk.SharesBlocks(piece.destination)};
   const CopyMeans means = ChooseMeans(ground);
-  return CopyPlan{
-      .means = means,
-      .clones = means == CopyMeans::kInSystem && !toDevice,
-      .reservesRoom = placed && grows && !toDevice && !disk.HeldInMemory(piece.destination)};
+  return CopyPlan{.means = means,
+                  .clones = means == CopyMeans::kInSystem && !toDevice,
+                  .reservesRoom = landing.placed && grows && !toDevice &&
+                                  !disk.HeldInMemory(piece.destination)};
 }
 
 int64_t StepBlocks(const CopyPlan& plan, bool keyCanCome) {

@@ -45,8 +45,8 @@ struct CopyPlan {
   int64_t runBlocks = 1;
 };
 
-// For the piece, onto the destination's position.
-CopyPlan PlanCopy(const Piece& piece);
+// For the piece, landing as `landing` says.
+CopyPlan PlanCopy(const Piece& piece, const Landing& landing);
 
 // The most whole blocks the next step may take.
 int64_t StepBlocks(const CopyPlan& plan, bool keyCanCome);

@@ -25,3 +25,19 @@ inline std::optional<uint8_t> CodingOf(int32_t byteCodif) {
   if (byteCodif <= 0 || byteCodif > 255) return std::nullopt;
   return static_cast<uint8_t>(byteCodif);
 }
+
+// Where the piece lands, measured once as its copy begins: the
+// destination's position and size, where it has them (a pipe has neither).
+struct Landing {
+  bool placed = false;
+  int64_t at = 0;
+  int64_t size = 0;
+};
+
+inline Landing LandingOf(FileHandle destination) {
+  Landing landing;
+  Disk& disk = TheDisk();
+  landing.placed =
+      disk.Position(destination, &landing.at) == 0 && disk.Size(destination, &landing.size) == 0;
+  return landing;
+}

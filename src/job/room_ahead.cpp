@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-RoomAhead RoomAheadOf(FileHandle destination, bool wanted) {
-  Disk& disk = TheDisk();
-  int64_t at = 0, size = 0;
-  const bool placed = disk.Position(destination, &at) == 0 && disk.Size(destination, &size) == 0;
+RoomAhead RoomAheadOf(FileHandle destination, const Landing& landing, bool wanted) {
   // The old bytes have their room.
-  return {.wanted = wanted && placed, .destination = destination, .reservedTo = std::max(at, size)};
+  return {.wanted = wanted && landing.placed,
+          .destination = destination,
+          .reservedTo = std::max(landing.at, landing.size)};
 }
 
 void MakeRoomFor(RoomAhead* room, int64_t at, int64_t step, int64_t left) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "job/piece.h"
 #include "platform/disk.h"
 
 inline constexpr int64_t kRoomAhead = int64_t{8} << 20;
@@ -17,9 +18,9 @@ struct RoomAhead {
   int64_t reservedTo = 0;  // in the destination
 };
 
-// For the writes from the destination's position on; `wanted` where the
-// plan sets room aside.
-RoomAhead RoomAheadOf(FileHandle destination, bool wanted);
+// For the writes from where the piece lands on; `wanted` where the plan
+// sets room aside.
+RoomAhead RoomAheadOf(FileHandle destination, const Landing& landing, bool wanted);
 
 // Before a write of `step` bytes at the destination's position `at`, with
 // `left` bytes from there to be written before a hole or the piece's end:

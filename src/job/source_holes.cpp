@@ -12,11 +12,6 @@ namespace {
 constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
 constexpr auto kBlock = static_cast<int64_t>(BlockSize);
 
-void SeekOrFail(FileHandle file, int64_t position, FailedOperation operation,
-                const std::string& name) {
-  if (int error = TheDisk().Seek(file, position)) FailAtRunTime(error, operation, name);
-}
-
 // What the source says of its holes from `at` on; holes are no longer kept
 // when it tells nothing sound.
 void AskSource(SourceHoles* holes, int64_t at) {
@@ -39,7 +34,7 @@ void AskSource(SourceHoles* holes, int64_t at) {
     holes->dataTo = hole;
   }
   // Asking moved the source's position.
-  SeekOrFail(piece.source, at, FailedOperation::kRead, piece.sourceName);
+  SeekSource(piece, at);
 }
 
 // The first edge of one of the piece's blocks at or after source position
@@ -57,18 +52,13 @@ int64_t BlockEdgeUpTo(const Piece& piece, int64_t at) {
 
 }  // namespace
 
-SourceHoles FindHoles(const Piece& piece) {
+SourceHoles FindHoles(const Piece& piece, const Landing& landing) {
   SourceHoles holes{.piece = &piece};
-  Disk& disk = TheDisk();
-  int64_t at = 0, size = 0;
   // Coded zeros are no zeros; a pipe has neither a position nor a size.
-  if (piece.xorByte || !disk.MayHoldHoles(piece.source) ||
-      disk.Position(piece.destination, &at) != 0 || disk.Size(piece.destination, &size) != 0) {
-    return holes;
-  }
+  if (piece.xorByte || !landing.placed || !TheDisk().MayHoldHoles(piece.source)) return holes;
   holes.kept = true;
-  holes.landsAt = at;
-  holes.keptFrom = piece.start + std::max<int64_t>(0, size - at);
+  holes.landsAt = landing.at;
+  holes.keptFrom = piece.start + std::max<int64_t>(0, landing.size - landing.at);
   return holes;
 }
 
@@ -105,7 +95,7 @@ bool PassHole(SourceHoles* holes, int64_t done, int64_t length) {
     holes->kept = false;
     return false;
   }
-  SeekOrFail(piece.destination, landsTo, FailedOperation::kWrite, piece.destinationName);
-  SeekOrFail(piece.source, end, FailedOperation::kRead, piece.sourceName);
+  SeekDestination(piece, landsTo);
+  SeekSource(piece, end);
   return true;
 }

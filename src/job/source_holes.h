@@ -24,8 +24,8 @@ struct SourceHoles {
   int64_t dataTo = 0;
 };
 
-// For the piece, onto the destination's position.
-SourceHoles FindHoles(const Piece& piece);
+// For the piece, landing as `landing` says.
+SourceHoles FindHoles(const Piece& piece, const Landing& landing);
 
 // From byte `done` of the piece on: how many bytes lie in whole blocks of
 // one hole that may be kept (`hole`), or else how many are to be moved

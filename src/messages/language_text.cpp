@@ -13,7 +13,6 @@ constexpr char kHelpSection = '1';
 constexpr char kInterfaceSection = '2';
 constexpr char kErrorSection = '3';
 constexpr char kLetterSection = '4';
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -109,7 +108,8 @@ LanguageLines::LanguageLines(std::string_view file) {
   text_ = file.substr(0, file.find(kEndOfText));
   utf8_ = HasNonAscii(text_) && cp437::IsValidUtf8(text_);
   // The mark some editors put before UTF-8 is no character of the text.
-  if (utf8_ && text_.starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
+  if (utf8_ && text_.starts_with(cp437::kUtf8ByteOrderMark))
+    position_ = cp437::kUtf8ByteOrderMark.size();
 }
 
 std::string LanguageLines::Next(size_t limit) {

@@ -14,8 +14,6 @@ namespace {
 
 Console* activeConsole = nullptr;
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // The answer a written line gives a question: its first character.
 uint8_t AnswerOfLine(std::string_view line) {
   if (line.empty()) return kEnter;
@@ -142,7 +140,8 @@ std::string Console::TakeWrittenLine(bool unendedTaken) {
     if (read == LineRead::kEnded && (line.empty() || !unendedTaken)) InputEnded();
     break;
   }
-  if (atInputStart_ && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+  if (atInputStart_ && line.starts_with(cp437::kUtf8ByteOrderMark))
+    line.erase(0, cp437::kUtf8ByteOrderMark.size());
   atInputStart_ = false;
   // cmd's echo leaves a blank before the line end, and Windows ends lines
   // with CR LF. A line cut short may hold more after its blanks.

@@ -28,6 +28,10 @@ std::string FromUtf8(std::string_view utf8, char missing = '?');
 // character without a CP437 glyph.
 bool FromUtf8Exactly(std::string_view utf8, std::string* bytes);
 
+// What may open UTF-8 text, as a mark of its encoding (U+FEFF): no
+// character of the text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Whether the text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 

@@ -63,7 +63,7 @@ TEST_P(PlanFromTheFiles, TakesThePositionsOfBothFiles) {
               .destinationName = "dst"};
   ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &piece.destination), 0);
   ASSERT_EQ(disk.Seek(piece.destination, static_cast<int64_t>(c.oldSize)), 0);
-  const CopyPlan plan = PlanCopy(piece);
+  const CopyPlan plan = PlanCopy(piece, LandingOf(piece.destination));
   EXPECT_EQ(plan.means, c.means);
   EXPECT_EQ(plan.clones, c.clones);
   EXPECT_EQ(plan.reservesRoom, c.reservesRoom);
@@ -100,7 +100,7 @@ TEST_P(RoomChoice, OnlyWhereTheDestinationGrowsOnAMedium) {
   disk.HoldInMemory(c.inMemory);
   Piece piece{.count = 1000, .xorByte = {}, .sourceName = "src", .destinationName = "dst"};
   ASSERT_EQ(disk.Open("dst", OpenMode::kReadWrite, Links::kFollow, &piece.destination), 0);
-  EXPECT_EQ(PlanCopy(piece).reservesRoom, c.reservesRoom);
+  EXPECT_EQ(PlanCopy(piece, LandingOf(piece.destination)).reservesRoom, c.reservesRoom);
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, RoomChoice,
